@@ -1,0 +1,142 @@
+#include "audio/audio_context.hpp"
+
+#include <string>
+#include <utility>
+
+#include "audio/device_list.hpp"
+#include "console.hpp"
+
+namespace hanoi {
+
+namespace {
+
+// The opened default device, with the library it came from.
+class OpenDevice {
+ public:
+  OpenDevice(OpenAl openal, ALCdevice* handle) : openal_(std::move(openal)), handle_(handle) {}
+  OpenDevice(OpenDevice&& other) noexcept
+      : openal_(std::move(other.openal_)), handle_(std::exchange(other.handle_, nullptr)) {}
+  OpenDevice& operator=(OpenDevice&&) = delete;
+  ~OpenDevice() {
+    if (handle_ != nullptr) {
+      openal_.api().alcCloseDevice(handle_);
+    }
+  }
+
+  const OpenAl& openal() const { return openal_; }
+  ALCdevice* handle() const { return handle_; }
+
+ private:
+  OpenAl openal_;
+  ALCdevice* handle_;
+};
+
+void list_output_devices(const OpenAl& openal) {
+  const ALCenum specifier = openal.all_devices_specifier().value_or(ALC_DEVICE_SPECIFIER);
+  for (const std::string& name : parse_device_list(openal.api().alcGetString(nullptr, specifier))) {
+    print_line("Found device: " + repair_utf8(name));
+  }
+}
+
+// OpenAL 1.1 in version 1 is what the program is written against.
+bool is_supported(const DeviceVersion& version) { return version.major == 1 && version.minor >= 1; }
+
+std::expected<OpenDevice, AudioError> open_default_device(OpenAl openal) {
+  ALCdevice* handle = openal.api().alcOpenDevice(nullptr);
+  if (handle == nullptr) {
+    return std::unexpected(AudioError{AudioErrorKind::BadDevice});
+  }
+  OpenDevice device(std::move(openal), handle);
+  DeviceVersion version{0, 0};
+  device.openal().api().alcGetIntegerv(handle, ALC_MAJOR_VERSION, 1, &version.major);
+  device.openal().api().alcGetIntegerv(handle, ALC_MINOR_VERSION, 1, &version.minor);
+  if (!is_supported(version)) {
+    return std::unexpected(AudioError{AudioErrorKind::VersionRefused, version});
+  }
+  return device;
+}
+
+std::expected<void, AudioError> place_listener(const AudioContext& context) {
+  struct Setting {
+    ALenum property;
+    const ALfloat* values;
+  };
+  const std::array<Setting, 3> settings{{
+      {AL_POSITION, LISTENER_POSITION.data()},
+      {AL_VELOCITY, LISTENER_VELOCITY.data()},
+      {AL_ORIENTATION, LISTENER_ORIENTATION.data()},
+  }};
+  for (const Setting& setting : settings) {
+    make_current(context);
+    context.openal().api().alListenerfv(setting.property, setting.values);
+    if (auto tested = context.openal().test_al_error(); !tested) {
+      return tested;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+class AudioContext::Record {
+ public:
+  Record(OpenDevice device, ALCcontext* handle) : device_(std::move(device)), handle_(handle) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+  // The device closes and the library unloads as the members go, after this.
+  ~Record() {
+    openal().make_current(nullptr);
+    openal().api().alcDestroyContext(handle_);
+  }
+
+  const OpenAl& openal() const { return device_.openal(); }
+  ALCdevice* device() const { return device_.handle(); }
+  ALCcontext* handle() const { return handle_; }
+
+ private:
+  OpenDevice device_;
+  ALCcontext* handle_;
+};
+
+namespace {
+
+std::expected<AudioContext, AudioError> create_context(OpenDevice device) {
+  const OpenAl& openal = device.openal();
+  ALCcontext* handle = openal.api().alcCreateContext(device.handle(), nullptr);
+  if (handle == nullptr) {
+    auto tested = openal.test_alc_error(device.handle());
+    return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
+  }
+  openal.make_current(handle);
+  return AudioContext(std::make_shared<const AudioContext::Record>(std::move(device), handle));
+}
+
+}  // namespace
+
+const OpenAl& AudioContext::openal() const { return record_->openal(); }
+ALCcontext* AudioContext::handle() const { return record_->handle(); }
+ALCdevice* AudioContext::device() const { return record_->device(); }
+
+void make_current(const AudioContext& context) { context.openal().make_current(context.handle()); }
+
+std::expected<AudioContext, AudioError> open_audio() {
+  auto openal = OpenAl::load();
+  if (!openal) {
+    return std::unexpected(std::move(openal.error()));
+  }
+  list_output_devices(*openal);
+  auto device = open_default_device(std::move(*openal));
+  if (!device) {
+    return std::unexpected(std::move(device.error()));
+  }
+  auto context = create_context(std::move(*device));
+  if (!context) {
+    return context;
+  }
+  if (auto placed = place_listener(*context); !placed) {
+    return std::unexpected(std::move(placed.error()));
+  }
+  return context;
+}
+
+}  // namespace hanoi

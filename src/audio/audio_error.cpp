@@ -1,0 +1,48 @@
+#include "audio/audio_error.hpp"
+
+namespace hanoi {
+
+std::string_view AudioError::text() const {
+  switch (kind) {
+    case AudioErrorKind::BadDevice: return "MURVO ERROR: ALC Invalid Device";
+    case AudioErrorKind::BadContext: return "MURVO ERROR: ALC Invalid Context";
+    case AudioErrorKind::BadName: return "MURVO ERROR: AL Invalid Name";
+    case AudioErrorKind::BadEnum: return "MURVO ERROR: ALC Invalid Enum";
+    case AudioErrorKind::BadValue: return "MURVO ERROR: ALC Invalid Value";
+    case AudioErrorKind::BadOperation: return "MURVO ERROR: AL Invalid Operation";
+    case AudioErrorKind::NoMemory: return "MURVO ERROR: ALC Out of Memory";
+    case AudioErrorKind::OtherAlcError: return "MURVO ERROR: Unknown ALC error";
+    case AudioErrorKind::OtherAlError: return "MURVO ERROR: Unknown AL error";
+    case AudioErrorKind::VersionRefused: return "MURVO ERROR: Unsupported Version";
+    case AudioErrorKind::NullResult: return "MURVO ERROR: Return value is NULL with no error code";
+    case AudioErrorKind::ForeignDevice: return "MURVO ERROR: Resource used on wrong device";
+    case AudioErrorKind::LoadFailure: return std::get<SystemError>(datum).description;
+  }
+  return {};
+}
+
+std::optional<AudioError> al_error_from_code(ALenum code) {
+  switch (code) {
+    case AL_NO_ERROR: return std::nullopt;
+    case AL_INVALID_NAME: return AudioError{AudioErrorKind::BadName};
+    case AL_INVALID_ENUM: return AudioError{AudioErrorKind::BadEnum};
+    case AL_INVALID_VALUE: return AudioError{AudioErrorKind::BadValue};
+    case AL_INVALID_OPERATION: return AudioError{AudioErrorKind::BadOperation};
+    case AL_OUT_OF_MEMORY: return AudioError{AudioErrorKind::NoMemory};
+    default: return AudioError{AudioErrorKind::OtherAlError, std::int32_t{code}};
+  }
+}
+
+std::optional<AudioError> alc_error_from_code(ALCenum code) {
+  switch (code) {
+    case ALC_NO_ERROR: return std::nullopt;
+    case ALC_INVALID_DEVICE: return AudioError{AudioErrorKind::BadDevice};
+    case ALC_INVALID_CONTEXT: return AudioError{AudioErrorKind::BadContext};
+    case ALC_INVALID_ENUM: return AudioError{AudioErrorKind::BadEnum};
+    case ALC_INVALID_VALUE: return AudioError{AudioErrorKind::BadValue};
+    case ALC_OUT_OF_MEMORY: return AudioError{AudioErrorKind::NoMemory};
+    default: return AudioError{AudioErrorKind::OtherAlcError, std::int32_t{code}};
+  }
+}
+
+}  // namespace hanoi

@@ -1,0 +1,60 @@
+// The error value of the audio layer.
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace hanoi {
+
+enum class AudioErrorKind : std::uint8_t {
+  BadDevice,
+  BadContext,
+  BadName,
+  BadEnum,
+  BadValue,
+  BadOperation,
+  NoMemory,
+  OtherAlcError,   // datum: the ALC code
+  OtherAlError,    // datum: the AL code
+  VersionRefused,  // datum: the device's version
+  NullResult,
+  ForeignDevice,
+  LoadFailure,     // datum: the operating system's error
+};
+
+struct DeviceVersion {
+  std::int32_t major;
+  std::int32_t minor;
+
+  friend bool operator==(const DeviceVersion&, const DeviceVersion&) = default;
+};
+
+// An error that the operating system reported, as it describes it.
+struct SystemError {
+  std::string description;
+
+  friend bool operator==(const SystemError&, const SystemError&) = default;
+};
+
+struct AudioError {
+  AudioErrorKind kind;
+  std::variant<std::monostate, std::int32_t, DeviceVersion, SystemError> datum{};
+
+  // The text of the kind, or for LoadFailure the system's description.
+  std::string_view text() const;
+
+  friend bool operator==(const AudioError&, const AudioError&) = default;
+};
+
+// The AudioError for a code from alGetError or alcGetError; none for 0. The two
+// tables differ: 0xA001 is BadName from AL and BadDevice from ALC.
+std::optional<AudioError> al_error_from_code(ALenum code);
+std::optional<AudioError> alc_error_from_code(ALCenum code);
+
+}  // namespace hanoi

@@ -1,0 +1,19 @@
+// The list of output devices as OpenAL reports it, and its names as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hanoi {
+
+// Splits an OpenAL device list, names separated by NUL and ended by two NULs,
+// into its names, copied out. A null list has no names; a list that starts
+// with two NULs has one empty name.
+std::vector<std::string> parse_device_list(const char* list);
+
+// `bytes` as valid UTF-8: every ill-formed sequence (a maximal subpart of one)
+// becomes U+FFFD, everything else is kept as it is.
+std::string repair_utf8(std::string_view bytes);
+
+}  // namespace hanoi

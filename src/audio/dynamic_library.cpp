@@ -1,0 +1,113 @@
+#include "audio/dynamic_library.hpp"
+
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace hanoi {
+
+namespace {
+
+AudioError load_failure(std::string description) {
+  return AudioError{AudioErrorKind::LoadFailure, SystemError{std::move(description)}};
+}
+
+#ifdef _WIN32
+
+std::wstring to_utf16(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string to_utf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+AudioError last_system_error() {
+  const DWORD code = GetLastError();
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  if (length == 0) {
+    return load_failure("system error " + std::to_string(code));
+  }
+  std::string description = to_utf8(message, static_cast<int>(length));
+  LocalFree(message);
+  while (!description.empty() && (description.back() == '\n' || description.back() == '\r')) {
+    description.pop_back();
+  }
+  return load_failure(std::move(description));
+}
+
+// Leaves the current directory out of the search for libraries, where anyone
+// could have planted one; the program's own folder and the system's stay.
+void keep_current_directory_out_of_search() {
+  static const bool done = SetDllDirectoryW(L"") != 0;
+  static_cast<void>(done);
+}
+
+#endif
+
+}  // namespace
+
+std::expected<DynamicLibrary, AudioError> DynamicLibrary::open(const std::string& name) {
+#ifdef _WIN32
+  keep_current_directory_out_of_search();
+  HMODULE handle = LoadLibraryW(to_utf16(name).c_str());
+  if (handle == nullptr) {
+    return std::unexpected(last_system_error());
+  }
+  return DynamicLibrary(reinterpret_cast<void*>(handle));
+#else
+  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    return std::unexpected(load_failure(dlerror()));
+  }
+  return DynamicLibrary(handle);
+#endif
+}
+
+std::expected<void*, AudioError> DynamicLibrary::function(const char* name) const {
+#ifdef _WIN32
+  FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
+  if (address == nullptr) {
+    return std::unexpected(last_system_error());
+  }
+  return reinterpret_cast<void*>(address);
+#else
+  dlerror();
+  void* address = dlsym(handle_, name);
+  if (address == nullptr) {
+    const char* reason = dlerror();
+    return std::unexpected(load_failure(reason != nullptr ? reason : std::string(name) + ": null address"));
+  }
+  return address;
+#endif
+}
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+DynamicLibrary::~DynamicLibrary() {
+  if (handle_ == nullptr) {
+    return;
+  }
+#ifdef _WIN32
+  FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+  dlclose(handle_);
+#endif
+}
+
+}  // namespace hanoi

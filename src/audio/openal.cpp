@@ -1,0 +1,128 @@
+#include "audio/openal.hpp"
+
+#include <array>
+#include <utility>
+
+namespace hanoi {
+
+namespace {
+
+// A relative name with a folder in it would be looked for in the current
+// directory, where anyone can plant a library, so off Windows (which keeps the
+// current directory out of its search) the macOS framework is named by its
+// absolute path. "libopenal.so.1" comes last: it is the name a plain runtime
+// install of OpenAL Soft provides, without the development package.
+constexpr std::array<const char*, 6> LIBRARY_NAMES{
+    "libopenal.so",
+    "libopenal.dylib",
+#ifdef _WIN32
+    "OpenAL.framework/OpenAL",
+#else
+    "/System/Library/Frameworks/OpenAL.framework/OpenAL",
+#endif
+    "soft_oal.dll",
+    "OpenAL32.dll",
+    "libopenal.so.1",
+};
+
+// The first library that loads, or the error of the last attempt.
+std::expected<DynamicLibrary, AudioError> open_first_library() {
+  for (std::size_t i = 0;; ++i) {
+    auto library = DynamicLibrary::open(LIBRARY_NAMES[i]);
+    if (library || i + 1 == LIBRARY_NAMES.size()) {
+      return library;
+    }
+  }
+}
+
+template <typename Function>
+std::expected<void, AudioError> look_up(const DynamicLibrary& library, const char* name, Function& address) {
+  auto found = library.function(name);
+  if (!found) {
+    return std::unexpected(std::move(found.error()));
+  }
+  address = reinterpret_cast<Function>(*found);
+  return {};
+}
+
+std::expected<OpenAlFunctions, AudioError> look_up_core_api(const DynamicLibrary& library) {
+  OpenAlFunctions functions;
+  std::expected<void, AudioError> found;
+#define HANOI_LOOK_UP(name, type) \
+  if (found) found = look_up(library, #name, functions.name);
+  HANOI_OPENAL_CORE_API(HANOI_LOOK_UP)
+#undef HANOI_LOOK_UP
+  if (!found) {
+    return std::unexpected(std::move(found.error()));
+  }
+  return functions;
+}
+
+// Whether the library offers `extension` without a device, and if so the
+// member that `resolve` gives; a zero member, or one that raises an ALC error,
+// counts as absent. A pending error is cleared first.
+template <typename Resolve>
+auto check_extension(const OpenAlFunctions& al, const char* extension, Resolve resolve)
+    -> std::optional<decltype(resolve())> {
+  al.alcGetError(nullptr);
+  if (al.alcIsExtensionPresent(nullptr, extension) != ALC_TRUE) {
+    return std::nullopt;
+  }
+  const auto member = resolve();
+  if (!member || al.alcGetError(nullptr) != ALC_NO_ERROR) {
+    return std::nullopt;
+  }
+  return member;
+}
+
+}  // namespace
+
+std::expected<OpenAl, AudioError> OpenAl::load() {
+  auto library = open_first_library();
+  if (!library) {
+    return std::unexpected(std::move(library.error()));
+  }
+  auto functions = look_up_core_api(*library);
+  if (!functions) {
+    return std::unexpected(std::move(functions.error()));
+  }
+  return OpenAl(std::move(*library), *functions);
+}
+
+OpenAl::OpenAl(DynamicLibrary library, const OpenAlFunctions& functions)
+    : library_(std::move(library)), functions_(functions) {
+  const OpenAlFunctions& al = functions_;
+  all_devices_specifier_ = check_extension(al, "ALC_ENUMERATE_ALL_EXT", [&] {
+    return al.alcGetEnumValue(nullptr, "ALC_ALL_DEVICES_SPECIFIER");
+  });
+  const auto set_thread_context = check_extension(al, "ALC_EXT_thread_local_context", [&] {
+    return al.alcGetProcAddress(nullptr, "alcSetThreadContext");
+  });
+  if (set_thread_context) {
+    set_thread_context_ = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(*set_thread_context);
+  }
+}
+
+void OpenAl::make_current(ALCcontext* context) const {
+  if (set_thread_context_ != nullptr) {
+    set_thread_context_(context);
+  } else {
+    functions_.alcMakeContextCurrent(context);
+  }
+}
+
+std::expected<void, AudioError> OpenAl::test_al_error() const {
+  if (auto error = al_error_from_code(functions_.alGetError())) {
+    return std::unexpected(std::move(*error));
+  }
+  return {};
+}
+
+std::expected<void, AudioError> OpenAl::test_alc_error(ALCdevice* device) const {
+  if (auto error = alc_error_from_code(functions_.alcGetError(device))) {
+    return std::unexpected(std::move(*error));
+  }
+  return {};
+}
+
+}  // namespace hanoi

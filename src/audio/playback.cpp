@@ -1,0 +1,136 @@
+#include "audio/playback.hpp"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tones.hpp"
+
+namespace hanoi {
+
+namespace {
+
+// The OpenAL buffer of one tone, deleted when it goes.
+class AudioBuffer {
+ public:
+  AudioBuffer(AudioContext context, ALuint name) : context_(std::move(context)), name_(name) {}
+  AudioBuffer(const AudioBuffer&) = delete;
+  AudioBuffer& operator=(const AudioBuffer&) = delete;
+  ~AudioBuffer() {
+    make_current(context_);
+    context_.openal().api().alDeleteBuffers(1, &name_);
+  }
+
+  const AudioContext& context() const { return context_; }
+  ALuint name() const { return name_; }
+
+ private:
+  AudioContext context_;
+  ALuint name_;
+};
+
+// The OpenAL source of one tone, deleted when it goes, and with it the only
+// reference to its buffer, so a buffer never goes while a source has it.
+class AudioSource {
+ public:
+  AudioSource(AudioContext context, ALuint name) : context_(std::move(context)), name_(name) {}
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
+  ~AudioSource() {
+    make_current(context_);
+    context_.openal().api().alDeleteSources(1, &name_);
+  }
+
+  const AudioContext& context() const { return context_; }
+  ALuint name() const { return name_; }
+  void hold(std::shared_ptr<const AudioBuffer> buffer) {
+    buffer_.reset();
+    buffer_ = std::move(buffer);
+  }
+
+ private:
+  std::shared_ptr<const AudioBuffer> buffer_;  // declared first, released last
+  AudioContext context_;
+  ALuint name_;
+};
+
+static_assert(!std::is_copy_constructible_v<AudioBuffer> && !std::is_move_constructible_v<AudioBuffer>);
+static_assert(!std::is_copy_constructible_v<AudioSource> && !std::is_move_constructible_v<AudioSource>);
+
+std::expected<std::unique_ptr<AudioSource>, AudioError> create_source(const AudioContext& context) {
+  ALuint name = 0;
+  make_current(context);
+  context.openal().api().alGenSources(1, &name);
+  if (auto tested = context.openal().test_al_error(); !tested) {
+    return std::unexpected(std::move(tested.error()));
+  }
+  return std::make_unique<AudioSource>(context, name);
+}
+
+// Takes the block over and frees it once OpenAL holds its copy.
+std::expected<std::shared_ptr<const AudioBuffer>, AudioError> create_buffer(
+    const AudioContext& context, std::vector<std::int16_t> samples, ALsizei rate) {
+  const std::vector<std::int16_t> block = std::move(samples);
+  const OpenAlFunctions& al = context.openal().api();
+  ALuint name = 0;
+  make_current(context);
+  al.alGenBuffers(1, &name);
+  if (auto tested = context.openal().test_al_error(); !tested) {
+    return std::unexpected(std::move(tested.error()));
+  }
+  auto buffer = std::make_shared<const AudioBuffer>(context, name);
+  make_current(context);
+  al.alBufferData(name, AL_FORMAT_MONO16, block.data(),
+                  static_cast<ALsizei>(block.size() * sizeof(std::int16_t)), rate);
+  if (auto tested = context.openal().test_al_error(); !tested) {
+    return std::unexpected(std::move(tested.error()));
+  }
+  return buffer;
+}
+
+std::expected<void, AudioError> attach_buffer(AudioSource& source,
+                                              std::shared_ptr<const AudioBuffer> buffer) {
+  if (buffer->context().device() != source.context().device()) {
+    return std::unexpected(AudioError{AudioErrorKind::ForeignDevice});
+  }
+  make_current(source.context());
+  source.context().openal().api().alSourcei(source.name(), AL_BUFFER,
+                                            static_cast<ALint>(buffer->name()));
+  source.hold(std::move(buffer));
+  return {};
+}
+
+void play(const AudioSource& source) {
+  make_current(source.context());
+  source.context().openal().api().alSourcePlay(source.name());
+}
+
+void sleep_ms(std::uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
+                                          std::uint32_t duration) {
+  auto source = create_source(context);
+  if (!source) {
+    return std::unexpected(std::move(source.error()));
+  }
+  auto buffer = create_buffer(context, tone_samples(frequency, duration), BUFFER_RATE);
+  if (!buffer) {
+    return std::unexpected(std::move(buffer.error()));
+  }
+  if (auto attached = attach_buffer(**source, std::move(*buffer)); !attached) {
+    return attached;
+  }
+  play(**source);
+  sleep_ms(duration);
+  sleep_ms(duration / 3);
+  return {};
+}
+
+}  // namespace hanoi

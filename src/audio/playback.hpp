@@ -1,0 +1,22 @@
+// Playing one tone through OpenAL.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+
+#include "audio/audio_context.hpp"
+#include "audio/audio_error.hpp"
+
+namespace hanoi {
+
+// The rate declared to OpenAL for every tone's samples.
+inline constexpr ALsizei BUFFER_RATE = 44'100;
+
+// Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
+// source and buffer, then waits `duration` and a gap of `duration` / 3
+// milliseconds before both are deleted again. Fails when the source or the
+// buffer cannot be made.
+std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
+                                          std::uint32_t duration);
+
+}  // namespace hanoi

@@ -1,0 +1,23 @@
+// Standard output of the run: the move lines, the device lines and the failure
+// line. Every line is out, up to its line feed, before the call returns.
+#pragma once
+
+#include <string_view>
+
+namespace hanoi {
+
+inline constexpr int EXIT_OUTPUT_FAILED = 1;
+
+// Makes standard output line-buffered. Called once, before anything is written.
+void use_line_buffered_output();
+
+// Writes `text` and a line feed to standard output. A run whose lines cannot
+// be written has nothing left to do, so when the line does not get out this
+// reports why on standard error and ends the process with EXIT_OUTPUT_FAILED.
+void print_line(std::string_view text);
+
+// Flushes standard output and ends the process at once with `status`,
+// leaving every open resource to the operating system.
+[[noreturn]] void exit_now(int status);
+
+}  // namespace hanoi
