@@ -1,0 +1,81 @@
+#include "audio/audio_error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace hanoi {
+namespace {
+
+struct CodeCase {
+  int code;
+  AudioErrorKind kind;
+  std::string_view text;
+};
+
+TEST(AlErrorFromCode, MapsEachAlCode) {
+  const CodeCase table[] = {
+      {0xA001, AudioErrorKind::BadName, "MURVO ERROR: AL Invalid Name"},
+      {0xA002, AudioErrorKind::BadEnum, "MURVO ERROR: ALC Invalid Enum"},
+      {0xA003, AudioErrorKind::BadValue, "MURVO ERROR: ALC Invalid Value"},
+      {0xA004, AudioErrorKind::BadOperation, "MURVO ERROR: AL Invalid Operation"},
+      {0xA005, AudioErrorKind::NoMemory, "MURVO ERROR: ALC Out of Memory"},
+  };
+  for (const auto& [code, kind, text] : table) {
+    const auto error = al_error_from_code(code);
+    ASSERT_TRUE(error) << std::hex << code;
+    EXPECT_EQ(*error, (AudioError{kind})) << std::hex << code;
+    EXPECT_EQ(error->text(), text);
+  }
+}
+
+TEST(AlcErrorFromCode, MapsEachAlcCode) {
+  const CodeCase table[] = {
+      {0xA001, AudioErrorKind::BadDevice, "MURVO ERROR: ALC Invalid Device"},
+      {0xA002, AudioErrorKind::BadContext, "MURVO ERROR: ALC Invalid Context"},
+      {0xA003, AudioErrorKind::BadEnum, "MURVO ERROR: ALC Invalid Enum"},
+      {0xA004, AudioErrorKind::BadValue, "MURVO ERROR: ALC Invalid Value"},
+      {0xA005, AudioErrorKind::NoMemory, "MURVO ERROR: ALC Out of Memory"},
+  };
+  for (const auto& [code, kind, text] : table) {
+    const auto error = alc_error_from_code(code);
+    ASSERT_TRUE(error) << std::hex << code;
+    EXPECT_EQ(*error, (AudioError{kind})) << std::hex << code;
+    EXPECT_EQ(error->text(), text);
+  }
+}
+
+TEST(ErrorFromCode, ZeroIsNoError) {
+  EXPECT_EQ(al_error_from_code(0), std::nullopt);
+  EXPECT_EQ(alc_error_from_code(0), std::nullopt);
+}
+
+TEST(ErrorFromCode, OtherCodesKeepTheCodeButNotInTheText) {
+  for (const int code : {1, -1, 0xA000, 0xA006, 0x1004, 0x7FFFFFFF}) {
+    const auto al = al_error_from_code(code);
+    ASSERT_TRUE(al);
+    EXPECT_EQ(*al, (AudioError{AudioErrorKind::OtherAlError, std::int32_t{code}}));
+    EXPECT_EQ(al->text(), "MURVO ERROR: Unknown AL error");
+    const auto alc = alc_error_from_code(code);
+    ASSERT_TRUE(alc);
+    EXPECT_EQ(*alc, (AudioError{AudioErrorKind::OtherAlcError, std::int32_t{code}}));
+    EXPECT_EQ(alc->text(), "MURVO ERROR: Unknown ALC error");
+  }
+}
+
+TEST(AudioErrorText, FixedForEachKindThatNoCodeRaises) {
+  EXPECT_EQ((AudioError{AudioErrorKind::VersionRefused, DeviceVersion{1, 0}}.text()),
+            "MURVO ERROR: Unsupported Version");
+  EXPECT_EQ(AudioError{AudioErrorKind::NullResult}.text(),
+            "MURVO ERROR: Return value is NULL with no error code");
+  EXPECT_EQ(AudioError{AudioErrorKind::ForeignDevice}.text(), "MURVO ERROR: Resource used on wrong device");
+}
+
+TEST(AudioErrorText, LoadFailureIsTheSystemsDescription) {
+  const AudioError error{AudioErrorKind::LoadFailure,
+                         SystemError{"libopenal.so.1: cannot open shared object file: No such file or directory"}};
+  EXPECT_EQ(error.text(), "libopenal.so.1: cannot open shared object file: No such file or directory");
+}
+
+}  // namespace
+}  // namespace hanoi

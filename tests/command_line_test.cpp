@@ -1,0 +1,76 @@
+#include "command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+namespace hanoi {
+namespace {
+
+using namespace std::string_literals;
+
+struct ArgumentCase {
+  std::string argument;
+  std::optional<std::uint32_t> count;
+};
+
+class ParseDiscCount : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ParseDiscCount, GivesTheCountOrNone) {
+  EXPECT_EQ(parse_disc_count(GetParam().argument), GetParam().count) << quote_argument(GetParam().argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepted, ParseDiscCount, ::testing::Values(
+    ArgumentCase{"0", 0},
+    ArgumentCase{"1", 1},
+    ArgumentCase{"8", 8},
+    ArgumentCase{"+8", 8},
+    ArgumentCase{"+0", 0},
+    ArgumentCase{"007", 7},
+    ArgumentCase{"4294967295", 4294967295U},
+    ArgumentCase{"+4294967295", 4294967295U},
+    ArgumentCase{"00000000000000000000004294967295", 4294967295U},
+    ArgumentCase{"0000000000000000000000000000000", 0}));
+
+INSTANTIATE_TEST_SUITE_P(Rejected, ParseDiscCount, ::testing::Values(
+    ArgumentCase{"", std::nullopt},
+    ArgumentCase{"+", std::nullopt},
+    ArgumentCase{"-", std::nullopt},
+    ArgumentCase{"-0", std::nullopt},
+    ArgumentCase{"-1", std::nullopt},
+    ArgumentCase{"++1", std::nullopt},
+    ArgumentCase{"+-1", std::nullopt},
+    ArgumentCase{"1+", std::nullopt},
+    ArgumentCase{" 1", std::nullopt},
+    ArgumentCase{"1 ", std::nullopt},
+    ArgumentCase{"\t1", std::nullopt},
+    ArgumentCase{"1\n", std::nullopt},
+    ArgumentCase{"+ 1", std::nullopt},
+    ArgumentCase{"1a", std::nullopt},
+    ArgumentCase{"a1", std::nullopt},
+    ArgumentCase{"0x10", std::nullopt},
+    ArgumentCase{"1e3", std::nullopt},
+    ArgumentCase{"1.0", std::nullopt},
+    ArgumentCase{"1_000", std::nullopt},
+    ArgumentCase{"1,000", std::nullopt},
+    ArgumentCase{"1'000", std::nullopt},
+    ArgumentCase{"4294967296", std::nullopt},
+    ArgumentCase{"+4294967296", std::nullopt},
+    ArgumentCase{"18446744073709551617", std::nullopt},
+    ArgumentCase{"99999999999999999999999999999999999999", std::nullopt},
+    ArgumentCase{"\xD9\xA1", std::nullopt},      // ARABIC-INDIC DIGIT ONE
+    ArgumentCase{"\xEF\xBC\x91", std::nullopt},  // FULLWIDTH DIGIT ONE
+    ArgumentCase{"\xB9", std::nullopt},          // superscript one in Latin-1
+    ArgumentCase{"1\0"s, std::nullopt},
+    ArgumentCase{"\xFF\xFE", std::nullopt}));
+
+TEST(QuoteArgument, KeepsPrintableAsciiAndEscapesEverythingElse) {
+  EXPECT_EQ(quote_argument("abc 12+"), "abc 12+");
+  EXPECT_EQ(quote_argument("\x1B[2J"), "\\x1b[2J");
+  EXPECT_EQ(quote_argument("a\\b"), "a\\x5cb");
+  EXPECT_EQ(quote_argument("\xEF\xBC\x91\n"s + '\0'), "\\xef\\xbc\\x91\\x0a\\x00");
+}
+
+}  // namespace
+}  // namespace hanoi
