@@ -1,0 +1,50 @@
+# Shared by the project's scripts: where the project is, the Debian packages
+# it needs, installing those that are missing, and building.
+
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# What building and running the program needs. OpenAL itself is loaded at run
+# time; the development package brings its headers and the runtime library.
+RUN_PACKAGES=(cmake make g++ libopenal-dev)
+
+# What the tests need on top.
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev)
+
+say() { printf 'hanoi: %s\n' "$*" >&2; }
+
+# ensure_packages PACKAGE...: installs the packages that are not installed yet,
+# through apt-get as root, through sudo otherwise, or says which to install.
+ensure_packages() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    say "not a Debian-based system; make sure these (or their equivalents) are installed: $*"
+    return 0
+  fi
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' ||
+      missing+=("$package")
+  done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      say "missing packages: ${missing[*]}"
+      say "install them as root: apt-get install ${missing[*]}"
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
+  say "installing ${missing[*]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds.
+build_project() {
+  local build_dir=$1
+  shift
+  cmake -S "$project_root" -B "$build_dir" "$@" >/dev/null
+  cmake --build "$build_dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+}
