@@ -27,11 +27,9 @@ ProcessResult run_silently(std::vector<std::string> arguments) {
 
 class RejectedArgument : public ::testing::TestWithParam<std::string> {};
 
+// Had the audio set-up begun, its device line would be on standard output.
 TEST_P(RejectedArgument, ExitsWithUsageBeforeAnyAudioWork) {
-  // Without any OpenAL to load, an argument that got past the check would fail with 1.
-  ProcessOptions options = silent_run({GetParam(), "ignored"});
-  options.environment["LD_LIBRARY_PATH"] = "/nonexistent";
-  const auto result = run_process(HANOI_PROGRAM, options);
+  const auto result = run_silently({GetParam(), "ignored"});
   EXPECT_EQ(result.exit_status, 64);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("hanoi: invalid disc count"), std::string::npos) << result.err;
