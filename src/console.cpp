@@ -7,11 +7,10 @@
 
 namespace hanoi {
 
-void use_line_buffered_output() { std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); }
-
 void print_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+  std::fflush(stdout);
   if (std::ferror(stdout) != 0) {
     const int error = errno;
     std::fprintf(stderr, "hanoi: cannot write to standard output: %s\n", std::strerror(error));

@@ -8,10 +8,8 @@ namespace hanoi {
 
 inline constexpr int EXIT_OUTPUT_FAILED = 1;
 
-// Makes standard output line-buffered. Called once, before anything is written.
-void use_line_buffered_output();
-
-// Writes `text` and a line feed to standard output. A run whose lines cannot
+// Writes `text` and a line feed to standard output and flushes it, so that the
+// line is out before anything that follows it. A run whose lines cannot
 // be written has nothing left to do, so when the line does not get out this
 // reports why on standard error and ends the process with EXIT_OUTPUT_FAILED.
 void print_line(std::string_view text);

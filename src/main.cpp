@@ -33,8 +33,13 @@ void report_bad_argument(const char* argument) {
 const char* hint_for(const hanoi::AudioError& error) {
   switch (error.kind) {
     case hanoi::AudioErrorKind::LoadFailure:
+#ifdef _WIN32
+      return "OpenAL is needed to play the tones; install OpenAL Soft "
+             "or put its soft_oal.dll beside hanoi.exe";
+#else
       return "OpenAL is needed to play the tones; install OpenAL Soft "
              "(on Debian and Ubuntu: apt-get install libopenal1)";
+#endif
     case hanoi::AudioErrorKind::BadDevice:
       return "no sound output device could be opened; to run without a sound card, "
              "set ALSOFT_DRIVERS=null for silence or see hanoi(1) for writing a WAV file";
@@ -69,7 +74,6 @@ int run(std::uint32_t disc_count) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  hanoi::use_line_buffered_output();
   const auto disc_count = argc > 1 ? hanoi::parse_disc_count(argv[1]) : hanoi::DEFAULT_DISC_COUNT;
   if (!disc_count) {
     report_bad_argument(argv[1]);
