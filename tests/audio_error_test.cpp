@@ -7,40 +7,35 @@
 namespace hanoi {
 namespace {
 
+using FromCode = std::optional<AudioError> (*)(int);
+
 struct CodeCase {
+  FromCode from_code;
   int code;
   AudioErrorKind kind;
   std::string_view text;
 };
 
-TEST(AlErrorFromCode, MapsEachAlCode) {
+// One number means different things to the two tables: 0xA001 is a bad name
+// to AL and a bad device to ALC.
+TEST(ErrorFromCode, MapsEachCodeByItsOwnTable) {
   const CodeCase table[] = {
-      {0xA001, AudioErrorKind::BadName, "MURVO ERROR: AL Invalid Name"},
-      {0xA002, AudioErrorKind::BadEnum, "MURVO ERROR: ALC Invalid Enum"},
-      {0xA003, AudioErrorKind::BadValue, "MURVO ERROR: ALC Invalid Value"},
-      {0xA004, AudioErrorKind::BadOperation, "MURVO ERROR: AL Invalid Operation"},
-      {0xA005, AudioErrorKind::NoMemory, "MURVO ERROR: ALC Out of Memory"},
+      {al_error_from_code, 0xA001, AudioErrorKind::BadName, "MURVO ERROR: AL Invalid Name"},
+      {al_error_from_code, 0xA002, AudioErrorKind::BadEnum, "MURVO ERROR: ALC Invalid Enum"},
+      {al_error_from_code, 0xA003, AudioErrorKind::BadValue, "MURVO ERROR: ALC Invalid Value"},
+      {al_error_from_code, 0xA004, AudioErrorKind::BadOperation, "MURVO ERROR: AL Invalid Operation"},
+      {al_error_from_code, 0xA005, AudioErrorKind::NoMemory, "MURVO ERROR: ALC Out of Memory"},
+      {alc_error_from_code, 0xA001, AudioErrorKind::BadDevice, "MURVO ERROR: ALC Invalid Device"},
+      {alc_error_from_code, 0xA002, AudioErrorKind::BadContext, "MURVO ERROR: ALC Invalid Context"},
+      {alc_error_from_code, 0xA003, AudioErrorKind::BadEnum, "MURVO ERROR: ALC Invalid Enum"},
+      {alc_error_from_code, 0xA004, AudioErrorKind::BadValue, "MURVO ERROR: ALC Invalid Value"},
+      {alc_error_from_code, 0xA005, AudioErrorKind::NoMemory, "MURVO ERROR: ALC Out of Memory"},
   };
-  for (const auto& [code, kind, text] : table) {
-    const auto error = al_error_from_code(code);
-    ASSERT_TRUE(error) << std::hex << code;
-    EXPECT_EQ(*error, (AudioError{kind})) << std::hex << code;
-    EXPECT_EQ(error->text(), text);
-  }
-}
-
-TEST(AlcErrorFromCode, MapsEachAlcCode) {
-  const CodeCase table[] = {
-      {0xA001, AudioErrorKind::BadDevice, "MURVO ERROR: ALC Invalid Device"},
-      {0xA002, AudioErrorKind::BadContext, "MURVO ERROR: ALC Invalid Context"},
-      {0xA003, AudioErrorKind::BadEnum, "MURVO ERROR: ALC Invalid Enum"},
-      {0xA004, AudioErrorKind::BadValue, "MURVO ERROR: ALC Invalid Value"},
-      {0xA005, AudioErrorKind::NoMemory, "MURVO ERROR: ALC Out of Memory"},
-  };
-  for (const auto& [code, kind, text] : table) {
-    const auto error = alc_error_from_code(code);
-    ASSERT_TRUE(error) << std::hex << code;
-    EXPECT_EQ(*error, (AudioError{kind})) << std::hex << code;
+  for (const auto& [from_code, code, kind, text] : table) {
+    const char* table_name = from_code == al_error_from_code ? "AL" : "ALC";
+    const auto error = from_code(code);
+    ASSERT_TRUE(error) << table_name << " " << std::hex << code;
+    EXPECT_EQ(*error, (AudioError{kind})) << table_name << " " << std::hex << code;
     EXPECT_EQ(error->text(), text);
   }
 }
