@@ -7,8 +7,10 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # time; the development package brings its headers and the runtime library.
 RUN_PACKAGES=(cmake make g++ libopenal-dev)
 
-# What the tests and the benchmarks need on top.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev)
+# What the tests and the benchmarks need on top: sox draws the spectrogram of
+# a WAV run, groff formats the manual page, dpkg-dev works out the Debian
+# package's dependencies.
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev sox groff-base dpkg-dev)
 
 say() { printf 'hanoi: %s\n' "$*" >&2; }
 
