@@ -1,0 +1,107 @@
+// Preloaded into the program under test (LD_PRELOAD), this library puts its
+// own dlopen and dlclose in front of the C library's and appends a line for
+// each call to the file named by FAKE_OPENAL_LOG, the fake OpenAL library's
+// log, so that the log shows which file names the program tried, in which
+// order, and that it unloads the library itself rather than leaving that to
+// the end of the process:
+//
+//   dlopen("libopenal.so", RTLD_NOW|RTLD_LOCAL) = handle
+//   dlclose("libopenal.so")
+//
+// dlclose is written before it is passed on, so the fake library's own last
+// line, written while it unloads, follows it.
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The handles that dlopen gave, with the names they were opened by. Plain
+// arrays: a dlclose can come while the process ends, after the destructors
+// of anything else in here have run.
+struct Opened {
+  void* handle;
+  std::array<char, 256> name;
+};
+std::array<Opened, 64> opened{};
+std::mutex opened_lock;
+
+void write_line(const std::string& line) {
+  const char* path = std::getenv("FAKE_OPENAL_LOG");
+  if (path == nullptr) {
+    return;
+  }
+  if (std::FILE* file = std::fopen(path, "a")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+}
+
+std::string mode_text(int mode) {
+  std::string text = (mode & RTLD_NOW) != 0 ? "RTLD_NOW" : "RTLD_LAZY";
+  text += (mode & RTLD_GLOBAL) != 0 ? "|RTLD_GLOBAL" : "|RTLD_LOCAL";
+  const int others = mode & ~(RTLD_NOW | RTLD_LAZY | RTLD_GLOBAL);
+  if (others != 0) {
+    std::array<char, 16> bits{};
+    std::snprintf(bits.data(), bits.size(), "|0x%X", static_cast<unsigned>(others));
+    text += bits.data();
+  }
+  return text;
+}
+
+void remember(void* handle, const char* name) {
+  const std::lock_guard<std::mutex> hold(opened_lock);
+  for (Opened& entry : opened) {
+    if (entry.handle == nullptr) {
+      entry.handle = handle;
+      std::snprintf(entry.name.data(), entry.name.size(), "%s", name);
+      return;
+    }
+  }
+}
+
+// The name that `handle` was opened by, and forgets it.
+std::string forget(void* handle) {
+  const std::lock_guard<std::mutex> hold(opened_lock);
+  for (Opened& entry : opened) {
+    if (entry.handle == handle && handle != nullptr) {
+      entry.handle = nullptr;
+      return std::string("\"") + entry.name.data() + "\"";
+    }
+  }
+  return "unknown";
+}
+
+template <typename Function>
+Function next_definition(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void* dlopen(const char* file, int mode) noexcept {
+  static const auto next = next_definition<void* (*)(const char*, int)>("dlopen");
+  void* handle = next(file, mode);
+  const std::string name = file == nullptr ? "null" : std::string("\"") + file + "\"";
+  write_line("dlopen(" + name + ", " + mode_text(mode) + ") = " + (handle != nullptr ? "handle" : "null"));
+  if (handle != nullptr && file != nullptr) {
+    remember(handle, file);
+  }
+  return handle;
+}
+
+int dlclose(void* handle) noexcept {
+  static const auto next = next_definition<int (*)(void*)>("dlclose");
+  write_line("dlclose(" + forget(handle) + ")");
+  return next(handle);
+}
+
+}  // extern "C"

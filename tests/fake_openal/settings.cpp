@@ -1,0 +1,140 @@
+#include "settings.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace fake_openal {
+
+namespace {
+
+[[noreturn]] void reject(const char* variable, std::string_view value) {
+  std::fprintf(stderr, "fake OpenAL: cannot read %s=%.*s\n", variable, static_cast<int>(value.size()),
+               value.data());
+  std::abort();
+}
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    const auto end = text.find(separator);
+    if (end != 0) {
+      pieces.emplace_back(text.substr(0, end));
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(end + 1);
+  }
+  return pieces;
+}
+
+std::vector<std::string> list(const char* name, std::string_view fallback = {}) {
+  return split(variable(name).value_or(std::string(fallback)), ',');
+}
+
+// A whole number in C notation (decimal, 0x hexadecimal), or nothing.
+std::optional<long> whole_number(const std::string& text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 0);
+  if (*end != '\0') {
+    return std::nullopt;
+  }
+  return value;
+}
+
+int hex_digit(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  return -1;
+}
+
+std::string unescape(const char* name, std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes += text[i];
+    } else if (i + 1 < text.size() && (text[i + 1] == '0' || text[i + 1] == '\\')) {
+      bytes += text[i + 1] == '0' ? '\0' : '\\';
+      ++i;
+    } else if (i + 3 < text.size() && text[i + 1] == 'x' && hex_digit(text[i + 2]) >= 0 &&
+               hex_digit(text[i + 3]) >= 0) {
+      bytes += static_cast<char>(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3]));
+      i += 3;
+    } else {
+      reject(name, text);
+    }
+  }
+  return bytes;
+}
+
+std::optional<std::string> device_list() {
+  const auto text = variable("FAKE_OPENAL_DEVICES");
+  if (!text) {
+    return std::string("Fake Device\0\0", 13);
+  }
+  if (*text == "null") {
+    return std::nullopt;
+  }
+  return unescape("FAKE_OPENAL_DEVICES", *text);
+}
+
+std::vector<Fault> faults(const char* name) {
+  std::vector<Fault> read;
+  for (const std::string& entry : list(name)) {
+    const auto fields = split(entry, ':');
+    const auto call = fields.size() == 3 ? whole_number(fields[1]) : std::nullopt;
+    const auto code = fields.size() == 3 ? whole_number(fields[2]) : std::nullopt;
+    if (!call || !code || *call < 1) {
+      reject(name, entry);
+    }
+    read.push_back({fields[0], static_cast<unsigned>(*call), static_cast<int>(*code)});
+  }
+  return read;
+}
+
+void read_version(Settings& settings) {
+  const auto text = variable("FAKE_OPENAL_VERSION");
+  if (!text) {
+    return;
+  }
+  const auto parts = split(*text, '.');
+  const auto major = parts.size() == 2 ? whole_number(parts[0]) : std::nullopt;
+  const auto minor = parts.size() == 2 ? whole_number(parts[1]) : std::nullopt;
+  if (!major || !minor) {
+    reject("FAKE_OPENAL_VERSION", *text);
+  }
+  settings.major_version = static_cast<int>(*major);
+  settings.minor_version = static_cast<int>(*minor);
+}
+
+}  // namespace
+
+Settings read_settings() {
+  Settings settings;
+  settings.log_path = variable("FAKE_OPENAL_LOG").value_or("");
+  settings.device_list = device_list();
+  settings.extensions =
+      list("FAKE_OPENAL_EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context");
+  settings.unresolved = list("FAKE_OPENAL_UNRESOLVED");
+  read_version(settings);
+  settings.null_results = list("FAKE_OPENAL_NULL_RESULT");
+  settings.al_faults = faults("FAKE_OPENAL_AL_ERROR");
+  settings.alc_faults = faults("FAKE_OPENAL_ALC_ERROR");
+  settings.samples_folder = variable("FAKE_OPENAL_SAMPLES").value_or("");
+  return settings;
+}
+
+}  // namespace fake_openal

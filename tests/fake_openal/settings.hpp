@@ -1,0 +1,59 @@
+// What a test asks of the fake OpenAL library, read from the environment once
+// when the library is loaded. Every variable is optional:
+//
+//   FAKE_OPENAL_LOG         file that every call is appended to, one line each
+//   FAKE_OPENAL_DEVICES     the bytes of the device list that alcGetString(NULL,
+//                           ALC_DEVICE_SPECIFIER or ALC_ALL_DEVICES_SPECIFIER)
+//                           returns, closing NULs included, with the escapes \0,
+//                           \xHH and \\; "null" for a null list.
+//                           Default: Fake Device\0\0
+//   FAKE_OPENAL_EXTENSIONS  the ALC extensions offered, separated by commas.
+//                           Default: ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,
+//                           ALC_EXT_thread_local_context
+//   FAKE_OPENAL_UNRESOLVED  enum and function names that alcGetEnumValue and
+//                           alcGetProcAddress resolve to zero
+//   FAKE_OPENAL_VERSION     the ALC version of the device, MAJOR.MINOR (1.1)
+//   FAKE_OPENAL_NULL_RESULT alcOpenDevice, alcCreateContext: these return null
+//   FAKE_OPENAL_AL_ERROR    FUNCTION:N:CODE,... the N-th call of FUNCTION fails
+//                           as OpenAL's calls fail: it has no effect and raises
+//                           the AL error CODE
+//   FAKE_OPENAL_ALC_ERROR   FUNCTION:N:CODE,... after the N-th call of FUNCTION
+//                           the ALC error CODE is pending on the device that the
+//                           call names (the null device when it names none); the
+//                           call's result is left as it is
+//   FAKE_OPENAL_SAMPLES     folder that every upload of alBufferData is written
+//                           to, as the file bufferN.raw for buffer N
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake_openal {
+
+// The `call`-th call of `function`, counting from 1, raises `code`.
+struct Fault {
+  std::string function;
+  unsigned call;
+  int code;
+};
+
+struct Settings {
+  std::string log_path;
+  std::optional<std::string> device_list;  // none: alcGetString gives null
+  std::vector<std::string> extensions;
+  std::vector<std::string> unresolved;
+  int major_version = 1;
+  int minor_version = 1;
+  std::vector<std::string> null_results;
+  std::vector<Fault> al_faults;
+  std::vector<Fault> alc_faults;
+  std::string samples_folder;  // empty: uploads are not kept
+};
+
+// The settings in the environment. A malformed one ends the process with a
+// message on standard error: a test that asked for it would otherwise pass
+// without the fault it meant to make.
+Settings read_settings();
+
+}  // namespace fake_openal

@@ -1,0 +1,265 @@
+// The fault sweep: the real program against the fake OpenAL library, with each
+// OpenAL call whose error the program tests made to fail in turn, with every
+// AL or ALC code it can meet (the five of OpenAL and two beside them), at the
+// first call and at a later one; and the calls it does not test, to show that
+// their errors surface where OpenAL reports them, or nowhere. Every case checks
+// the exact standard output, the message on standard error, the exit status
+// and every call made: so what was made is seen released, on the orderly paths
+// (status 0 and 1) down to the library's unloading with nothing left, and on
+// the failed tone's path (status 2) down to the tone's own source and buffer,
+// after which nothing else is released.
+//
+// Run on its own, the program prints how many cases it tried and passed.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/fake_openal.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+struct FaultCase {
+  std::string name;
+  std::map<std::string, std::string> settings;
+  std::string discs;
+  std::string out;
+  std::string message;  // the first line on standard error; empty for none
+  int status;
+  Calls calls;
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+constexpr std::array<int, 7> CODES{0xA001, 0xA002, 0xA003, 0xA004, 0xA005, 0xA000, 0xA006};
+
+std::string case_name(const Fault& fault, const std::string& suffix = "") {
+  return fault.function + "_" + std::to_string(fault.call) + "_" + code_text(fault.code).substr(2) + suffix;
+}
+
+std::map<std::string, std::string> al_fault(const Fault& fault) { return {{"AL_ERROR", fault_setting(fault)}}; }
+std::map<std::string, std::string> alc_fault(const Fault& fault) {
+  return {{"ALC_ERROR", fault_setting(fault)}};
+}
+
+std::string open_failure(const std::string& text) { return "hanoi: cannot open audio output: " + text; }
+std::string tone_failure(const std::string& text) { return "Failed to play sound: " + text + "\n"; }
+
+Calls up_to_opening() { return library_loaded() + extension_checks() + device_listing() + device_opening(); }
+
+// A listener call that fails ends the set-up: the context is destroyed, the
+// device closed and the library unloaded.
+void add_listener_faults(std::vector<FaultCase>& cases) {
+  for (unsigned call = 1; call <= 3; ++call) {
+    for (const int code : CODES) {
+      const Fault fault{"alListenerfv", call, code};
+      cases.push_back(
+          {case_name(fault), al_fault(fault), "1", output_of(1, 0), open_failure(al_error_text(code)), 1,
+           up_to_opening() + context_creation() + listener_placement(Current::PerThread, fault) + release()});
+    }
+  }
+}
+
+// A tone that cannot be made ends the run after its move line with status 2,
+// once the tone has deleted what it made.
+void add_tone_faults(std::vector<FaultCase>& cases) {
+  for (const char* function : {"alGenSources", "alGenBuffers", "alBufferData"}) {
+    for (unsigned call = 1; call <= 2; ++call) {
+      for (const int code : CODES) {
+        const Fault fault{function, call, code};
+        cases.push_back({case_name(fault), al_fault(fault), "2",
+                         output_of(2, call) + tone_failure(al_error_text(code)), "", 2,
+                         set_up() + tones(1, call - 1) + tone(call, Current::PerThread, fault)});
+      }
+    }
+  }
+}
+
+// The calls of a tone that the program does not test: an error of the first
+// tone surfaces at the second tone's test, one of the last tone never does.
+// What OpenAL refused to delete is left at the end.
+void add_untested_faults(std::vector<FaultCase>& cases) {
+  const std::map<std::string, std::string> left{
+      {"alSourcei", NOTHING_LEFT},
+      {"alSourcePlay", NOTHING_LEFT},
+      {"alDeleteSources", "unloaded: sources=1 buffers=1 contexts=0 devices=0"},
+      {"alDeleteBuffers", "unloaded: sources=0 buffers=1 contexts=0 devices=0"},
+  };
+  for (const auto& [function, what_is_left] : left) {
+    for (const int code : CODES) {
+      const Fault first{function, 1, code};
+      cases.push_back({case_name(first, "_surfaces"), al_fault(first), "2",
+                       output_of(2, 2) + tone_failure(al_error_text(code)), "", 2,
+                       set_up() + tone(1, Current::PerThread, first) + tone(2, Current::PerThread, {}, code)});
+      const Fault last{function, 3, code};
+      cases.push_back({case_name(last, "_unseen"), al_fault(last), "2", output_of(2, 3), "", 0,
+                       set_up() + tones(1, 2) + tone(3, Current::PerThread, last) +
+                           release(Current::PerThread, what_is_left)});
+    }
+  }
+}
+
+// A null context: the device's ALC error, or none, becomes the error; the
+// device is closed and the library unloaded.
+void add_context_faults(std::vector<FaultCase>& cases) {
+  const auto null_context = [](int code) {
+    return up_to_opening() +
+           Calls{"alcCreateContext(device1, null) = null" + (code != 0 ? " ! ALC " + code_text(code) : ""),
+                 "alcGetError(device1) = " + code_text(code)} +
+           device_closing() + library_unloaded();
+  };
+  cases.push_back({"alcCreateContext_null",
+                   {{"NULL_RESULT", "alcCreateContext"}},
+                   "1",
+                   output_of(1, 0),
+                   open_failure("MURVO ERROR: Return value is NULL with no error code"),
+                   1,
+                   null_context(0)});
+  for (const int code : CODES) {
+    const Fault fault{"alcCreateContext", 1, code};
+    auto settings = alc_fault(fault);
+    settings["NULL_RESULT"] = "alcCreateContext";
+    cases.push_back({case_name(fault, "_null"), settings, "1", output_of(1, 0),
+                     open_failure(alc_error_text(code)), 1, null_context(code)});
+  }
+  cases.push_back({"alcOpenDevice_null",
+                   {{"NULL_RESULT", "alcOpenDevice"}},
+                   "1",
+                   output_of(1, 0),
+                   open_failure("MURVO ERROR: ALC Invalid Device"),
+                   1,
+                   library_loaded() + extension_checks() + device_listing() +
+                       Calls{"alcOpenDevice(null) = null"} + library_unloaded()});
+}
+
+// The calls of one extension check when the ALC error `code` is left pending
+// by alcIsExtensionPresent, as the fake logs them.
+Calls check_with_error_after_presence(const Extension& extension, bool offered, int code) {
+  Calls calls{"alcGetError(null) = 0", "alcIsExtensionPresent(null, \"" + extension.name +
+                                           "\") = " + (offered ? "1" : "0") + " ! ALC " + code_text(code)};
+  if (offered) {
+    calls.push_back(extension.resolver + "(null, \"" + extension.member + "\") = " + extension.value);
+    calls.push_back("alcGetError(null) = " + code_text(code));
+  }
+  return calls;
+}
+
+// The rest of a one-disc run after the extension checks.
+Calls after_checks(const std::string& specifier, Current current) {
+  return device_listing(specifier) + device_opening() + context_creation(current) +
+         listener_placement(current) + tone(1, current) + release(current);
+}
+
+// An ALC error during an extension check leaves its member absent, which is
+// no failure: the run goes on with the fallback. A check clears what an
+// earlier one left pending.
+void add_extension_faults(std::vector<FaultCase>& cases) {
+  for (const int code : CODES) {
+    const Fault enum_fault{"alcGetEnumValue", 1, code};
+    cases.push_back({case_name(enum_fault), alc_fault(enum_fault), "1", output_of(1, 1), "", 0,
+                     library_loaded() + extension_check(ENUMERATE_ALL, Answer::Resolved, code) +
+                         extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)});
+    const Fault proc_fault{"alcGetProcAddress", 1, code};
+    cases.push_back({case_name(proc_fault), alc_fault(proc_fault), "1", output_of(1, 1), "", 0,
+                     library_loaded() + extension_check(ENUMERATE_ALL) +
+                         extension_check(THREAD_LOCAL_CONTEXT, Answer::Resolved, code) +
+                         after_checks("0x1013", Current::PerProcess)});
+    const Fault first_presence{"alcIsExtensionPresent", 1, code};
+    cases.push_back({case_name(first_presence), alc_fault(first_presence), "1", output_of(1, 1), "", 0,
+                     library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, true, code) +
+                         extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)});
+    auto cleared = alc_fault(first_presence);
+    cleared["EXTENSIONS"] = "ALC_EXT_thread_local_context";
+    Calls second_check = extension_check(THREAD_LOCAL_CONTEXT);
+    second_check.front() = "alcGetError(null) = " + code_text(code);
+    cases.push_back({case_name(first_presence, "_cleared"), cleared, "1", output_of(1, 1), "", 0,
+                     library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, false, code) +
+                         second_check + after_checks("0x1005", Current::PerThread)});
+    const Fault second_presence{"alcIsExtensionPresent", 2, code};
+    cases.push_back({case_name(second_presence), alc_fault(second_presence), "1", output_of(1, 1), "", 0,
+                     library_loaded() + extension_check(ENUMERATE_ALL) +
+                         check_with_error_after_presence(THREAD_LOCAL_CONTEXT, true, code) +
+                         after_checks("0x1013", Current::PerProcess)});
+  }
+}
+
+// ALC errors of the calls that the program does not test are never read,
+// unless a null context has the device's error read after them.
+void add_untested_alc_faults(std::vector<FaultCase>& cases) {
+  for (const int code : CODES) {
+    const std::string raised = " ! ALC " + code_text(code);
+    const auto with_error = [&](Calls calls, std::size_t line) {
+      calls.at(line) += raised;
+      return calls;
+    };
+    const Fault opening{"alcOpenDevice", 1, code};
+    const Fault major{"alcGetIntegerv", 1, code};
+    const Fault minor{"alcGetIntegerv", 2, code};
+    const Fault creation{"alcCreateContext", 1, code};
+    const Calls before = library_loaded() + extension_checks() + device_listing();
+    const Calls after = context_creation() + listener_placement() + tone(1) + release();
+    cases.push_back({case_name(opening), alc_fault(opening), "1", output_of(1, 1), "", 0,
+                     before + with_error(device_opening(), 0) + after});
+    cases.push_back({case_name(major), alc_fault(major), "1", output_of(1, 1), "", 0,
+                     before + with_error(device_opening(), 1) + after});
+    cases.push_back({case_name(minor), alc_fault(minor), "1", output_of(1, 1), "", 0,
+                     before + with_error(device_opening(), 2) + after});
+    cases.push_back({case_name(creation), alc_fault(creation), "1", output_of(1, 1), "", 0,
+                     before + device_opening() + with_error(context_creation(), 0) + listener_placement() +
+                         tone(1) + release()});
+    auto stale = alc_fault(minor);
+    stale["NULL_RESULT"] = "alcCreateContext";
+    cases.push_back(
+        {case_name(minor, "_stale"), stale, "1", output_of(1, 0), open_failure(alc_error_text(code)), 1,
+         before + with_error(device_opening(), 2) +
+             Calls{"alcCreateContext(device1, null) = null", "alcGetError(device1) = " + code_text(code)} +
+             device_closing() + library_unloaded()});
+  }
+}
+
+std::vector<FaultCase> fault_cases() {
+  std::vector<FaultCase> cases;
+  add_listener_faults(cases);
+  add_tone_faults(cases);
+  add_untested_faults(cases);
+  add_context_faults(cases);
+  add_extension_faults(cases);
+  add_untested_alc_faults(cases);
+  return cases;
+}
+
+class FaultSweep : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultSweep, ReportsExitsAndReleasesAsOpenAlAnswered) {
+  const FaultCase& fault = GetParam();
+  const auto run = run_on_fake(fault.discs, {.settings = fault.settings});
+  EXPECT_EQ(run.process.exit_status, fault.status) << run.process.err;
+  EXPECT_EQ(run.process.out, fault.out);
+  const auto messages = split_lines(run.process.err);
+  EXPECT_EQ(messages.empty() ? "" : messages.front(), fault.message) << run.process.err;
+  for (const std::string& line : messages) {
+    EXPECT_EQ(line.rfind("hanoi: ", 0), 0U) << line;
+  }
+  EXPECT_EQ(run.calls, fault.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(fault_cases()),
+                         [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace hanoi::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+  const auto& tests = *::testing::UnitTest::GetInstance();
+  std::printf("Fault sweep: %d cases tried, %d passed\n", tests.test_to_run_count(),
+              tests.successful_test_count());
+  return status;
+}

@@ -1,0 +1,251 @@
+#include "support/fake_openal.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace hanoi::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+Calls operator+(Calls first, const Calls& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "hanoi-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a folder like " + pattern);
+  }
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::write(const std::string& name, const std::string& contents) const {
+  std::ofstream(file(name), std::ios::binary) << contents;
+}
+
+FakeRun run_on_fake(const std::string& discs, const FakeOptions& options) {
+  const ScratchFolder scratch;
+  ProcessOptions process;
+  process.arguments = {discs};
+  process.timeout = 30s;
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  process.environment = {
+      {"LD_LIBRARY_PATH", options.library_folder},
+      {"LD_PRELOAD", DL_TRACE_LIBRARY},
+      // AddressSanitizer wants to be first in line; the tracer comes first instead.
+      {"ASAN_OPTIONS", std::string(asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0"},
+      {"FAKE_OPENAL_LOG", scratch.file("calls.log")},
+  };
+  for (const auto& [name, value] : options.settings) {
+    process.environment["FAKE_OPENAL_" + name] = value;
+  }
+  FakeRun run;
+  run.process = run_process(HANOI_PROGRAM, process);
+  run.calls = split_lines(read_file(scratch.file("calls.log")));
+  return run;
+}
+
+std::string code_text(int code) {
+  if (code == 0) {
+    return "0";
+  }
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "0x%X", static_cast<unsigned>(code));
+  return text.data();
+}
+
+std::string fault_setting(const Fault& fault) {
+  return fault.function + ":" + std::to_string(fault.call) + ":" + code_text(fault.code);
+}
+
+std::string al_error_text(int code) {
+  switch (code) {
+    case 0xA001: return "MURVO ERROR: AL Invalid Name";
+    case 0xA002: return "MURVO ERROR: ALC Invalid Enum";
+    case 0xA003: return "MURVO ERROR: ALC Invalid Value";
+    case 0xA004: return "MURVO ERROR: AL Invalid Operation";
+    case 0xA005: return "MURVO ERROR: ALC Out of Memory";
+    default: return "MURVO ERROR: Unknown AL error";
+  }
+}
+
+std::string alc_error_text(int code) {
+  switch (code) {
+    case 0xA001: return "MURVO ERROR: ALC Invalid Device";
+    case 0xA002: return "MURVO ERROR: ALC Invalid Context";
+    case 0xA003: return "MURVO ERROR: ALC Invalid Enum";
+    case 0xA004: return "MURVO ERROR: ALC Invalid Value";
+    case 0xA005: return "MURVO ERROR: ALC Out of Memory";
+    default: return "MURVO ERROR: Unknown ALC error";
+  }
+}
+
+std::string make_current_call(Current current, const std::string& context) {
+  return (current == Current::PerThread ? "alcSetThreadContext(" : "alcMakeContextCurrent(") + context +
+         ") = 1";
+}
+
+const Extension ENUMERATE_ALL{"ALC_ENUMERATE_ALL_EXT", "alcGetEnumValue", "ALC_ALL_DEVICES_SPECIFIER", "0x1013",
+                              "0"};
+const Extension THREAD_LOCAL_CONTEXT{"ALC_EXT_thread_local_context", "alcGetProcAddress", "alcSetThreadContext",
+                                     "alcSetThreadContext", "null"};
+
+const std::string NOTHING_LEFT = "unloaded: sources=0 buffers=0 contexts=0 devices=0";
+
+Calls library_loaded(const std::string& name) {
+  return {"dlopen(" + quoted(name) + ", RTLD_NOW|RTLD_LOCAL) = handle"};
+}
+
+Calls extension_check(const Extension& extension, Answer answer, int error) {
+  Calls calls{"alcGetError(null) = 0", "alcIsExtensionPresent(null, " + quoted(extension.name) +
+                                           ") = " + (answer == Answer::NotOffered ? "0" : "1")};
+  if (answer == Answer::NotOffered) {
+    return calls;
+  }
+  const bool resolved = answer == Answer::Resolved;
+  calls.push_back(extension.resolver + "(null, " + quoted(extension.member) +
+                  ") = " + (resolved ? extension.value : extension.zero) +
+                  (error != 0 ? " ! ALC " + code_text(error) : ""));
+  if (resolved) {
+    calls.push_back("alcGetError(null) = " + code_text(error));
+  }
+  return calls;
+}
+
+Calls extension_checks() { return extension_check(ENUMERATE_ALL) + extension_check(THREAD_LOCAL_CONTEXT); }
+
+Calls device_listing(const std::string& specifier, const std::string& list) {
+  return {"alcGetString(null, " + specifier + ") = " + list};
+}
+
+Calls device_opening(int major, int minor) {
+  return {"alcOpenDevice(null) = device1",
+          "alcGetIntegerv(device1, 0x1000, 1, {" + std::to_string(major) + "})",
+          "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(minor) + "})"};
+}
+
+Calls context_creation(Current current) {
+  return {"alcCreateContext(device1, null) = context1", make_current_call(current)};
+}
+
+Calls listener_placement(Current current, const std::optional<Fault>& fault) {
+  const std::array<std::string, 3> settings{"0x1004, {1, 4, 5}", "0x1006, {2.5, 0, 0}",
+                                            "0x100F, {0, 0, 1, 0, 1, 0}"};
+  Calls calls;
+  for (unsigned call = 1; call <= settings.size(); ++call) {
+    const bool fails = fault && fault->function == "alListenerfv" && fault->call == call;
+    const int code = fails ? fault->code : 0;
+    calls =
+        calls + Calls{make_current_call(current),
+                      "alListenerfv(" + settings[call - 1] + ")" + (fails ? " ! AL " + code_text(code) : ""),
+                      "alGetError() = " + code_text(code)};
+    if (fails) {
+      break;
+    }
+  }
+  return calls;
+}
+
+Calls set_up(Current current) {
+  return library_loaded() + extension_checks() + device_listing() + device_opening() +
+         context_creation(current) + listener_placement(current);
+}
+
+Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending) {
+  const std::string n = std::to_string(number);
+  const auto fault_of = [&](const std::string& function) {
+    return fault && fault->function == function && fault->call == number ? fault->code : 0;
+  };
+  // A call as the fake logs it, with the error it raised, if any.
+  const auto logged = [](const std::string& call, int raised) {
+    return raised != 0 ? call + " ! AL " + code_text(raised) : call;
+  };
+  const std::string now = make_current_call(current);
+  const std::string source_deleted = "alDeleteSources(1, {" + n + "})";
+  const std::string buffer_deleted = "alDeleteBuffers(1, {" + n + "})";
+
+  const int source_fault = fault_of("alGenSources");
+  Calls calls{now,
+              logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})", source_fault)};
+  if (const int reported = pending != 0 ? pending : source_fault; reported != 0) {
+    return calls + Calls{"alGetError() = " + code_text(reported)};
+  }
+  const int buffer_fault = fault_of("alGenBuffers");
+  calls = calls + Calls{"alGetError() = 0", now,
+                        logged(buffer_fault != 0 ? "alGenBuffers(1, {})" : "alGenBuffers(1, {" + n + "})",
+                               buffer_fault),
+                        "alGetError() = " + code_text(buffer_fault)};
+  if (buffer_fault != 0) {
+    return calls + Calls{now, source_deleted};
+  }
+  const int upload_fault = fault_of("alBufferData");
+  calls = calls + Calls{now, logged("alBufferData(" + n + ", 0x1101, data, 11000, 44100)", upload_fault),
+                        "alGetError() = " + code_text(upload_fault)};
+  if (upload_fault != 0) {
+    return calls + Calls{now, buffer_deleted, now, source_deleted};
+  }
+  // A source that OpenAL did not delete still holds its buffer, which then
+  // cannot be deleted either.
+  const int deletion_fault = fault_of("alDeleteSources");
+  const int buffer_deletion_fault = deletion_fault != 0 ? 0xA004 : fault_of("alDeleteBuffers");
+  return calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", fault_of("alSourcei")),
+                       now, logged("alSourcePlay(" + n + ")", fault_of("alSourcePlay")),
+                       now, logged(source_deleted, deletion_fault),
+                       now, logged(buffer_deleted, buffer_deletion_fault)};
+}
+
+Calls tones(unsigned first, unsigned last, Current current) {
+  Calls calls;
+  for (unsigned number = first; number <= last; ++number) {
+    calls = calls + tone(number, current);
+  }
+  return calls;
+}
+
+Calls device_closing() { return {"alcCloseDevice(device1) = 1"}; }
+
+Calls library_unloaded(const std::string& left, const std::string& name) {
+  return {"dlclose(" + quoted(name) + ")", left};
+}
+
+Calls release(Current current, const std::string& left) {
+  return Calls{make_current_call(current, "null"), "alcDestroyContext(context1)"} + device_closing() +
+         library_unloaded(left);
+}
+
+std::string output_of(unsigned discs, unsigned moves) {
+  const std::array<std::string, 3> two_disc_moves{"Moving disc size 1/1 from 1 to 2\n",
+                                                  "Moving disc size 2/2 from 1 to 3\n",
+                                                  "Moving disc size 1/1 from 2 to 3\n"};
+  std::string out = "Found device: Fake Device\n";
+  for (unsigned move = 0; move < moves; ++move) {
+    out += discs == 1 ? "Moving disc size 1/1 from 1 to 3\n" : two_disc_moves.at(move);
+  }
+  return out;
+}
+
+}  // namespace hanoi::testing

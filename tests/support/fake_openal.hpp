@@ -1,0 +1,118 @@
+// Running the program against the fake OpenAL library of tests/fake_openal,
+// and the calls that the program is expected to make to it, as the fake logs
+// them, built from small pieces: the set-up, one tone, the release.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace hanoi::testing {
+
+using Calls = std::vector<std::string>;
+Calls operator+(Calls first, const Calls& second);
+
+// A folder of its own for one test, removed with everything in it when the
+// test is done.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& contents) const;
+
+ private:
+  std::string path_;
+};
+
+struct FakeOptions {
+  // The fake's settings, its FAKE_OPENAL_ variables without the prefix, such
+  // as {"VERSION", "1.0"}; tests/fake_openal/settings.hpp lists them.
+  std::map<std::string, std::string> settings;
+  // The folder on the library path, where the program finds "libopenal.so".
+  std::string library_folder = FAKE_OPENAL_FOLDER;
+};
+
+struct FakeRun {
+  ProcessResult process;
+  Calls calls;  // the fake's log, with the program's dlopen and dlclose calls
+};
+
+// Runs the program with `discs` as its argument against the fake.
+FakeRun run_on_fake(const std::string& discs, const FakeOptions& options = {});
+
+// One failing OpenAL call: the `call`-th call of `function` raises `code`.
+struct Fault {
+  std::string function;
+  unsigned call;
+  int code;
+};
+// The fault as the fake's FAKE_OPENAL_AL_ERROR and FAKE_OPENAL_ALC_ERROR take it.
+std::string fault_setting(const Fault& fault);
+// An error code as the fake logs it: 0, or 0xA004.
+std::string code_text(int code);
+
+// The texts of the program's errors for AL and ALC codes.
+std::string al_error_text(int code);
+std::string alc_error_text(int code);
+
+// How the program makes a context current: alcSetThreadContext when the
+// thread-local context extension is there, alcMakeContextCurrent otherwise.
+enum class Current { PerThread, PerProcess };
+std::string make_current_call(Current current, const std::string& context = "context1");
+
+// The two extension checks of the load, and the answers the fake can give.
+struct Extension {
+  std::string name;
+  std::string resolver;  // alcGetEnumValue or alcGetProcAddress
+  std::string member;
+  std::string value;  // as the fake logs the resolved member
+  std::string zero;   // as it logs a member that does not resolve
+};
+extern const Extension ENUMERATE_ALL;
+extern const Extension THREAD_LOCAL_CONTEXT;
+enum class Answer { Resolved, NotOffered, Unresolved };
+
+// "unloaded: ..." with nothing left: what the fake writes when everything it
+// made was released.
+extern const std::string NOTHING_LEFT;
+
+Calls library_loaded(const std::string& name = "libopenal.so");
+// One extension check; `error` is an ALC error that the resolving call raises.
+Calls extension_check(const Extension& extension, Answer answer = Answer::Resolved, int error = 0);
+Calls extension_checks();
+Calls device_listing(const std::string& specifier = "0x1013",
+                     const std::string& list = "\"Fake Device\\0\\0\"");
+Calls device_opening(int major = 1, int minor = 1);
+Calls context_creation(Current current = Current::PerThread);
+// The three listener calls; a fault of alListenerfv ends the placing there.
+Calls listener_placement(Current current = Current::PerThread, const std::optional<Fault>& fault = {});
+// The whole set-up, as it goes when nothing fails.
+Calls set_up(Current current = Current::PerThread);
+
+// The calls of tone `number` (1 for the first tone of the run, whose source
+// and buffer are the fake's number 1). A fault of one of its calls shows as
+// OpenAL gives it; a tested one ends the tone there. `pending` is an AL error
+// left from an earlier call, which the test after alGenSources reports.
+Calls tone(unsigned number, Current current = Current::PerThread, const std::optional<Fault>& fault = {},
+           int pending = 0);
+Calls tones(unsigned first, unsigned last, Current current = Current::PerThread);
+
+Calls device_closing();
+Calls library_unloaded(const std::string& left = NOTHING_LEFT, const std::string& name = "libopenal.so");
+// The release at the end of the run: no context current, the context
+// destroyed, the device closed, the library unloaded.
+Calls release(Current current = Current::PerThread, const std::string& left = NOTHING_LEFT);
+
+// Standard output of a run: the fake's one device, then the first `moves`
+// move lines of a run of one (`discs` 1) or two discs.
+std::string output_of(unsigned discs, unsigned moves);
+
+}  // namespace hanoi::testing
