@@ -34,15 +34,16 @@ const char* hint_for(const hanoi::AudioError& error) {
   switch (error.kind) {
     case hanoi::AudioErrorKind::LoadFailure:
 #ifdef _WIN32
-      return "OpenAL is needed to play the tones; install OpenAL Soft "
+      return "hanoi needs a complete OpenAL 1.1 library such as OpenAL Soft: install it, "
              "or put its soft_oal.dll beside hanoi.exe";
 #else
-      return "OpenAL is needed to play the tones; install OpenAL Soft "
+      return "hanoi needs a complete OpenAL 1.1 library such as OpenAL Soft "
              "(on Debian and Ubuntu: apt-get install libopenal1)";
 #endif
     case hanoi::AudioErrorKind::BadDevice:
-      return "no sound output device could be opened; to run without a sound card, "
-             "set ALSOFT_DRIVERS=null for silence or see hanoi(1) for writing a WAV file";
+      return "no sound output device could be opened; to run without one, set "
+             "ALSOFT_DRIVERS=null for silence, or see \"Running without a sound card\" "
+             "in hanoi(1) for writing the sound to a WAV file";
     default:
       return nullptr;
   }
