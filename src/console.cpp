@@ -5,7 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace hanoi {
+
+void set_up_output() {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
 
 void print_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -8,6 +8,11 @@ namespace hanoi {
 
 inline constexpr int EXIT_OUTPUT_FAILED = 1;
 
+// Sets standard output up for the run's lines before anything is written: on
+// Windows it is put in binary mode, so that every line ends in a single line
+// feed there too rather than in a carriage return and a line feed.
+void set_up_output();
+
 // Writes `text` and a line feed to standard output and flushes it, so that the
 // line is out before anything that follows it. A run whose lines cannot
 // be written has nothing left to do, so when the line does not get out this

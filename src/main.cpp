@@ -75,6 +75,7 @@ int run(std::uint32_t disc_count) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  hanoi::set_up_output();
   const auto disc_count = argc > 1 ? hanoi::parse_disc_count(argv[1]) : hanoi::DEFAULT_DISC_COUNT;
   if (!disc_count) {
     report_bad_argument(argv[1]);
