@@ -1,8 +1,8 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64):
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake \
 #         -DOPENAL_INCLUDE_DIR=/usr/include
-# The posix flavour of the compiler has std::this_thread; the program is linked
-# statically so that it runs without the compiler's own DLLs beside it.
+# The posix flavour of the compiler has std::this_thread; programs and libraries
+# are linked statically so that they need none of the compiler's DLLs beside them.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
