@@ -7,8 +7,9 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # time; the development package brings its headers and the runtime library.
 RUN_PACKAGES=(cmake make g++ libopenal-dev)
 
-# What the tests need on top.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev)
+# What the tests need on top: GoogleTest, and libsndfile to read back what
+# OpenAL Soft's wave writer recorded.
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libsndfile1-dev)
 
 say() { printf 'hanoi: %s\n' "$*" >&2; }
 
