@@ -11,6 +11,9 @@ RUN_PACKAGES=(cmake make g++ libopenal-dev)
 # OpenAL Soft's wave writer recorded.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libsndfile1-dev)
 
+# What the fuzz targets need on top: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)
+
 say() { printf 'hanoi: %s\n' "$*" >&2; }
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet,
