@@ -7,9 +7,9 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # time; the development package brings its headers and the runtime library.
 RUN_PACKAGES=(cmake make g++ libopenal-dev)
 
-# What the tests need on top: GoogleTest, and libsndfile to read back what
-# OpenAL Soft's wave writer recorded.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libsndfile1-dev)
+# What the tests need on top: GoogleTest, libsndfile to read back what OpenAL
+# Soft's wave writer recorded, and valgrind for the memory check.
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libsndfile1-dev valgrind)
 
 # What the fuzz targets need on top: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)
