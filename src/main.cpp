@@ -12,6 +12,7 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
+#include "audio/playback.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
 #include "puzzle.hpp"
@@ -67,6 +68,7 @@ int run(std::uint32_t disc_count) {
     report_audio_failure(audio.error());
     return EXIT_NO_AUDIO;
   }
+  hanoi::wake_on_time();
   const hanoi::PuzzleRun puzzle{*audio};
   puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
   return EXIT_SUCCESS;

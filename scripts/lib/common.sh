@@ -7,10 +7,16 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # time; the development package brings its headers and the runtime library.
 RUN_PACKAGES=(cmake make g++ libopenal-dev)
 
-# What the tests and the benchmarks need on top: sox draws the spectrogram of
-# a WAV run, groff formats the manual page, dpkg-dev works out the Debian
+# What the tests and the benchmarks need on top: GoogleTest and Google
+# Benchmark, libsndfile to read back what OpenAL Soft's wave writer recorded,
+# valgrind for the memory check, sox to draw the spectrogram of a WAV run,
+# groff to format the manual page and dpkg-dev to work out the Debian
 # package's dependencies.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev sox groff-base dpkg-dev)
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev libsndfile1-dev valgrind
+               sox groff-base dpkg-dev)
+
+# What the fuzz targets need on top: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)
 
 say() { printf 'hanoi: %s\n' "$*" >&2; }
 

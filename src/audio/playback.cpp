@@ -1,5 +1,9 @@
 #include "audio/playback.hpp"
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -131,6 +135,13 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, float fre
   sleep_ms(duration);
   sleep_ms(duration / 3);
   return {};
+}
+
+void wake_on_time() {
+#if defined(__linux__)
+  // 1 ns is the least slack there is: 0 would restore the default.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 }  // namespace hanoi

@@ -1,0 +1,73 @@
+// The real program on the real OpenAL Soft, rendered to a WAV file by its wave
+// writer: what a run sounds like.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/process.hpp"
+#include "wave/recording.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+// Each test gets a folder of its own, with an OpenAL Soft configuration that
+// sends all output to a WAV file in it.
+class WaveOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hanoi-wave-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    std::ofstream(folder_ / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << wave_file() << "\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string wave_file() const { return (folder_ / "output.wav").string(); }
+
+  ProcessResult run_program(const std::string& argument) const {
+    ProcessOptions options;
+    options.arguments = {argument};
+    options.environment = {{"ALSOFT_CONF", (folder_ / "alsoft.conf").string()}};
+    options.unset_environment = {"ALSOFT_DRIVERS"};
+    return run_process(HANOI_PROGRAM, options);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
+// that much sharp; disc d sounds the d-th pitch of the table.
+constexpr double TONE_SECONDS = 5'500.0 / 44'100.0;
+constexpr double SHARP = 44'100.0 / 44'000.0;
+constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
+
+TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
+  const auto result = run_program("3");
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+
+  const auto tones = find_tones(read_recording(wave_file()));
+  const std::array<std::size_t, 7> moved_discs{1, 2, 1, 3, 1, 2, 1};
+  ASSERT_EQ(tones.size(), moved_discs.size());
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    const double pitch = DISC_PITCH[moved_discs[move]];
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
+  }
+  // Each tone ends well before the next begins: 41 ms of gap, give or take
+  // the mixer's period of about 23 ms and a loaded machine's lateness.
+  for (std::size_t move = 1; move < tones.size(); ++move) {
+    const double gap = tones[move].start - (tones[move - 1].start + tones[move - 1].length);
+    EXPECT_GT(gap, 0.010) << "before move " << move + 1;
+  }
+}
+
+}  // namespace
+}  // namespace hanoi::testing
