@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/process.hpp"
+#include "wave/recording.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -35,69 +32,6 @@ std::string file_contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t little_endian(const std::string& bytes, std::size_t at, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = size; i-- > 0;) {
-    value = (value << 8U) | static_cast<unsigned char>(bytes.at(at + i));
-  }
-  return value;
-}
-
-// What a test needs of a WAV file: its format and its samples, interleaved.
-struct Wav {
-  std::uint32_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint32_t bits = 0;
-  std::vector<std::int16_t> samples;
-};
-
-// Reads a RIFF WAVE file of 16-bit samples; nothing for anything else.
-std::optional<Wav> read_wav(const fs::path& path) {
-  const std::string bytes = file_contents(path);
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-    return std::nullopt;
-  }
-  Wav wav;
-  for (std::size_t chunk = 12; chunk + 8 <= bytes.size();) {
-    const std::string id = bytes.substr(chunk, 4);
-    const std::size_t size = little_endian(bytes, chunk + 4, 4);
-    const std::size_t body = chunk + 8;
-    if (id == "fmt ") {
-      wav.channels = little_endian(bytes, body + 2, 2);
-      wav.rate = little_endian(bytes, body + 4, 4);
-      wav.bits = little_endian(bytes, body + 14, 2);
-    } else if (id == "data" && wav.bits == 16) {
-      const std::size_t count = std::min(size, bytes.size() - body) / 2;
-      wav.samples.resize(count);
-      std::memcpy(wav.samples.data(), bytes.data() + body, count * 2);
-      return wav;
-    }
-    chunk = body + size + size % 2;
-  }
-  return std::nullopt;
-}
-
-// The tones in a recording: stretches of sound parted by at least 10 ms of
-// near silence. Within a tone the sine is near zero for well under 1 ms.
-std::size_t count_tones(const Wav& wav) {
-  constexpr int LOUD = 200;
-  const std::size_t parting = wav.rate / 100;
-  std::size_t tones = 0;
-  std::size_t quiet_frames = parting;
-  for (std::size_t frame = 0; frame + wav.channels <= wav.samples.size(); frame += wav.channels) {
-    const bool loud = std::any_of(wav.samples.begin() + static_cast<std::ptrdiff_t>(frame),
-                                  wav.samples.begin() + static_cast<std::ptrdiff_t>(frame + wav.channels),
-                                  [](std::int16_t sample) { return std::abs(sample) > LOUD; });
-    if (!loud) {
-      ++quiet_frames;
-    } else {
-      tones += quiet_frames >= parting ? 1 : 0;
-      quiet_frames = 0;
-    }
-  }
-  return tones;
-}
-
 class PlayOrRender : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,9 +46,10 @@ class PlayOrRender : public ::testing::Test {
   // Runs the script on the program in an environment without the OpenAL Soft
   // settings or sound server of whoever runs the tests, plus `environment`.
   static ProcessResult run(const std::vector<std::string>& arguments,
-                           std::map<std::string, std::string> environment = {}) {
+                           std::map<std::string, std::string> environment = {},
+                           const std::string& program = HANOI_PROGRAM) {
     ProcessOptions options;
-    options.arguments = {HANOI_PROGRAM};
+    options.arguments = {program};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     options.unset_environment = {"ALSOFT_DRIVERS", "ALSOFT_CONF", "PULSE_SERVER"};
     options.environment = std::move(environment);
@@ -137,11 +72,9 @@ TEST_F(PlayOrRender, WritesEveryToneOfTheRunIntoAWavFile) {
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("hanoi: wrote " + wav_file.string() + "\n"), std::string::npos) << result.err;
-  const auto wav = read_wav(wav_file);
-  ASSERT_TRUE(wav) << wav_file << " is not a WAV file of 16-bit samples";
-  EXPECT_EQ(wav->rate, 44'100U);
-  EXPECT_GE(wav->channels, 1U);
-  EXPECT_EQ(count_tones(*wav), 3U);
+  const auto recording = read_recording(wav_file.string());
+  EXPECT_EQ(recording.rate, 44'100.0);
+  EXPECT_EQ(find_tones(recording).size(), 3U);
 }
 
 TEST_F(PlayOrRender, DrawsASpectrogramBesideTheWavFile) {
@@ -157,23 +90,24 @@ TEST_F(PlayOrRender, DrawsASpectrogramBesideTheWavFile) {
 }
 
 // Where nothing shows a sound output, and no OpenAL Soft setting says what to
-// do, the sound goes into the folder "sound" beside the program.
+// do, the sound goes into the folder "sound" beside the program (a copy of it
+// here, so that no file of the build's own is overwritten).
 TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputIsSeen) {
   for (const char* output : {"/dev/snd", "/dev/dsp", "/run/pulse/native"}) {
     if (fs::exists(output)) {
       GTEST_SKIP() << "this machine has a sound output: " << output;
     }
   }
-  const auto result = run({"2"}, {{"XDG_RUNTIME_DIR", folder_.string()}});
+  const fs::path program = folder_ / "hanoi";
+  fs::copy_file(HANOI_PROGRAM, program);
+  const auto result = run({"2"}, {{"XDG_RUNTIME_DIR", folder_.string()}}, program.string());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, "Found device: Wave File Writer\n" + TWO_DISC_RUN);
-  const fs::path wav_file = fs::path(HANOI_PROGRAM).parent_path() / "sound" / "hanoi-2.wav";
+  const fs::path wav_file = folder_ / "sound" / "hanoi-2.wav";
   EXPECT_NE(result.err.find("hanoi: no sound output found"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("writing the sound to " + wav_file.string() + "\n"), std::string::npos)
       << result.err;
-  const auto wav = read_wav(wav_file);
-  ASSERT_TRUE(wav) << wav_file;
-  EXPECT_EQ(count_tones(*wav), 3U);
+  EXPECT_EQ(find_tones(read_recording(wav_file.string())).size(), 3U);
 }
 
 // How the one who runs the script has set up OpenAL Soft.
