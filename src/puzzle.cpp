@@ -37,7 +37,7 @@ TowerMoves::TowerMoves(std::uint32_t count, Peg from, Peg to, std::uint32_t smal
       smallest_(smallest),
       last_move_(number_of_moves(count)),
       via_target_{from, to, PuzzleRun::third_peg(from, to)},
-      via_spare_{from, PuzzleRun::third_peg(from, to), to} {}
+      via_spare_{from, via_target_[2], to} {}
 
 std::optional<Move> TowerMoves::next() {
   if (moves_made_ == last_move_) {
