@@ -38,7 +38,8 @@ void list_output_devices(const OpenAl& openal) {
   }
 }
 
-// OpenAL 1.1 in version 1 is what the program is written against.
+// The program is written against OpenAL 1.1: any later 1.x keeps its calls,
+// another major version need not.
 bool is_supported(const DeviceVersion& version) { return version.major == 1 && version.minor >= 1; }
 
 std::expected<OpenDevice, AudioError> open_default_device(OpenAl openal) {
