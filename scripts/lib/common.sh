@@ -10,10 +10,10 @@ RUN_PACKAGES=(cmake make g++ libopenal-dev)
 # What the tests and the benchmarks need on top: GoogleTest and Google
 # Benchmark, libsndfile to read back what OpenAL Soft's wave writer recorded,
 # valgrind for the memory check, sox to draw the spectrogram of a WAV run,
-# groff to format the manual page and dpkg-dev to work out the Debian
-# package's dependencies.
+# groff to format the manual page, and dpkg-dev and file for CPack to work out
+# the Debian package's dependencies.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev libsndfile1-dev valgrind
-               sox groff-base dpkg-dev)
+               sox groff-base dpkg-dev file)
 
 # What the fuzz targets need on top: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)
