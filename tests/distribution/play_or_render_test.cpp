@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/scratch_folder.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -34,15 +34,6 @@ std::string file_contents(const fs::path& path) {
 
 class PlayOrRender : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    folder_ = fs::path(SCRATCH_ROOT) / name;
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-
   // Runs the script on the program in an environment without the OpenAL Soft
   // settings or sound server of whoever runs the tests, plus `environment`.
   static ProcessResult run(const std::vector<std::string>& arguments,
@@ -59,7 +50,8 @@ class PlayOrRender : public ::testing::Test {
   std::string into(const fs::path& folder) const { return "--wav=" + folder.string(); }
   std::string into_scratch() const { return into(folder_); }
 
-  fs::path folder_;
+  ScratchFolder scratch_;
+  fs::path folder_ = scratch_.path();
 };
 
 TEST_F(PlayOrRender, WritesEveryToneOfTheRunIntoAWavFile) {

@@ -3,10 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace hanoi::testing {
 
@@ -28,23 +26,6 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 Calls operator+(Calls first, const Calls& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "hanoi-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a folder like " + pattern);
-  }
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::write(const std::string& name, const std::string& contents) const {
-  std::ofstream(file(name), std::ios::binary) << contents;
 }
 
 FakeRun run_on_fake(const std::string& discs, const FakeOptions& options) {

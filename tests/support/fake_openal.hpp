@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace hanoi::testing {
 
 using Calls = std::vector<std::string>;
 Calls operator+(Calls first, const Calls& second);
-
-// A folder of its own for one test, removed with everything in it when the
-// test is done.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder();
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& contents) const;
-
- private:
-  std::string path_;
-};
 
 struct FakeOptions {
   // The fake's settings, its FAKE_OPENAL_ variables without the prefix, such

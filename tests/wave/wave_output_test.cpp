@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <array>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/process.hpp"
+#include "support/scratch_folder.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -22,25 +19,21 @@ namespace {
 class WaveOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hanoi-wave-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::ofstream(folder_ / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << wave_file() << "\n";
+    folder_.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wave_file() + "\n");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  std::string wave_file() const { return (folder_ / "output.wav").string(); }
+  std::string wave_file() const { return folder_.file("output.wav"); }
 
   ProcessResult run_program(const std::string& argument) const {
     ProcessOptions options;
     options.arguments = {argument};
-    options.environment = {{"ALSOFT_CONF", (folder_ / "alsoft.conf").string()}};
+    options.environment = {{"ALSOFT_CONF", folder_.file("alsoft.conf")}};
     options.unset_environment = {"ALSOFT_DRIVERS"};
     return run_process(HANOI_PROGRAM, options);
   }
 
  private:
-  std::filesystem::path folder_;
+  ScratchFolder folder_;
 };
 
 // 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
