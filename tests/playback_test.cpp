@@ -8,8 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,11 +34,6 @@ std::string bytes_of(const std::vector<std::int16_t>& samples) {
   return bytes;
 }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(PlayTone, UploadsTheToneOfEachMovesDisc) {
   const ScratchFolder uploads;
   const auto run = run_on_fake("2", {.settings = {{"SAMPLES", uploads.path()}}});
@@ -48,7 +41,7 @@ TEST(PlayTone, UploadsTheToneOfEachMovesDisc) {
   const std::array<std::uint32_t, 3> discs{1, 2, 1};
   for (std::size_t move = 0; move < discs.size(); ++move) {
     const auto expected = bytes_of(tone_samples(note_frequency(discs[move]), TONE_MS));
-    const auto uploaded = read_bytes(uploads.file("buffer" + std::to_string(move + 1) + ".raw"));
+    const auto uploaded = read_file(uploads.file("buffer" + std::to_string(move + 1) + ".raw"));
     // Not EXPECT_EQ: a difference would print both blocks of 11,000 bytes.
     EXPECT_TRUE(uploaded == expected) << "move " << move + 1 << ": " << uploaded.size() << " bytes uploaded";
   }

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -38,11 +38,6 @@ std::string control_field(const std::string& field) {
   const auto result = run_process(DPKG_DEB, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   return result.out;
-}
-
-std::string file_contents(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(Package, IsNamedForTheProgramAndTheVersionBeingBuilt) {
@@ -73,7 +68,7 @@ TEST(Package, InstallsTheManualPageCompressed) {
   options.arguments = {"--decompress", "--stdout", (INSTALLED_ROOT / "usr/share/man/man1/hanoi.1.gz").string()};
   const auto result = run_process(GZIP, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, file_contents(MANUAL_PAGE));
+  EXPECT_EQ(result.out, read_file(MANUAL_PAGE));
 }
 
 }  // namespace

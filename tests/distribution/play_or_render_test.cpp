@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,11 +25,6 @@ const std::string TWO_DISC_RUN =
     "Moving disc size 1/1 from 1 to 2\n"
     "Moving disc size 2/2 from 1 to 3\n"
     "Moving disc size 1/1 from 2 to 3\n";
-
-std::string file_contents(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class PlayOrRender : public ::testing::Test {
  protected:
@@ -78,7 +72,7 @@ TEST_F(PlayOrRender, DrawsASpectrogramBesideTheWavFile) {
   const fs::path picture = folder_ / "hanoi-1.png";
   EXPECT_NE(result.err.find("hanoi: drew its spectrogram: " + picture.string() + "\n"), std::string::npos)
       << result.err;
-  EXPECT_EQ(file_contents(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_EQ(read_file(picture.string()).substr(0, 8), "\x89PNG\r\n\x1A\n");
 }
 
 // Where nothing shows a sound output, and no OpenAL Soft setting says what to

@@ -1,11 +1,12 @@
-// A folder of its own for one test, removed with everything in it when the
-// test is done.
+// Files of the tests: a folder of its own for one test, and reading a file.
 #pragma once
 
 #include <string>
 
 namespace hanoi::testing {
 
+// A folder of its own for one test, removed with everything in it when the
+// test is done.
 class ScratchFolder {
  public:
   ScratchFolder();
@@ -20,5 +21,8 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The bytes of a file, all of them; empty when it cannot be read.
+std::string read_file(const std::string& path);
 
 }  // namespace hanoi::testing
