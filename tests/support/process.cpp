@@ -23,8 +23,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
+[[noreturn]] void fail(const std::string& what, int error = errno) {
+  throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// A posix_spawn call's result, which is the error itself rather than errno.
+void check_spawn_call(int result, const char* what) {
+  if (result != 0) {
+    fail(what, result);
+  }
 }
 
 std::vector<std::string> child_environment(const ProcessOptions& options) {
@@ -70,146 +77,198 @@ struct Pipe {
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
   ~Pipe() {
-    close_read();
-    close_write();
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
   }
-  void close_read() { if (read_end >= 0) ::close(std::exchange(read_end, -1)); }
-  void close_write() { if (write_end >= 0) ::close(std::exchange(write_end, -1)); }
+  int take_read_end() { return std::exchange(read_end, -1); }
 };
 
-// A started child whose standard output and standard error come through pipes.
-class Child {
+class SpawnFileActions {
  public:
-  Child(const std::string& program, const ProcessOptions& options) {
-    std::vector<std::string> argv_strings{program};
-    argv_strings.insert(argv_strings.end(), options.arguments.begin(), options.arguments.end());
-    auto env_strings = child_environment(options);
-    auto argv = pointers_to(argv_strings);
-    auto envp = pointers_to(env_strings);
+  SpawnFileActions() { check_spawn_call(posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init"); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (options.stdout_path) {
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdout_path->c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, out_.write_end, STDOUT_FILENO);
-    }
-    posix_spawn_file_actions_adddup2(&actions, err_.write_end, STDERR_FILENO);
-    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      errno = spawned;
-      fail("posix_spawn " + program);
-    }
-    out_.close_write();
-    err_.close_write();
-    if (options.stdout_path) {
-      out_.close_read();
-    }
+  void open(int fd, const std::string& path, int flags) {
+    check_spawn_call(posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0644),
+                     "posix_spawn_file_actions_addopen");
   }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      wait();
-    }
+  void dup2(int from, int to) {
+    check_spawn_call(posix_spawn_file_actions_adddup2(&actions_, from, to), "posix_spawn_file_actions_adddup2");
   }
-
-  // Reads whatever has arrived until `keep_going` says stop, both streams are
-  // closed, or the deadline passes. Returns false on the deadline.
-  template <typename KeepGoing>
-  bool pump(Clock::time_point deadline, std::string& out, std::string& err, KeepGoing keep_going) {
-    while ((out_.read_end >= 0 || err_.read_end >= 0) && keep_going()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) {
-        return false;
-      }
-      std::array<pollfd, 2> fds{{{out_.read_end, POLLIN, 0}, {err_.read_end, POLLIN, 0}}};
-      if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
-        fail("poll");
-      }
-      drain(fds[0], out_, out);
-      drain(fds[1], err_, err);
-    }
-    return true;
-  }
-
-  void kill() { ::kill(pid_, SIGKILL); }
-
-  void wait(ProcessResult* result = nullptr) {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    if (result == nullptr) {
-      return;
-    }
-    if (WIFEXITED(status)) {
-      result->exit_status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-      result->signal = WTERMSIG(status);
-    }
-  }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
 
  private:
-  static void drain(const pollfd& fd, Pipe& pipe, std::string& into) {
-    if (fd.fd < 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-      return;
-    }
-    std::array<char, 65'536> chunk{};
-    const ssize_t got = ::read(fd.fd, chunk.data(), chunk.size());
-    if (got > 0) {
-      into.append(chunk.data(), static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      pipe.close_read();
-    }
-  }
+  posix_spawn_file_actions_t actions_{};
+};
 
-  Pipe out_;
-  Pipe err_;
-  pid_t pid_ = -1;
+// The child starts as a shell would start it: no signal blocked, and the
+// stop signals with their default actions whatever the test runner set.
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(bool own_process_group) {
+    check_spawn_call(posix_spawnattr_init(&attributes_), "posix_spawnattr_init");
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+      sigaddset(&defaults, number);
+    }
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (own_process_group) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      check_spawn_call(posix_spawnattr_setpgroup(&attributes_, 0), "posix_spawnattr_setpgroup");
+    }
+    check_spawn_call(posix_spawnattr_setsigmask(&attributes_, &none), "posix_spawnattr_setsigmask");
+    check_spawn_call(posix_spawnattr_setsigdefault(&attributes_, &defaults), "posix_spawnattr_setsigdefault");
+    check_spawn_call(posix_spawnattr_setflags(&attributes_, flags), "posix_spawnattr_setflags");
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
 };
 
 }  // namespace
 
-ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
-  ProcessResult result;
-  Child child(program, options);
-  const auto deadline = Clock::now() + options.timeout;
-  if (!child.pump(deadline, result.out, result.err, [] { return true; })) {
-    result.timed_out = true;
-    child.kill();
+RunningProcess::RunningProcess(const std::string& program, const ProcessOptions& options)
+    : deadline_(Clock::now() + options.timeout) {
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), options.arguments.begin(), options.arguments.end());
+  auto env_strings = child_environment(options);
+  auto argv = pointers_to(argv_strings);
+  auto envp = pointers_to(env_strings);
+
+  Pipe out;
+  Pipe err;
+  SpawnFileActions actions;
+  actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
+  if (options.stdout_path) {
+    actions.open(STDOUT_FILENO, *options.stdout_path, O_WRONLY | O_CREAT | O_TRUNC);
+  } else {
+    actions.dup2(out.write_end, STDOUT_FILENO);
   }
-  child.wait(&result);
+  actions.dup2(err.write_end, STDERR_FILENO);
+  const SpawnAttributes attributes(options.own_process_group);
+  check_spawn_call(posix_spawn(&pid_, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data()),
+                   ("posix_spawn " + program).c_str());
+  if (!options.stdout_path) {
+    stdout_ = {out.take_read_end(), &out_};
+  }
+  stderr_ = {err.take_read_end(), &err_};
+}
+
+RunningProcess::~RunningProcess() {
+  for (const Stream* stream : {&stdout_, &stderr_}) {
+    if (stream->fd >= 0) ::close(stream->fd);
+  }
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ProcessResult ignored;
+    wait(ignored);
+  }
+}
+
+template <typename KeepGoing>
+bool RunningProcess::pump(Clock::time_point deadline, KeepGoing keep_going) {
+  while ((stdout_.fd >= 0 || stderr_.fd >= 0) && keep_going()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    std::array<pollfd, 2> fds{{{stdout_.fd, POLLIN, 0}, {stderr_.fd, POLLIN, 0}}};
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) {
+      fail("poll");
+    }
+    if (ready > 0) {
+      if (fds[0].revents != 0) drain(stdout_);
+      if (fds[1].revents != 0) drain(stderr_);
+    }
+  }
+  return true;
+}
+
+void RunningProcess::drain(Stream& stream) {
+  std::array<char, 65'536> chunk{};
+  const ssize_t got = ::read(stream.fd, chunk.data(), chunk.size());
+  if (got > 0) {
+    stream.into->append(chunk.data(), static_cast<std::size_t>(got));
+  } else if (got == 0 || errno != EINTR) {
+    ::close(std::exchange(stream.fd, -1));
+  }
+}
+
+bool RunningProcess::wait_for_lines(std::size_t lines, std::chrono::milliseconds timeout) {
+  const auto complete = [&] { return static_cast<std::size_t>(std::count(out_.begin(), out_.end(), '\n')); };
+  pump(Clock::now() + timeout, [&] { return complete() < lines; });
+  return complete() >= lines;
+}
+
+void RunningProcess::read_for(std::chrono::milliseconds duration) {
+  pump(Clock::now() + duration, [] { return true; });
+}
+
+void RunningProcess::send(int number) const {
+  if (::kill(pid_, number) != 0) fail("kill");
+}
+
+void RunningProcess::send_to_group(int number) const {
+  if (::kill(-pid_, number) != 0) fail("kill");
+}
+
+void RunningProcess::wait(ProcessResult& result) {
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) {
+    result.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+}
+
+ProcessResult RunningProcess::finish() {
+  ProcessResult result;
+  if (!pump(deadline_, [] { return true; })) {
+    result.timed_out = true;
+    ::kill(pid_, SIGKILL);
+  }
+  wait(result);
+  result.out = out_;
+  result.err = err_;
   return result;
+}
+
+ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
+  return RunningProcess(program, options).finish();
 }
 
 std::optional<FirstLines> read_first_lines(const std::string& program, const ProcessOptions& options,
                                            std::size_t lines) {
   const auto started = Clock::now();
-  std::optional<Clock::time_point> first_line_at;
-  std::string out;
-  std::string err;
-  Child child(program, options);
-  const auto enough = [&] {
-    const auto complete = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
-    if (complete > 0 && !first_line_at) {
-      first_line_at = Clock::now();
-    }
-    return complete < lines;
-  };
-  const bool in_time = child.pump(started + options.timeout, out, err, enough);
-  child.kill();
-  child.wait();
-  auto got = split_lines(out);
-  if (!in_time || got.size() < lines) {
+  RunningProcess child(program, options);
+  if (lines == 0) {
+    return FirstLines{{}, Clock::duration::zero()};
+  }
+  if (!child.wait_for_lines(1, options.timeout)) {
     return std::nullopt;
   }
+  const auto first_line_after = Clock::now() - started;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(options.timeout - first_line_after);
+  if (!child.wait_for_lines(lines, left)) {
+    return std::nullopt;
+  }
+  auto got = split_lines(child.out());
   got.resize(lines);
-  return FirstLines{std::move(got), *first_line_at - started};
+  return FirstLines{std::move(got), first_line_after};
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -2,6 +2,8 @@
 // and everything it wrote to standard output and standard error.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <map>
 #include <optional>
@@ -15,6 +17,7 @@ struct ProcessOptions {
   std::map<std::string, std::string> environment;   // set on top of the test's own
   std::vector<std::string> unset_environment;       // removed from it
   std::optional<std::string> stdout_path;           // write standard output to this file instead
+  bool own_process_group = false;                   // lead a process group, as a shell's job does
   std::chrono::milliseconds timeout{60'000};        // a hang guard, not a measurement
 };
 
@@ -24,6 +27,53 @@ struct ProcessResult {
   bool timed_out = false;
   std::string out;
   std::string err;
+};
+
+// A started child whose standard output (unless it goes to a file) and
+// standard error come through pipes, read as the methods below wait. The
+// child is killed and waited for when this goes, if it still runs.
+class RunningProcess {
+ public:
+  RunningProcess(const std::string& program, const ProcessOptions& options);
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+  ~RunningProcess();
+
+  pid_t pid() const { return pid_; }
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+  // Reads until standard output holds `lines` complete lines, both streams
+  // close or `timeout` passes. True when the lines are there.
+  [[nodiscard]] bool wait_for_lines(std::size_t lines, std::chrono::milliseconds timeout);
+  // Reads for `duration`, or until both streams close.
+  void read_for(std::chrono::milliseconds duration);
+
+  // Sends `number` to the child, or to its process group (own_process_group),
+  // as a terminal sends Ctrl-C to the job in the foreground.
+  void send(int number) const;
+  void send_to_group(int number) const;
+
+  // Reads until both streams close, then waits for the child. Past the
+  // options' time-out, counted from the start, it kills the child instead.
+  [[nodiscard]] ProcessResult finish();
+
+ private:
+  struct Stream {
+    int fd = -1;
+    std::string* into = nullptr;
+  };
+  template <typename KeepGoing>
+  bool pump(std::chrono::steady_clock::time_point deadline, KeepGoing keep_going);
+  static void drain(Stream& stream);
+  void wait(ProcessResult& result);
+
+  Stream stdout_;
+  Stream stderr_;
+  std::string out_;
+  std::string err_;
+  pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 ProcessResult run_process(const std::string& program, const ProcessOptions& options = {});
