@@ -13,10 +13,10 @@ inline constexpr std::uint32_t DEFAULT_DISC_COUNT = 8;
 // Reads a disc count: at most one leading '+', then one or more ASCII digits
 // and nothing else, with a value from 0 to 4294967295 (leading zeros allowed).
 // The argument is taken as bytes; anything else gives no count.
-std::optional<std::uint32_t> parse_disc_count(std::string_view argument);
+[[nodiscard]] std::optional<std::uint32_t> parse_disc_count(std::string_view argument);
 
 // The argument as it can safely be shown in a message: printable ASCII as it
 // is, every other byte as \xNN.
-std::string quote_argument(std::string_view argument);
+[[nodiscard]] std::string quote_argument(std::string_view argument);
 
 }  // namespace hanoi

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exit_status.hpp"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -25,7 +27,7 @@ void print_line(std::string_view text) {
   if (std::ferror(stdout) != 0) {
     const int error = errno;
     std::fprintf(stderr, "hanoi: cannot write to standard output: %s\n", std::strerror(error));
-    std::_Exit(EXIT_OUTPUT_FAILED);
+    std::_Exit(EXIT_FAILED);
   }
 }
 

@@ -6,8 +6,6 @@
 
 namespace hanoi {
 
-inline constexpr int EXIT_OUTPUT_FAILED = 1;
-
 // Sets standard output up for the run's lines before anything is written: on
 // Windows it is put in binary mode, so that every line ends in a single line
 // feed there too rather than in a carriage return and a line feed.
@@ -16,7 +14,7 @@ void set_up_output();
 // Writes `text` and a line feed to standard output and flushes it, so that the
 // line is out before anything that follows it. A run whose lines cannot
 // be written has nothing left to do, so when the line does not get out this
-// reports why on standard error and ends the process with EXIT_OUTPUT_FAILED.
+// reports why on standard error and ends the process with EXIT_FAILED.
 void print_line(std::string_view text);
 
 // Flushes standard output and ends the process at once with `status`,

@@ -6,7 +6,6 @@
 // printing each move and sounding it through OpenAL's default output device.
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -15,13 +14,10 @@
 #include "audio/playback.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
+#include "exit_status.hpp"
 #include "puzzle.hpp"
 
 namespace {
-
-// Exit statuses besides 0, EXIT_OUTPUT_FAILED (1) and EXIT_TONE_FAILED (2).
-constexpr int EXIT_USAGE = 64;
-constexpr int EXIT_NO_AUDIO = 1;
 
 void report_bad_argument(const char* argument) {
   std::fprintf(stderr,
@@ -66,12 +62,12 @@ int run(std::uint32_t disc_count) {
   const auto audio = hanoi::open_audio();
   if (!audio) {
     report_audio_failure(audio.error());
-    return EXIT_NO_AUDIO;
+    return hanoi::EXIT_FAILED;
   }
   hanoi::wake_on_time();
   const hanoi::PuzzleRun puzzle{*audio};
   puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
-  return EXIT_SUCCESS;
+  return hanoi::EXIT_COMPLETE;
 }
 
 }  // namespace
@@ -81,12 +77,12 @@ int main(int argc, char* argv[]) {
   const auto disc_count = argc > 1 ? hanoi::parse_disc_count(argv[1]) : hanoi::DEFAULT_DISC_COUNT;
   if (!disc_count) {
     report_bad_argument(argv[1]);
-    return EXIT_USAGE;
+    return hanoi::EXIT_USAGE;
   }
   try {
     return run(*disc_count);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "hanoi: %s\n", error.what());
-    return EXIT_FAILURE;
+    return hanoi::EXIT_FAILED;
   }
 }

@@ -27,12 +27,12 @@ inline constexpr std::array<float, 11> base_frequencies{
 // the position from its unsigned value, so the top half of the range sounds in
 // negative octaves. Beyond octave 127 the pitch is infinite, below -127 zero.
 // Position 11 sounds as position 0 an octave up.
-float note_frequency(std::uint32_t note);
+[[nodiscard]] float note_frequency(std::uint32_t note);
 
 // The signed 16-bit mono samples of a tone of `frequency` hertz lasting
 // `duration` milliseconds at SYNTH_RATE: a full-scale sine whose last eighth
 // fades out linearly. Values beyond 16 bits saturate and a NaN gives 0.
 // Throws std::length_error for a duration above MAX_TONE_MS.
-std::vector<std::int16_t> tone_samples(float frequency, std::uint32_t duration);
+[[nodiscard]] std::vector<std::int16_t> tone_samples(float frequency, std::uint32_t duration);
 
 }  // namespace hanoi

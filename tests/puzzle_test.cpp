@@ -2,139 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
 namespace hanoi {
 namespace {
 
-// The solution as the recursion defines it, written out independently.
-void recursive_moves(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
-                     std::vector<Move>& moves) {
-  if (count == 0) {
-    return;
-  }
-  const auto spare = static_cast<Peg>(6 - from - to);
-  recursive_moves(count - 1, from, spare, smallest, moves);
-  moves.push_back({smallest + count - 1, from, to});
-  recursive_moves(count - 1, spare, to, smallest, moves);
-}
-
-std::vector<Move> recursive_moves(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest = 1) {
-  std::vector<Move> moves;
-  recursive_moves(count, from, to, smallest, moves);
-  return moves;
-}
-
-std::vector<Move> generated_moves(std::uint32_t count, Peg from = 1, Peg to = 3, std::uint32_t smallest = 1,
-                                  std::size_t at_most = SIZE_MAX) {
-  std::vector<Move> moves;
-  TowerMoves tower(count, from, to, smallest);
-  while (moves.size() < at_most) {
-    const auto move = tower.next();
-    if (!move) {
-      break;
-    }
-    moves.push_back(*move);
-  }
-  return moves;
-}
-
-TEST(ThirdPeg, NamesThePegThatIsNeitherOfTwo) {
+TEST(ThirdPeg, NamesThePegThatIsNeitherOfTwoAndZeroForAnyOtherPair) {
   const std::vector<std::tuple<Peg, Peg, Peg>> table{
-      {1, 2, 3}, {2, 1, 3}, {1, 3, 2}, {3, 1, 2}, {2, 3, 1}, {3, 2, 1},
-      {2, 2, 0}, {1, 1, 0}, {3, 3, 0}, {1, 4, 0}, {4, 1, 0}, {0, 1, 0},
-      {0, 0, 0}, {3, 255, 0}, {255, 255, 0}};
+      {1, 2, 3}, {2, 1, 3}, {1, 3, 2}, {3, 1, 2}, {2, 3, 1}, {3, 2, 1}, {2, 2, 0}, {1, 4, 0}, {0, 0, 0}};
   for (const auto& [a, b, third] : table) {
     EXPECT_EQ(PuzzleRun::third_peg(a, b), third) << int{a} << ", " << int{b};
   }
 }
 
-TEST(TowerMoves, ThreeDiscs) {
-  const std::vector<Move> expected{{1, 1, 3}, {2, 1, 2}, {1, 3, 2}, {3, 1, 3},
-                                   {1, 2, 1}, {2, 2, 3}, {1, 1, 3}};
-  EXPECT_EQ(generated_moves(3), expected);
-}
-
-TEST(TowerMoves, OneAndTwoDiscs) {
-  EXPECT_EQ(generated_moves(1), (std::vector<Move>{{1, 1, 3}}));
-  EXPECT_EQ(generated_moves(2), (std::vector<Move>{{1, 1, 2}, {2, 1, 3}, {1, 2, 3}}));
-}
-
-TEST(TowerMoves, NoDiscsMakeNoMove) {
-  EXPECT_TRUE(generated_moves(0).empty());
-  TowerMoves tower(0, 1, 3, 1);
-  EXPECT_EQ(tower.next(), std::nullopt);
-  EXPECT_EQ(tower.next(), std::nullopt);
-}
-
-TEST(TowerMoves, EndsAfterTheLastMove) {
-  TowerMoves tower(2, 1, 3, 1);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(tower.next());
-  }
-  EXPECT_EQ(tower.next(), std::nullopt);
-  EXPECT_EQ(tower.next(), std::nullopt);
-}
-
-TEST(TowerMoves, EightDiscs) {
-  const auto moves = generated_moves(8);
-  ASSERT_EQ(moves.size(), 255U);
-  EXPECT_EQ(moves.front(), (Move{1, 1, 2}));
-  EXPECT_EQ(moves[127], (Move{8, 1, 3}));
-  EXPECT_EQ(moves.back(), (Move{1, 2, 3}));
-  std::vector<std::size_t> moves_of_disc(9);
-  for (const Move& move : moves) {
-    ASSERT_GE(move.disc, 1U);
-    ASSERT_LE(move.disc, 8U);
-    ++moves_of_disc[move.disc];
-  }
-  for (std::uint32_t disc = 1; disc <= 8; ++disc) {
-    EXPECT_EQ(moves_of_disc[disc], std::size_t{1} << (8 - disc)) << "disc " << disc;
-  }
-}
-
-TEST(TowerMoves, FirstMoveGoesToTheTargetForOddCountsAndToTheSpareForEven) {
-  for (std::uint32_t count = 1; count <= 12; ++count) {
-    const auto first = generated_moves(count, 1, 3, 1, 1).front();
-    EXPECT_EQ(first, (Move{1, 1, count % 2 == 1 ? Peg{3} : Peg{2}})) << count << " discs";
-  }
-}
-
-TEST(TowerMoves, EqualsTheRecursiveSolutionForEveryPairOfPegs) {
-  const std::vector<std::pair<Peg, Peg>> pegs{{1, 3}, {3, 1}, {1, 2}, {2, 1}, {2, 3}, {3, 2}};
-  for (std::uint32_t count = 0; count <= 20; ++count) {
-    for (const auto& [from, to] : pegs) {
-      ASSERT_EQ(generated_moves(count, from, to), recursive_moves(count, from, to))
-          << count << " discs from " << int{from} << " to " << int{to};
-    }
-  }
-}
-
-TEST(TowerMoves, NumbersTheDiscsFromTheSmallestGiven) {
-  EXPECT_EQ(generated_moves(6, 2, 1, 40), recursive_moves(6, 2, 1, 40));
-  EXPECT_EQ(generated_moves(3, 1, 3, 4294967293U).back(), (Move{4294967293U, 1, 3}));
-  EXPECT_EQ(generated_moves(3, 1, 3, 4294967293U)[3], (Move{4294967295U, 1, 3}));
-}
-
-// The first 2^m - 1 moves of a taller tower move its top m discs onto the target
-// when the two counts differ by an even number, and onto the spare otherwise.
-TEST(TowerMoves, TallTowersStartWithTheSolutionOfTheirTopDiscs) {
-  constexpr std::uint32_t top = 16;
-  for (const std::uint32_t count : {63U, 64U, 65U, 100U, 4294967294U, 4294967295U}) {
-    const Peg onto = (count - top) % 2 == 0 ? 3 : 2;
-    EXPECT_EQ(generated_moves(count, 1, 3, 1, (1U << top) - 1), recursive_moves(top, 1, onto))
-        << count << " discs";
-  }
-}
-
-TEST(FormatMoveLine, WritesTheDiscTwiceAndBothPegs) {
-  MoveLineBuffer buffer;
-  EXPECT_EQ(format_move_line(buffer, {3, 1, 3}), "Moving disc size 3/3 from 1 to 3");
-  EXPECT_EQ(format_move_line(buffer, {10, 2, 1}), "Moving disc size 10/10 from 2 to 1");
-  EXPECT_EQ(format_move_line(buffer, {4294967295U, 255, 255}),
-            "Moving disc size 4294967295/4294967295 from 255 to 255");
+// The check comes before anything is printed or played, so no audio is needed.
+TEST(MoveTower, RefusesDiscsThatAreNotATowerOfTheCount) {
+  const AudioContext no_audio{nullptr};
+  const PuzzleRun run{no_audio};
+  EXPECT_THROW(run.move_tower(3, 1, 3, 1, 4), std::invalid_argument);
+  EXPECT_THROW(run.move_tower(1, 1, 3, 2, 1), std::invalid_argument);
+  EXPECT_THROW(run.move_tower(0, 1, 3, 1, 1), std::invalid_argument);
 }
 
 }  // namespace

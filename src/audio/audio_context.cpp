@@ -1,35 +1,24 @@
 #include "audio/audio_context.hpp"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <array>
 #include <string>
 #include <utility>
 
 #include "audio/device_list.hpp"
+#include "audio/internal/context_record.hpp"
 #include "console.hpp"
 
 namespace hanoi {
 
 namespace {
 
-// The opened default device, with the library it came from.
-class OpenDevice {
- public:
-  OpenDevice(OpenAl openal, ALCdevice* handle) : openal_(std::move(openal)), handle_(handle) {}
-  OpenDevice(OpenDevice&& other) noexcept
-      : openal_(std::move(other.openal_)), handle_(std::exchange(other.handle_, nullptr)) {}
-  OpenDevice& operator=(OpenDevice&&) = delete;
-  ~OpenDevice() {
-    if (handle_ != nullptr) {
-      openal_.api().alcCloseDevice(handle_);
-    }
-  }
-
-  const OpenAl& openal() const { return openal_; }
-  ALCdevice* handle() const { return handle_; }
-
- private:
-  OpenAl openal_;
-  ALCdevice* handle_;
-};
+constexpr std::array<ALfloat, 3> LISTENER_POSITION{1.0F, 4.0F, 5.0F};
+constexpr std::array<ALfloat, 3> LISTENER_VELOCITY{2.5F, 0.0F, 0.0F};
+// The at-vector, along +z rather than OpenAL's default -z, then the up-vector.
+constexpr std::array<ALfloat, 6> LISTENER_ORIENTATION{0.0F, 0.0F, 1.0F, 0.0F, 1.0F, 0.0F};
 
 void list_output_devices(const OpenAl& openal) {
   const ALCenum specifier = openal.all_devices_specifier().value_or(ALC_DEVICE_SPECIFIER);
@@ -57,6 +46,17 @@ std::expected<OpenDevice, AudioError> open_default_device(OpenAl openal) {
   return device;
 }
 
+std::expected<AudioContext, AudioError> create_context(OpenDevice device) {
+  const OpenAl& openal = device.openal();
+  ALCcontext* handle = openal.api().alcCreateContext(device.handle(), nullptr);
+  if (handle == nullptr) {
+    auto tested = openal.test_alc_error(device.handle());
+    return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
+  }
+  openal.make_current(handle);
+  return AudioContext(std::make_shared<const AudioContext::Record>(std::move(device), handle));
+}
+
 std::expected<void, AudioError> place_listener(const AudioContext& context) {
   struct Setting {
     ALenum property;
@@ -69,8 +69,8 @@ std::expected<void, AudioError> place_listener(const AudioContext& context) {
   }};
   for (const Setting& setting : settings) {
     make_current(context);
-    context.openal().api().alListenerfv(setting.property, setting.values);
-    if (auto tested = context.openal().test_al_error(); !tested) {
+    context.record().api().alListenerfv(setting.property, setting.values);
+    if (auto tested = context.record().openal().test_al_error(); !tested) {
       return tested;
     }
   }
@@ -79,46 +79,9 @@ std::expected<void, AudioError> place_listener(const AudioContext& context) {
 
 }  // namespace
 
-class AudioContext::Record {
- public:
-  Record(OpenDevice device, ALCcontext* handle) : device_(std::move(device)), handle_(handle) {}
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-  // The device closes and the library unloads as the members go, after this.
-  ~Record() {
-    openal().make_current(nullptr);
-    openal().api().alcDestroyContext(handle_);
-  }
-
-  const OpenAl& openal() const { return device_.openal(); }
-  ALCdevice* device() const { return device_.handle(); }
-  ALCcontext* handle() const { return handle_; }
-
- private:
-  OpenDevice device_;
-  ALCcontext* handle_;
-};
-
-namespace {
-
-std::expected<AudioContext, AudioError> create_context(OpenDevice device) {
-  const OpenAl& openal = device.openal();
-  ALCcontext* handle = openal.api().alcCreateContext(device.handle(), nullptr);
-  if (handle == nullptr) {
-    auto tested = openal.test_alc_error(device.handle());
-    return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
-  }
-  openal.make_current(handle);
-  return AudioContext(std::make_shared<const AudioContext::Record>(std::move(device), handle));
+void make_current(const AudioContext& context) {
+  context.record().openal().make_current(context.record().handle());
 }
-
-}  // namespace
-
-const OpenAl& AudioContext::openal() const { return record_->openal(); }
-ALCcontext* AudioContext::handle() const { return record_->handle(); }
-ALCdevice* AudioContext::device() const { return record_->device(); }
-
-void make_current(const AudioContext& context) { context.openal().make_current(context.handle()); }
 
 std::expected<AudioContext, AudioError> open_audio() {
   auto openal = OpenAl::load();

@@ -1,5 +1,8 @@
 #include "audio/audio_error.hpp"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+
 namespace hanoi {
 
 std::string_view AudioError::text() const {
@@ -16,12 +19,15 @@ std::string_view AudioError::text() const {
     case AudioErrorKind::VersionRefused: return "MURVO ERROR: Unsupported Version";
     case AudioErrorKind::NullResult: return "MURVO ERROR: Return value is NULL with no error code";
     case AudioErrorKind::ForeignDevice: return "MURVO ERROR: Resource used on wrong device";
-    case AudioErrorKind::LoadFailure: return std::get<SystemError>(datum).description;
+    case AudioErrorKind::LoadFailure: {
+      const auto* reason = std::get_if<SystemError>(&datum);
+      return reason != nullptr ? std::string_view(reason->description) : "the OpenAL library could not be loaded";
+    }
   }
   return {};
 }
 
-std::optional<AudioError> al_error_from_code(ALenum code) {
+std::optional<AudioError> al_error_from_code(std::int32_t code) {
   switch (code) {
     case AL_NO_ERROR: return std::nullopt;
     case AL_INVALID_NAME: return AudioError{AudioErrorKind::BadName};
@@ -33,7 +39,7 @@ std::optional<AudioError> al_error_from_code(ALenum code) {
   }
 }
 
-std::optional<AudioError> alc_error_from_code(ALCenum code) {
+std::optional<AudioError> alc_error_from_code(std::int32_t code) {
   switch (code) {
     case ALC_NO_ERROR: return std::nullopt;
     case ALC_INVALID_DEVICE: return AudioError{AudioErrorKind::BadDevice};

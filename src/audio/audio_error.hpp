@@ -1,9 +1,6 @@
 // The error value of the audio layer.
 #pragma once
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,14 +44,14 @@ struct AudioError {
   std::variant<std::monostate, std::int32_t, DeviceVersion, SystemError> datum{};
 
   // The text of the kind, or for LoadFailure the system's description.
-  std::string_view text() const;
+  [[nodiscard]] std::string_view text() const;
 
   friend bool operator==(const AudioError&, const AudioError&) = default;
 };
 
 // The AudioError for a code from alGetError or alcGetError; none for 0. The two
 // tables differ: 0xA001 is BadName from AL and BadDevice from ALC.
-std::optional<AudioError> al_error_from_code(ALenum code);
-std::optional<AudioError> alc_error_from_code(ALCenum code);
+[[nodiscard]] std::optional<AudioError> al_error_from_code(std::int32_t code);
+[[nodiscard]] std::optional<AudioError> alc_error_from_code(std::int32_t code);
 
 }  // namespace hanoi

@@ -10,10 +10,10 @@ namespace hanoi {
 // Splits an OpenAL device list, names separated by NUL and ended by two NULs,
 // into its names, copied out. A null list has no names; a list that starts
 // with two NULs has one empty name.
-std::vector<std::string> parse_device_list(const char* list);
+[[nodiscard]] std::vector<std::string> parse_device_list(const char* list);
 
 // `bytes` as valid UTF-8: every ill-formed sequence (a maximal subpart of one)
 // becomes U+FFFD, everything else is kept as it is.
-std::string repair_utf8(std::string_view bytes);
+[[nodiscard]] std::string repair_utf8(std::string_view bytes);
 
 }  // namespace hanoi

@@ -1,5 +1,7 @@
 #include "audio/playback.hpp"
 
+#include <AL/al.h>
+
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/internal/context_record.hpp"
 #include "tones.hpp"
 
 namespace hanoi {
@@ -25,7 +28,7 @@ class AudioBuffer {
   AudioBuffer& operator=(const AudioBuffer&) = delete;
   ~AudioBuffer() {
     make_current(context_);
-    context_.openal().api().alDeleteBuffers(1, &name_);
+    context_.record().api().alDeleteBuffers(1, &name_);
   }
 
   const AudioContext& context() const { return context_; }
@@ -45,7 +48,7 @@ class AudioSource {
   AudioSource& operator=(const AudioSource&) = delete;
   ~AudioSource() {
     make_current(context_);
-    context_.openal().api().alDeleteSources(1, &name_);
+    context_.record().api().alDeleteSources(1, &name_);
   }
 
   const AudioContext& context() const { return context_; }
@@ -67,8 +70,8 @@ static_assert(!std::is_copy_constructible_v<AudioSource> && !std::is_move_constr
 std::expected<std::unique_ptr<AudioSource>, AudioError> create_source(const AudioContext& context) {
   ALuint name = 0;
   make_current(context);
-  context.openal().api().alGenSources(1, &name);
-  if (auto tested = context.openal().test_al_error(); !tested) {
+  context.record().api().alGenSources(1, &name);
+  if (auto tested = context.record().openal().test_al_error(); !tested) {
     return std::unexpected(std::move(tested.error()));
   }
   return std::make_unique<AudioSource>(context, name);
@@ -76,20 +79,20 @@ std::expected<std::unique_ptr<AudioSource>, AudioError> create_source(const Audi
 
 // Takes the block over and frees it once OpenAL holds its copy.
 std::expected<std::shared_ptr<const AudioBuffer>, AudioError> create_buffer(
-    const AudioContext& context, std::vector<std::int16_t> samples, ALsizei rate) {
+    const AudioContext& context, std::vector<std::int16_t> samples, std::int32_t rate) {
   const std::vector<std::int16_t> block = std::move(samples);
-  const OpenAlFunctions& al = context.openal().api();
+  const OpenAlFunctions& al = context.record().api();
   ALuint name = 0;
   make_current(context);
   al.alGenBuffers(1, &name);
-  if (auto tested = context.openal().test_al_error(); !tested) {
+  if (auto tested = context.record().openal().test_al_error(); !tested) {
     return std::unexpected(std::move(tested.error()));
   }
   auto buffer = std::make_shared<const AudioBuffer>(context, name);
   make_current(context);
   al.alBufferData(name, AL_FORMAT_MONO16, block.data(),
                   static_cast<ALsizei>(block.size() * sizeof(std::int16_t)), rate);
-  if (auto tested = context.openal().test_al_error(); !tested) {
+  if (auto tested = context.record().openal().test_al_error(); !tested) {
     return std::unexpected(std::move(tested.error()));
   }
   return buffer;
@@ -97,11 +100,11 @@ std::expected<std::shared_ptr<const AudioBuffer>, AudioError> create_buffer(
 
 std::expected<void, AudioError> attach_buffer(AudioSource& source,
                                               std::shared_ptr<const AudioBuffer> buffer) {
-  if (buffer->context().device() != source.context().device()) {
+  if (buffer->context().record().device() != source.context().record().device()) {
     return std::unexpected(AudioError{AudioErrorKind::ForeignDevice});
   }
   make_current(source.context());
-  source.context().openal().api().alSourcei(source.name(), AL_BUFFER,
+  source.context().record().api().alSourcei(source.name(), AL_BUFFER,
                                             static_cast<ALint>(buffer->name()));
   source.hold(std::move(buffer));
   return {};
@@ -109,7 +112,7 @@ std::expected<void, AudioError> attach_buffer(AudioSource& source,
 
 void play(const AudioSource& source) {
   make_current(source.context());
-  source.context().openal().api().alSourcePlay(source.name());
+  source.context().record().api().alSourcePlay(source.name());
 }
 
 void sleep_ms(std::uint32_t milliseconds) {

@@ -1,4 +1,4 @@
-#include "audio/dynamic_library.hpp"
+#include "audio/internal/dynamic_library.hpp"
 
 #include <utility>
 
@@ -33,21 +33,22 @@ std::string to_utf8(const wchar_t* text, int length) {
   return narrow;
 }
 
-AudioError last_system_error() {
+// The description of the thread's last error, as the system words it.
+std::string last_system_error() {
   const DWORD code = GetLastError();
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   if (length == 0) {
-    return load_failure("system error " + std::to_string(code));
+    return "system error " + std::to_string(code);
   }
   std::string description = to_utf8(message, static_cast<int>(length));
   LocalFree(message);
   while (!description.empty() && (description.back() == '\n' || description.back() == '\r')) {
     description.pop_back();
   }
-  return load_failure(std::move(description));
+  return description;
 }
 
 // Leaves the current directory out of the search for libraries, where anyone
@@ -66,13 +67,14 @@ std::expected<DynamicLibrary, AudioError> DynamicLibrary::open(const std::string
   keep_current_directory_out_of_search();
   HMODULE handle = LoadLibraryW(to_utf16(name).c_str());
   if (handle == nullptr) {
-    return std::unexpected(last_system_error());
+    return std::unexpected(load_failure(last_system_error()));
   }
   return DynamicLibrary(reinterpret_cast<void*>(handle));
 #else
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    return std::unexpected(load_failure(dlerror()));
+    const char* reason = dlerror();
+    return std::unexpected(load_failure(reason != nullptr ? reason : name + ": cannot be loaded"));
   }
   return DynamicLibrary(handle);
 #endif
@@ -82,7 +84,9 @@ std::expected<void*, AudioError> DynamicLibrary::function(const char* name) cons
 #ifdef _WIN32
   FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
   if (address == nullptr) {
-    return std::unexpected(last_system_error());
+    // The system's text ("The specified procedure could not be found.") does
+    // not say which procedure; dlerror's on other systems does.
+    return std::unexpected(load_failure(std::string(name) + ": " + last_system_error()));
   }
   return reinterpret_cast<void*>(address);
 #else

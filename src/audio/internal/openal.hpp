@@ -1,5 +1,7 @@
 // The OpenAL library, loaded at run time: its core API, looked up by name, and
-// the two extensions the program uses when they are offered.
+// the extensions the program uses when they are offered. Only the audio layer
+// sees this header; what is above it knows AudioContext, open_audio and
+// play_tone alone.
 #pragma once
 
 #include <AL/al.h>
@@ -10,7 +12,7 @@
 #include <optional>
 
 #include "audio/audio_error.hpp"
-#include "audio/dynamic_library.hpp"
+#include "audio/internal/dynamic_library.hpp"
 
 namespace hanoi {
 
@@ -125,12 +127,12 @@ class OpenAl {
   // loader finds, looks up the whole core API and checks for the two extensions. Fails with
   // LoadFailure when no name loads (the error of the last attempt) or when an
   // entry point is missing (the library is unloaded again).
-  static std::expected<OpenAl, AudioError> load();
+  [[nodiscard]] static std::expected<OpenAl, AudioError> load();
 
-  const OpenAlFunctions& api() const { return functions_; }
+  [[nodiscard]] const OpenAlFunctions& api() const { return functions_; }
 
   // The value of ALC_ALL_DEVICES_SPECIFIER, when ALC_ENUMERATE_ALL_EXT is offered.
-  std::optional<ALCenum> all_devices_specifier() const { return all_devices_specifier_; }
+  [[nodiscard]] std::optional<ALCenum> all_devices_specifier() const { return all_devices_specifier_; }
 
   // Makes `context`, or no context for null, current: through alcSetThreadContext
   // when ALC_EXT_thread_local_context is offered, otherwise alcMakeContextCurrent.
@@ -138,8 +140,8 @@ class OpenAl {
 
   // The pending AL error of the current context, or of the device, as an
   // AudioError; success when there is none.
-  std::expected<void, AudioError> test_al_error() const;
-  std::expected<void, AudioError> test_alc_error(ALCdevice* device) const;
+  [[nodiscard]] std::expected<void, AudioError> test_al_error() const;
+  [[nodiscard]] std::expected<void, AudioError> test_alc_error(ALCdevice* device) const;
 
  private:
   OpenAl(DynamicLibrary library, const OpenAlFunctions& functions);

@@ -13,7 +13,7 @@ class DynamicLibrary {
   // Loads the library `name` (UTF-8) through the system's usual search, with
   // all its symbols bound at once. On failure the error is LoadFailure with
   // the system's description.
-  static std::expected<DynamicLibrary, AudioError> open(const std::string& name);
+  [[nodiscard]] static std::expected<DynamicLibrary, AudioError> open(const std::string& name);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&&) = delete;
@@ -21,9 +21,9 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
   ~DynamicLibrary();
 
-  // The address of the function `name`, or LoadFailure when the library has
-  // none of that name.
-  std::expected<void*, AudioError> function(const char* name) const;
+  // The address of the function `name`, or LoadFailure, naming the function,
+  // when the library has none of that name.
+  [[nodiscard]] std::expected<void*, AudioError> function(const char* name) const;
 
  private:
   explicit DynamicLibrary(void* handle) : handle_(handle) {}

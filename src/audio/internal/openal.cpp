@@ -1,4 +1,4 @@
-#include "audio/openal.hpp"
+#include "audio/internal/openal.hpp"
 
 #include <array>
 #include <utility>
