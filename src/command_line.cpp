@@ -31,7 +31,7 @@ std::string quote_argument(std::string_view argument) {
   static constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
   std::string quoted;
   for (const char c : argument) {
-    if (c >= ' ' && c <= '~' && c != '\\') {
+    if (c >= ' ' && c <= '~' && c != '\\' && c != '"') {
       quoted += c;
     } else {
       const auto byte = static_cast<unsigned char>(c);

@@ -15,8 +15,9 @@ inline constexpr std::uint32_t DEFAULT_DISC_COUNT = 8;
 // The argument is taken as bytes; anything else gives no count.
 [[nodiscard]] std::optional<std::uint32_t> parse_disc_count(std::string_view argument);
 
-// The argument as it can safely be shown in a message: printable ASCII as it
-// is, every other byte as \xNN.
+// The argument as it can safely be shown in a message between double quotes:
+// printable ASCII as it is, every other byte, the backslash and the double
+// quote as \xNN.
 [[nodiscard]] std::string quote_argument(std::string_view argument);
 
 }  // namespace hanoi

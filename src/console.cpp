@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "exit_status.hpp"
+#include "stop.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -26,6 +27,11 @@ void print_line(std::string_view text) {
   std::fflush(stdout);
   if (std::ferror(stdout) != 0) {
     const int error = errno;
+    if (error == EPIPE && stop_requested()) {
+      // The reader has gone, and the SIGPIPE it left stops the run in order.
+      std::clearerr(stdout);
+      return;
+    }
     std::fprintf(stderr, "hanoi: cannot write to standard output: %s\n", std::strerror(error));
     std::_Exit(EXIT_FAILED);
   }

@@ -14,7 +14,8 @@ void set_up_output();
 // Writes `text` and a line feed to standard output and flushes it, so that the
 // line is out before anything that follows it. A run whose lines cannot
 // be written has nothing left to do, so when the line does not get out this
-// reports why on standard error and ends the process with EXIT_FAILED.
+// reports why on standard error and ends the process with EXIT_FAILED; but a
+// pipe whose reader has gone leaves a stop request (stop.hpp) instead.
 void print_line(std::string_view text);
 
 // Flushes standard output and ends the process at once with `status`,

@@ -6,6 +6,7 @@
 #include "audio/playback.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
+#include "stop.hpp"
 #include "tones.hpp"
 
 namespace hanoi {
@@ -19,7 +20,15 @@ void PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t 
   MoveLineBuffer line;
   TowerMoves moves(count, from, to, smallest);
   while (const auto move = moves.next()) {
+    // A request that came during the last tone or the set-up: no further line.
+    if (stop_requested()) {
+      return;
+    }
     print_line(format_move_line(line, *move));
+    // A line that went into a closed pipe: no tone for it either.
+    if (stop_requested()) {
+      return;
+    }
     sound_move(note_frequency(move->disc), TONE_MS);
   }
 }

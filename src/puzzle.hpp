@@ -20,7 +20,8 @@ struct PuzzleRun {
 
   // Moves a tower of `count` discs, sizes `smallest` to `largest`, from peg
   // `from` to peg `to`: every move is printed, then sounded, before the next
-  // one is worked out. Throws std::invalid_argument unless `largest` -
+  // one is worked out. Returns early, leaving it pending, when a stop is
+  // requested (stop.hpp). Throws std::invalid_argument unless `largest` -
   // `smallest` + 1 = `count`, counted in 32 bits as a tower of 0 discs from
   // disc 1 has it.
   void move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest, std::uint32_t largest) const;

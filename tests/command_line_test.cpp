@@ -69,6 +69,7 @@ TEST(QuoteArgument, KeepsPrintableAsciiAndEscapesEverythingElse) {
   EXPECT_EQ(quote_argument("abc 12+"), "abc 12+");
   EXPECT_EQ(quote_argument("\x1B[2J"), "\\x1b[2J");
   EXPECT_EQ(quote_argument("a\\b"), "a\\x5cb");
+  EXPECT_EQ(quote_argument("\"a\"b\""), "\\x22a\\x22b\\x22");
   EXPECT_EQ(quote_argument("\xEF\xBC\x91\n"s + '\0'), "\\xef\\xbc\\x91\\x0a\\x00");
 }
 

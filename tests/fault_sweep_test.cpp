@@ -49,6 +49,13 @@ std::map<std::string, std::string> alc_fault(const Fault& fault) {
 }
 
 std::string open_failure(const std::string& text) { return "hanoi: cannot open audio output: " + text; }
+
+// The set-up's message for an AL or ALC code: the error's text, and the code
+// itself where the text is that of an unknown error.
+std::string open_failure(const std::string& text, int code) {
+  const bool known = code >= 0xA001 && code <= 0xA005;
+  return open_failure(text) + (known ? "" : " (code " + code_text(code) + ")");
+}
 std::string tone_failure(const std::string& text) { return "Failed to play sound: " + text + "\n"; }
 
 Calls up_to_opening() { return library_loaded() + extension_checks() + device_listing() + device_opening(); }
@@ -60,7 +67,7 @@ void add_listener_faults(std::vector<FaultCase>& cases) {
     for (const int code : CODES) {
       const Fault fault{"alListenerfv", call, code};
       cases.push_back(
-          {case_name(fault), al_fault(fault), "1", output_of(1, 0), open_failure(al_error_text(code)), 1,
+          {case_name(fault), al_fault(fault), "1", output_of(1, 0), open_failure(al_error_text(code), code), 1,
            up_to_opening() + context_creation() + listener_placement(Current::PerThread, fault) + release()});
     }
   }
@@ -126,7 +133,7 @@ void add_context_faults(std::vector<FaultCase>& cases) {
     auto settings = alc_fault(fault);
     settings["NULL_RESULT"] = "alcCreateContext";
     cases.push_back({case_name(fault, "_null"), settings, "1", output_of(1, 0),
-                     open_failure(alc_error_text(code)), 1, null_context(code)});
+                     open_failure(alc_error_text(code), code), 1, null_context(code)});
   }
   cases.push_back({"alcOpenDevice_null",
                    {{"NULL_RESULT", "alcOpenDevice"}},
@@ -216,7 +223,7 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
     auto stale = alc_fault(minor);
     stale["NULL_RESULT"] = "alcCreateContext";
     cases.push_back(
-        {case_name(minor, "_stale"), stale, "1", output_of(1, 0), open_failure(alc_error_text(code)), 1,
+        {case_name(minor, "_stale"), stale, "1", output_of(1, 0), open_failure(alc_error_text(code), code), 1,
          before + with_error(device_opening(), 2) +
              Calls{"alcCreateContext(device1, null) = null", "alcGetError(device1) = " + code_text(code)} +
              device_closing() + library_unloaded()});

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/fake_openal.hpp"
 #include "support/process.hpp"
 
 namespace hanoi::testing {
@@ -25,26 +27,79 @@ ProcessResult run_silently(std::vector<std::string> arguments) {
   return run_process(HANOI_PROGRAM, silent_run(std::move(arguments)));
 }
 
-class RejectedArgument : public ::testing::TestWithParam<std::string> {};
+struct RejectedCase {
+  const char* name;
+  std::string argument;
+};
+
+void PrintTo(const RejectedCase& rejected, std::ostream* out) { *out << rejected.name; }
+
+class RejectedArgument : public ::testing::TestWithParam<RejectedCase> {};
 
 // Had the audio set-up begun, its device line would be on standard output.
 TEST_P(RejectedArgument, ExitsWithUsageBeforeAnyAudioWork) {
-  const auto result = run_silently({GetParam(), "ignored"});
+  const auto result = run_silently({GetParam().argument, "ignored"});
   EXPECT_EQ(result.exit_status, 64);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("hanoi: invalid disc count"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("0 to 4294967295"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("usage: hanoi [DISCS]\n"), std::string::npos) << result.err;
+  const auto messages = split_lines(result.err);
+  ASSERT_EQ(messages.size(), 2U) << result.err;
+  EXPECT_EQ(messages[0].rfind("hanoi: invalid disc count \"", 0), 0U) << messages[0];
+  EXPECT_NE(messages[0].find("\": expected a whole number from 0 to 4294967295"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], "hanoi: usage: hanoi [DISCS] (hanoi --help says more)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RejectedArgument,
-                         ::testing::Values("", " 3", "-1", "++3", "3x", "4294967296", "\xEF\xBC\x93"));
+                         ::testing::Values(RejectedCase{"Empty", ""}, RejectedCase{"LeadingSpace", " 3"},
+                                           RejectedCase{"Negative", "-1"}, RejectedCase{"SecondSign", "++3"},
+                                           RejectedCase{"Letter", "3x"}, RejectedCase{"TooLarge", "4294967296"},
+                                           RejectedCase{"FullwidthDigit", "\xEF\xBC\x93"},
+                                           RejectedCase{"UnknownOption", "--helpme"},
+                                           RejectedCase{"ShortOptionOtherThanHelp", "-v"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Program, NamesTheRejectedArgumentWithoutPassingControlBytesThrough) {
   const auto result = run_silently({"\x1B]0;x\x07"});
   EXPECT_EQ(result.exit_status, 64);
   EXPECT_NE(result.err.find("\"\\x1b]0;x\\x07\""), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find('\x1B'), std::string::npos);
+}
+
+TEST(Program, QuotesTheRejectedArgumentsDoubleQuotesAndBackslashesAsBytes) {
+  const auto result = run_silently({"a\"b\\"});
+  EXPECT_EQ(result.exit_status, 64);
+  EXPECT_NE(result.err.find("\"a\\x22b\\x5c\""), std::string::npos) << result.err;
+}
+
+class HelpOption : public ::testing::TestWithParam<std::string> {};
+
+// The fake's log holds the dlopen of any library the program loads: it stays empty.
+TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
+  const auto run = run_on_fake(GetParam());
+  EXPECT_EQ(run.process.exit_status, 0);
+  EXPECT_EQ(run.process.err, "");
+  EXPECT_EQ(run.process.out.rfind("usage: hanoi [DISCS]\n", 0), 0U) << run.process.out;
+  for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  128+N "}) {
+    EXPECT_NE(run.process.out.find(status), std::string::npos) << status;
+  }
+  EXPECT_TRUE(run.calls.empty()) << run.calls.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, HelpOption, ::testing::Values("--help", "-h"),
+                         [](const auto& test) { return test.param == "-h" ? "Short" : "Long"; });
+
+TEST(Program, VersionOptionPrintsTheVersionBeingBuiltWithoutAudio) {
+  const auto run = run_on_fake("--version");
+  EXPECT_EQ(run.process.exit_status, 0);
+  EXPECT_EQ(run.process.out, "hanoi " PROJECT_VERSION "\n");
+  EXPECT_TRUE(run.calls.empty()) << run.calls.front();
+}
+
+TEST(Program, HelpThatCannotBeWrittenFails) {
+  auto options = silent_run({"--help"});
+  options.stdout_path = "/dev/full";
+  const auto result = run_process(HANOI_PROGRAM, options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("hanoi: cannot write to standard output"), std::string::npos) << result.err;
 }
 
 TEST(Program, IgnoresArgumentsAfterTheFirstWhateverTheirBytes) {

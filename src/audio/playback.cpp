@@ -2,18 +2,13 @@
 
 #include <AL/al.h>
 
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "audio/internal/context_record.hpp"
+#include "stop.hpp"
 #include "tones.hpp"
 
 namespace hanoi {
@@ -115,10 +110,6 @@ void play(const AudioSource& source) {
   source.context().record().api().alSourcePlay(source.name());
 }
 
-void sleep_ms(std::uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 }  // namespace
 
 std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
@@ -135,16 +126,14 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, float fre
     return attached;
   }
   play(**source);
-  sleep_ms(duration);
-  sleep_ms(duration / 3);
+  // Plain sleeps, not a poll of the source's state: the tone is known to
+  // last `duration`. A stop request ends them early, and the source and the
+  // buffer go at once; the caller sees the request still pending.
+  if (sleep_unless_stopped(duration)) {
+    static_cast<void>(sleep_unless_stopped(duration / 3));
+  }
   return {};
 }
 
-void wake_on_time() {
-#if defined(__linux__)
-  // 1 ns is the least slack there is: 0 would restore the default.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
-}
 
 }  // namespace hanoi

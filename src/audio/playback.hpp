@@ -18,15 +18,9 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
 // source and buffer, then waits `duration` and a gap of `duration` / 3
 // milliseconds before both are deleted again. Fails when the source or the
-// buffer cannot be made.
+// buffer cannot be made. A stop request (stop.hpp) cuts the waits short and
+// is left pending.
 [[nodiscard]] std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
                                                         std::uint32_t duration);
-
-// Has the calling thread's sleeps end as close to their time as the system
-// allows. Linux lets a sleep run late by the thread's timer slack, 50
-// microseconds by default, to batch wake-ups; at two sleeps a move that slows
-// every move. Called once, on the thread that plays the tones, before the
-// first; where the system cannot do it, the sleeps just end a little later.
-void wake_on_time();
 
 }  // namespace hanoi
