@@ -111,6 +111,9 @@ int run(std::uint32_t disc_count) {
     hanoi::wake_on_time();
     const hanoi::PuzzleRun puzzle{*audio};
     puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
+    if (!hanoi::stop_requested()) {
+      hanoi::wait_for_play_out(*audio);
+    }
     stop = hanoi::take_stop_request();
   }
   if (stop) {

@@ -27,6 +27,10 @@ TEST(AudioContext, SetsUpAndReleasesInOrderWhenThereIsNothingToPlay) {
   EXPECT_EQ(run.calls, set_up() + release());
 }
 
+// The extensions that the program checks for on the device, which the cases
+// below leave offered.
+#define DEVICE_EXTENSIONS "ALC_EXT_disconnect,ALC_SOFT_device_clock"
+
 struct ExtensionCase {
   const char* name;
   std::map<std::string, std::string> settings;
@@ -53,14 +57,14 @@ TEST_P(ExtensionAnswer, DecidesTheListingAndHowTheContextIsMadeCurrent) {
   EXPECT_EQ(run.calls, library_loaded() + extension_check(ENUMERATE_ALL, answers.enumerate_all) +
                            extension_check(THREAD_LOCAL_CONTEXT, answers.thread_local_context) +
                            device_listing(specifier) + device_opening() + context_creation(current) +
-                           listener_placement(current) + tone(1, current) + release(current));
+                           listener_placement(current) + tone(1, current) + play_out() + release(current));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AudioContext, ExtensionAnswer,
     ::testing::Values(ExtensionCase{"BothOffered", {}, Answer::Resolved, Answer::Resolved},
                       ExtensionCase{"NoEnumerateAll",
-                                    {{"EXTENSIONS", "ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context"}},
+                                    {{"EXTENSIONS", "ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context," DEVICE_EXTENSIONS}},
                                     Answer::NotOffered,
                                     Answer::Resolved},
                       ExtensionCase{"AllDevicesSpecifierUnresolved",
@@ -68,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     Answer::Unresolved,
                                     Answer::Resolved},
                       ExtensionCase{"NoThreadLocalContext",
-                                    {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT"}},
+                                    {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT," DEVICE_EXTENSIONS}},
                                     Answer::Resolved,
                                     Answer::NotOffered},
                       ExtensionCase{"SetThreadContextUnresolved",
@@ -76,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     Answer::Resolved,
                                     Answer::Unresolved},
                       ExtensionCase{
-                          "NeitherOffered", {{"EXTENSIONS", ""}}, Answer::NotOffered, Answer::NotOffered}),
+                          "NeitherOffered", {{"EXTENSIONS", DEVICE_EXTENSIONS}}, Answer::NotOffered, Answer::NotOffered}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct DeviceListCase {
@@ -97,7 +101,7 @@ TEST_P(DeviceList, WritesOneLinePerNameAndGoesOn) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, std::string(list.lines) + "Moving disc size 1/1 from 1 to 3\n");
   EXPECT_EQ(run.calls, up_to_listing() + device_listing("0x1013", list.logged) + device_opening() +
-                           context_creation() + listener_placement() + tone(1) + release());
+                           context_creation() + listener_placement() + tone(1) + play_out() + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DeviceListCase{"TwoNames", "A\\0B\\0\\0", R"("A\0B\0\0")", "Found device: A\nFound device: B\n"},
         DeviceListCase{"NullList", "null", "null", ""},
-        DeviceListCase{"OneEmptyName", "\\0\\0", R"("\0\0")", "Found device: \n"},
-        DeviceListCase{"EmptyNameFirst", "\\0B\\0\\0", R"("\0B\0\0")", "Found device: \nFound device: B\n"},
+        // OpenAL Soft's list when it has no output at all is a single NUL.
+        DeviceListCase{"StartsWithANul", "\\0", R"("\0\0")", ""},
+        DeviceListCase{"NulThenName", "\\0B\\0\\0", R"("\0B\0\0")", ""},
         DeviceListCase{"InvalidUtf8", "Caf\\xE9\\0\\xFF\\xFEok\\0\\0", R"("Caf\xE9\0\xFF\xFEok\0\0")",
                        "Found device: Caf\xEF\xBF\xBD\nFound device: \xEF\xBF\xBD\xEF\xBF\xBDok\n"},
         DeviceListCase{"TruncatedSequence", "\\xE2\\x82\\0\\0", R"("\xE2\x82\0\0")",

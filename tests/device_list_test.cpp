@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,12 @@ TEST(ParseDeviceList, SplitsAtEachNulUpToTheDoubleNul) {
 
 TEST(ParseDeviceList, NullListHasNoNames) { EXPECT_TRUE(parse_device_list(nullptr).empty()); }
 
-TEST(ParseDeviceList, ListStartingWithTwoNulsHasOneEmptyName) {
-  EXPECT_EQ(parse_device_list("\0\0"), (Names{""}));
-  EXPECT_EQ(parse_device_list("\0\0A\0\0"), (Names{""}));
-}
-
-TEST(ParseDeviceList, KeepsAnEmptyNameBeforeOthers) {
-  EXPECT_EQ(parse_device_list("\0A\0\0"), (Names{"", "A"}));
+// OpenAL Soft's list when it has no output is one byte. Held in an array of
+// exactly that byte, a read past it shows under AddressSanitizer.
+TEST(ParseDeviceList, ListStartingWithANulHasNoNamesAndIsNotReadFurther) {
+  const std::array<char, 1> no_output{'\0'};
+  EXPECT_TRUE(parse_device_list(no_output.data()).empty());
+  EXPECT_TRUE(parse_device_list("\0A\0\0").empty());
 }
 
 TEST(ParseDeviceList, CopiesTheNamesOutOfTheList) {

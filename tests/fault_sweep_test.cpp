@@ -106,7 +106,7 @@ void add_untested_faults(std::vector<FaultCase>& cases) {
                        set_up() + tone(1, Current::PerThread, first) + tone(2, Current::PerThread, {}, code)});
       const Fault last{function, 3, code};
       cases.push_back({case_name(last, "_unseen"), al_fault(last), "2", output_of(2, 3), "", 0,
-                       set_up() + tones(1, 2) + tone(3, Current::PerThread, last) +
+                       set_up() + tones(1, 2) + tone(3, Current::PerThread, last) + play_out() +
                            release(Current::PerThread, what_is_left)});
     }
   }
@@ -160,7 +160,7 @@ Calls check_with_error_after_presence(const Extension& extension, bool offered, 
 // The rest of a one-disc run after the extension checks.
 Calls after_checks(const std::string& specifier, Current current) {
   return device_listing(specifier) + device_opening() + context_creation(current) +
-         listener_placement(current) + tone(1, current) + release(current);
+         listener_placement(current) + tone(1, current) + play_out() + release(current);
 }
 
 // An ALC error during an extension check leaves its member absent, which is
@@ -182,7 +182,7 @@ void add_extension_faults(std::vector<FaultCase>& cases) {
                      library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, true, code) +
                          extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)});
     auto cleared = alc_fault(first_presence);
-    cleared["EXTENSIONS"] = "ALC_EXT_thread_local_context";
+    cleared["EXTENSIONS"] = "ALC_EXT_thread_local_context,ALC_EXT_disconnect,ALC_SOFT_device_clock";
     Calls second_check = extension_check(THREAD_LOCAL_CONTEXT);
     second_check.front() = "alcGetError(null) = " + code_text(code);
     cases.push_back({case_name(first_presence, "_cleared"), cleared, "1", output_of(1, 1), "", 0,
@@ -209,17 +209,19 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
     const Fault major{"alcGetIntegerv", 1, code};
     const Fault minor{"alcGetIntegerv", 2, code};
     const Fault creation{"alcCreateContext", 1, code};
+    // An error left on the device is cleared by the first check of its
+    // extensions; one left on no device stays there.
     const Calls before = library_loaded() + extension_checks() + device_listing();
-    const Calls after = context_creation() + listener_placement() + tone(1) + release();
+    const Calls after = listener_placement() + tone(1) + play_out() + release();
     cases.push_back({case_name(opening), alc_fault(opening), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 0) + after});
+                     before + with_error(device_opening(), 0) + context_creation() + after});
     cases.push_back({case_name(major), alc_fault(major), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 1) + after});
+                     before + with_error(device_opening(), 1) + context_creation(Current::PerThread, code) + after});
     cases.push_back({case_name(minor), alc_fault(minor), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 2) + after});
+                     before + with_error(device_opening(), 2) + context_creation(Current::PerThread, code) + after});
     cases.push_back({case_name(creation), alc_fault(creation), "1", output_of(1, 1), "", 0,
-                     before + device_opening() + with_error(context_creation(), 0) + listener_placement() +
-                         tone(1) + release()});
+                     before + device_opening() + with_error(context_creation(Current::PerThread, code), 0) +
+                         after});
     auto stale = alc_fault(minor);
     stale["NULL_RESULT"] = "alcCreateContext";
     cases.push_back(

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,47 @@ TEST(PlayTone, GivesEachMoveItsOwnSourceAndBufferAndDeletesBothBeforeTheNext) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + release());
+  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + play_out() + release());
 }
+
+// Two whole runs' calls written out in full, read as plain text: what the
+// program must call, and what the expected logs of the other tests are
+// built to be.
+struct LiteralLog {
+  const char* name;
+  const char* file;
+  std::map<std::string, std::string> settings;
+  int status;
+  std::string out;
+  Calls model;
+};
+
+void PrintTo(const LiteralLog& log, std::ostream* out) { *out << log.name; }
+
+class LiteralCallLog : public ::testing::TestWithParam<LiteralLog> {};
+
+TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
+  const LiteralLog& log = GetParam();
+  const Calls literal = split_lines(read_file(std::string(FIXTURES_DIR "/") + log.file));
+  ASSERT_FALSE(literal.empty()) << log.file;
+  const auto run = run_on_fake("2", {.settings = log.settings});
+  EXPECT_EQ(run.process.exit_status, log.status) << run.process.err;
+  EXPECT_EQ(run.process.out, log.out);
+  EXPECT_EQ(run.calls, literal);
+  EXPECT_EQ(log.model, literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayTone, LiteralCallLog,
+    ::testing::Values(LiteralLog{"TwoDiscs", "two_discs.log", {}, 0, output_of(2, 3),
+                                 set_up() + tones(1, 3) + play_out() + release()},
+                      LiteralLog{"UploadFailsAtToneTwo",
+                                 "two_discs_upload_fails_at_tone_2.log",
+                                 {{"AL_ERROR", "alBufferData:2:0xA003"}},
+                                 2,
+                                 output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n",
+                                 set_up() + tone(1) + tone(2, Current::PerThread, Fault{"alBufferData", 2, 0xA003})}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::string bytes_of(const std::vector<std::int16_t>& samples) {
   std::string bytes(samples.size() * sizeof(std::int16_t), '\0');

@@ -124,9 +124,10 @@ TEST(Program, NoDiscsMakeNoMoveAndSucceed) {
   EXPECT_EQ(result.out, "Found device: No Output\n");
 }
 
+// OpenAL Soft plays the 255 tones at once: the sleeps between them end at once.
 TEST(Program, DefaultsToEightDiscs) {
   auto options = silent_run({});
-  options.timeout = 180s;
+  preload_tracer(options);
   const auto result = run_process(HANOI_PROGRAM, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   const auto lines = split_lines(result.out);

@@ -54,7 +54,8 @@ std::expected<AudioContext, AudioError> create_context(OpenDevice device) {
     return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
   }
   openal.make_current(handle);
-  return AudioContext(std::make_shared<const AudioContext::Record>(std::move(device), handle));
+  const DeviceExtensions extensions = openal.check_device_extensions(device.handle());
+  return AudioContext(std::make_shared<const AudioContext::Record>(std::move(device), handle, extensions));
 }
 
 std::expected<void, AudioError> place_listener(const AudioContext& context) {

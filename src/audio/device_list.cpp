@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 struct LeadByte {
-  std::size_t length;             // of the whole sequence; 0 for a byte that cannot start one
+  std::size_t length = 0;         // of the whole sequence; 0 for a byte that cannot start one
   unsigned char second_low = 0;   // range of the second byte, which rules out
   unsigned char second_high = 0;  // overlong forms, surrogates and values beyond U+10FFFF
 };
@@ -54,7 +54,9 @@ Sequence scan_sequence(std::string_view bytes) {
 
 std::vector<std::string> parse_device_list(const char* list) {
   std::vector<std::string> names;
-  if (list == nullptr) {
+  // OpenAL Soft gives a single NUL when it has no output at all, so a NUL at
+  // the start ends the list there: the byte after it is not the list's.
+  if (list == nullptr || list[0] == '\0') {
     return names;
   }
   for (const char* name = list;; ) {

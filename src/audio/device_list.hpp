@@ -8,8 +8,8 @@
 namespace hanoi {
 
 // Splits an OpenAL device list, names separated by NUL and ended by two NULs,
-// into its names, copied out. A null list has no names; a list that starts
-// with two NULs has one empty name.
+// into its names, copied out. A null list and a list that starts with a NUL
+// have no names.
 [[nodiscard]] std::vector<std::string> parse_device_list(const char* list);
 
 // `bytes` as valid UTF-8: every ill-formed sequence (a maximal subpart of one)

@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -105,6 +107,31 @@ std::expected<void, AudioError> attach_buffer(AudioSource& source,
   return {};
 }
 
+// Asks the device how long it takes to play what it is given, where it can
+// tell, while the tone still plays: see Record::output_latency.
+void note_output_latency(const AudioContext::Record& record) {
+  if (record.extensions().get_integer64 == nullptr) {
+    return;
+  }
+  ALCint64SOFT latency = -1;
+  record.extensions().get_integer64(record.device(), ALC_DEVICE_LATENCY_SOFT, 1, &latency);
+  if (latency >= 0) {
+    record.note_output_latency(std::chrono::nanoseconds(latency));
+  }
+}
+
+// Whether the device says it has gone, as it does when its sound server went
+// away. OpenAL raises no error then: its sources just stay silent. A device
+// that cannot tell, or a query that fails, counts as there.
+bool device_lost(const AudioContext::Record& record) {
+  if (!record.extensions().connected) {
+    return false;
+  }
+  ALCint connected = ALC_TRUE;
+  record.api().alcGetIntegerv(record.device(), *record.extensions().connected, 1, &connected);
+  return connected == ALC_FALSE;
+}
+
 void play(const AudioSource& source) {
   make_current(source.context());
   source.context().record().api().alSourcePlay(source.name());
@@ -129,10 +156,26 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, float fre
   // Plain sleeps, not a poll of the source's state: the tone is known to
   // last `duration`. A stop request ends them early, and the source and the
   // buffer go at once; the caller sees the request still pending.
-  if (sleep_unless_stopped(duration)) {
-    static_cast<void>(sleep_unless_stopped(duration / 3));
+  if (!sleep_unless_stopped(duration)) {
+    return {};
+  }
+  note_output_latency(context.record());
+  if (!sleep_unless_stopped(duration / 3)) {
+    return {};
+  }
+  if (device_lost(context.record())) {
+    return std::unexpected(AudioError{AudioErrorKind::BadDevice});
   }
   return {};
+}
+
+void wait_for_play_out(const AudioContext& context) {
+  const auto latency = context.record().output_latency();
+  if (!latency) {
+    return;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<std::chrono::nanoseconds>(*latency, MAX_PLAY_OUT));
+  static_cast<void>(sleep_unless_stopped(static_cast<std::uint32_t>(wait.count())));
 }
 
 

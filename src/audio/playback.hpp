@@ -1,6 +1,7 @@
 // Playing one tone through OpenAL.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 
@@ -18,9 +19,20 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
 // source and buffer, then waits `duration` and a gap of `duration` / 3
 // milliseconds before both are deleted again. Fails when the source or the
-// buffer cannot be made. A stop request (stop.hpp) cuts the waits short and
-// is left pending.
+// buffer cannot be made, and with BadDevice when the device says it was lost
+// during the tone, where it can tell. A stop request (stop.hpp) cuts the waits
+// short and is left pending.
 [[nodiscard]] std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
                                                         std::uint32_t duration);
+
+// The longest that wait_for_play_out waits.
+inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};
+
+// Waits until the output has played what it was given: as long as its latency
+// when a tone last played, at most MAX_PLAY_OUT, and not at all where the
+// device cannot tell. Closing the device sooner would cut the last tone off on
+// a sound server, which still holds 40 to 80 ms of it after the gap. A stop
+// request ends the wait.
+void wait_for_play_out(const AudioContext& context);
 
 }  // namespace hanoi

@@ -105,6 +105,32 @@ std::vector<Fault> faults(const char* name) {
   return read;
 }
 
+std::vector<Delay> delays() {
+  std::vector<Delay> read;
+  for (const std::string& entry : list("FAKE_OPENAL_SLOW")) {
+    const auto fields = split(entry, ':');
+    const auto milliseconds = fields.size() == 2 ? whole_number(fields[1]) : std::nullopt;
+    if (!milliseconds || *milliseconds < 0) {
+      reject("FAKE_OPENAL_SLOW", entry);
+    }
+    read.push_back({fields[0], static_cast<unsigned>(*milliseconds)});
+  }
+  return read;
+}
+
+// A whole number of at least `least` from the variable `name`, if it is set.
+std::optional<long> setting_at_least(const char* name, long least) {
+  const auto text = variable(name);
+  if (!text) {
+    return std::nullopt;
+  }
+  const auto value = whole_number(*text);
+  if (!value || *value < least) {
+    reject(name, *text);
+  }
+  return value;
+}
+
 void read_version(Settings& settings) {
   const auto text = variable("FAKE_OPENAL_VERSION");
   if (!text) {
@@ -127,13 +153,18 @@ Settings read_settings() {
   settings.log_path = variable("FAKE_OPENAL_LOG").value_or("");
   settings.device_list = device_list();
   settings.extensions =
-      list("FAKE_OPENAL_EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context");
+      list("FAKE_OPENAL_EXTENSIONS",
+           "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect,"
+           "ALC_SOFT_device_clock");
   settings.unresolved = list("FAKE_OPENAL_UNRESOLVED");
   read_version(settings);
   settings.null_results = list("FAKE_OPENAL_NULL_RESULT");
   settings.al_faults = faults("FAKE_OPENAL_AL_ERROR");
   settings.alc_faults = faults("FAKE_OPENAL_ALC_ERROR");
   settings.samples_folder = variable("FAKE_OPENAL_SAMPLES").value_or("");
+  settings.disconnect_at_play = static_cast<unsigned>(setting_at_least("FAKE_OPENAL_DISCONNECT", 1).value_or(0));
+  settings.latency_ns = setting_at_least("FAKE_OPENAL_LATENCY", 0).value_or(settings.latency_ns);
+  settings.delays = delays();
   return settings;
 }
 

@@ -7,9 +7,11 @@
 //                           returns, closing NULs included, with the escapes \0,
 //                           \xHH and \\; "null" for a null list.
 //                           Default: Fake Device\0\0
-//   FAKE_OPENAL_EXTENSIONS  the ALC extensions offered, separated by commas.
-//                           Default: ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,
-//                           ALC_EXT_thread_local_context
+//   FAKE_OPENAL_EXTENSIONS  the ALC extensions offered, with and without a
+//                           device, separated by commas. Default:
+//                           ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,
+//                           ALC_EXT_thread_local_context,ALC_EXT_disconnect,
+//                           ALC_SOFT_device_clock
 //   FAKE_OPENAL_UNRESOLVED  enum and function names that alcGetEnumValue and
 //                           alcGetProcAddress resolve to zero
 //   FAKE_OPENAL_VERSION     the ALC version of the device, MAJOR.MINOR (1.1)
@@ -23,6 +25,12 @@
 //                           call's result is left as it is
 //   FAKE_OPENAL_SAMPLES     folder that every upload of alBufferData is written
 //                           to, as the file bufferN.raw for buffer N
+//   FAKE_OPENAL_DISCONNECT  N: the device is lost while the N-th source plays,
+//                           and reads ALC_CONNECTED 0 from then on
+//   FAKE_OPENAL_LATENCY     what ALC_DEVICE_LATENCY_SOFT reads, in nanoseconds
+//                           (25000000)
+//   FAKE_OPENAL_SLOW        FUNCTION:MS,... every call of FUNCTION takes MS
+//                           milliseconds of real time before it returns
 #pragma once
 
 #include <optional>
@@ -38,6 +46,12 @@ struct Fault {
   int code;
 };
 
+// Every call of `function` takes `milliseconds`.
+struct Delay {
+  std::string function;
+  unsigned milliseconds;
+};
+
 struct Settings {
   std::string log_path;
   std::optional<std::string> device_list;  // none: alcGetString gives null
@@ -49,6 +63,9 @@ struct Settings {
   std::vector<Fault> al_faults;
   std::vector<Fault> alc_faults;
   std::string samples_folder;  // empty: uploads are not kept
+  unsigned disconnect_at_play = 0;  // 0: never
+  long long latency_ns = 25'000'000;
+  std::vector<Delay> delays;
 };
 
 // The settings in the environment. A malformed one ends the process with a

@@ -90,6 +90,9 @@ const Utf8Rules& utf8_rules() {
 }  // namespace
 
 std::vector<std::string> names_by_the_rules(std::string_view list) {
+  if (list[0] == '\0') {
+    return {};
+  }
   std::size_t end = 0;
   while (list[end] != '\0' || list[end + 1] != '\0') {
     ++end;

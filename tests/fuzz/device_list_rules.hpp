@@ -10,8 +10,9 @@
 
 namespace hanoi::fuzz {
 
-// The names in a list that holds two NULs in a row somewhere: the list ends
-// at the first two, and the bytes before them are split at every NUL.
+// The names in a list that holds two NULs in a row somewhere: none when it
+// starts with a NUL; otherwise the list ends at the first two, and the bytes
+// before them are split at every NUL.
 std::vector<std::string> names_by_the_rules(std::string_view list);
 
 // Whether `bytes` are well-formed UTF-8.

@@ -19,26 +19,46 @@ Calls operator+(Calls first, const Calls& second) {
   return first;
 }
 
-FakeRun run_on_fake(const std::string& discs, const FakeOptions& options) {
-  const ScratchFolder scratch;
+void preload_tracer(ProcessOptions& options) {
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  options.environment["LD_PRELOAD"] = TRACE_LIBRARY;
+  // AddressSanitizer wants to be first in line; the tracer comes first instead.
+  options.environment["ASAN_OPTIONS"] =
+      std::string(asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0";
+}
+
+namespace {
+
+ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& options, const std::string& log) {
   ProcessOptions process;
   process.arguments = {discs};
   process.timeout = 30s;
-  const char* asan_options = std::getenv("ASAN_OPTIONS");
-  process.environment = {
-      {"LD_LIBRARY_PATH", options.library_folder},
-      {"LD_PRELOAD", DL_TRACE_LIBRARY},
-      // AddressSanitizer wants to be first in line; the tracer comes first instead.
-      {"ASAN_OPTIONS", std::string(asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0"},
-      {"FAKE_OPENAL_LOG", scratch.file("calls.log")},
-  };
+  preload_tracer(process);
+  process.environment["LD_LIBRARY_PATH"] = options.library_folder;
+  process.environment["FAKE_OPENAL_LOG"] = log;
+  if (options.real_sleeps) {
+    process.environment["FAKE_OPENAL_SLEEPS"] = "real";
+  }
   for (const auto& [name, value] : options.settings) {
     process.environment["FAKE_OPENAL_" + name] = value;
   }
+  return process;
+}
+
+}  // namespace
+
+FakeRunInProgress::FakeRunInProgress(const std::string& discs, const FakeOptions& options)
+    : process_(HANOI_PROGRAM, fake_run_options(discs, options, scratch_.file("calls.log"))) {}
+
+FakeRun FakeRunInProgress::finish() {
   FakeRun run;
-  run.process = run_process(HANOI_PROGRAM, process);
-  run.calls = split_lines(read_file(scratch.file("calls.log")));
+  run.process = process_.finish();
+  run.calls = split_lines(read_file(scratch_.file("calls.log")));
   return run;
+}
+
+FakeRun run_on_fake(const std::string& discs, const FakeOptions& options) {
+  return FakeRunInProgress(discs, options).finish();
 }
 
 std::string code_text(int code) {
@@ -85,6 +105,9 @@ const Extension ENUMERATE_ALL{"ALC_ENUMERATE_ALL_EXT", "alcGetEnumValue", "ALC_A
                               "0"};
 const Extension THREAD_LOCAL_CONTEXT{"ALC_EXT_thread_local_context", "alcGetProcAddress", "alcSetThreadContext",
                                      "alcSetThreadContext", "null"};
+const Extension DISCONNECT{"ALC_EXT_disconnect", "alcGetEnumValue", "ALC_CONNECTED", "0x313", "0"};
+const Extension DEVICE_CLOCK{"ALC_SOFT_device_clock", "alcGetProcAddress", "alcGetInteger64vSOFT",
+                             "alcGetInteger64vSOFT", "null"};
 
 const std::string NOTHING_LEFT = "unloaded: sources=0 buffers=0 contexts=0 devices=0";
 
@@ -92,18 +115,20 @@ Calls library_loaded(const std::string& name) {
   return {"dlopen(" + quoted(name) + ", RTLD_NOW|RTLD_LOCAL) = handle"};
 }
 
-Calls extension_check(const Extension& extension, Answer answer, int error) {
-  Calls calls{"alcGetError(null) = 0", "alcIsExtensionPresent(null, " + quoted(extension.name) +
-                                           ") = " + (answer == Answer::NotOffered ? "0" : "1")};
+Calls extension_check(const Extension& extension, Answer answer, int error, const std::string& device,
+                      int pending) {
+  Calls calls{"alcGetError(" + device + ") = " + code_text(pending),
+              "alcIsExtensionPresent(" + device + ", " + quoted(extension.name) +
+                  ") = " + (answer == Answer::NotOffered ? "0" : "1")};
   if (answer == Answer::NotOffered) {
     return calls;
   }
   const bool resolved = answer == Answer::Resolved;
-  calls.push_back(extension.resolver + "(null, " + quoted(extension.member) +
+  calls.push_back(extension.resolver + "(" + device + ", " + quoted(extension.member) +
                   ") = " + (resolved ? extension.value : extension.zero) +
                   (error != 0 ? " ! ALC " + code_text(error) : ""));
   if (resolved) {
-    calls.push_back("alcGetError(null) = " + code_text(error));
+    calls.push_back("alcGetError(" + device + ") = " + code_text(error));
   }
   return calls;
 }
@@ -120,8 +145,14 @@ Calls device_opening(int major, int minor) {
           "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(minor) + "})"};
 }
 
-Calls context_creation(Current current) {
-  return {"alcCreateContext(device1, null) = context1", make_current_call(current)};
+Calls device_extension_checks(int pending) {
+  return extension_check(DISCONNECT, Answer::Resolved, 0, "device1", pending) +
+         extension_check(DEVICE_CLOCK, Answer::Resolved, 0, "device1");
+}
+
+Calls context_creation(Current current, int pending) {
+  return Calls{"alcCreateContext(device1, null) = context1", make_current_call(current)} +
+         device_extension_checks(pending);
 }
 
 Calls listener_placement(Current current, const std::optional<Fault>& fault) {
@@ -147,7 +178,7 @@ Calls set_up(Current current) {
          context_creation(current) + listener_placement(current);
 }
 
-Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending) {
+Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending, bool lost) {
   const std::string n = std::to_string(number);
   const auto fault_of = [&](const std::string& function) {
     return fault && fault->function == function && fault->call == number ? fault->code : 0;
@@ -185,10 +216,17 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   const int deletion_fault = fault_of("alDeleteSources");
   const int buffer_deletion_fault = deletion_fault != 0 ? 0xA004 : fault_of("alDeleteBuffers");
   return calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", fault_of("alSourcei")),
-                       now, logged("alSourcePlay(" + n + ")", fault_of("alSourcePlay")),
-                       now, logged(source_deleted, deletion_fault),
-                       now, logged(buffer_deleted, buffer_deletion_fault)};
+                       now, logged("alSourcePlay(" + n + ")", fault_of("alSourcePlay"))} +
+         sounding(lost) +
+         Calls{now, logged(source_deleted, deletion_fault), now, logged(buffer_deleted, buffer_deletion_fault)};
 }
+
+Calls sounding(bool lost) {
+  return {"sleep(125 ms)", "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})", "sleep(41 ms)",
+          std::string("alcGetIntegerv(device1, 0x313, 1, {") + (lost ? "0" : "1") + "})"};
+}
+
+Calls play_out() { return {"sleep(25 ms)"}; }
 
 Calls tones(unsigned first, unsigned last, Current current) {
   Calls calls;

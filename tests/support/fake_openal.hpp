@@ -22,6 +22,8 @@ struct FakeOptions {
   std::map<std::string, std::string> settings;
   // The folder on the library path, where the program finds "libopenal.so".
   std::string library_folder = FAKE_OPENAL_FOLDER;
+  // Whether the program's sleeps take their time, rather than end at once.
+  bool real_sleeps = false;
 };
 
 struct FakeRun {
@@ -31,6 +33,25 @@ struct FakeRun {
 
 // Runs the program with `discs` as its argument against the fake.
 FakeRun run_on_fake(const std::string& discs, const FakeOptions& options = {});
+
+// A run against the fake that goes on while the test acts on it.
+class FakeRunInProgress {
+ public:
+  explicit FakeRunInProgress(const std::string& discs, const FakeOptions& options = {});
+
+  [[nodiscard]] RunningProcess& process() { return process_; }
+  // Waits for the end of the run, and reads the fake's log.
+  [[nodiscard]] FakeRun finish();
+
+ private:
+  ScratchFolder scratch_;
+  RunningProcess process_;
+};
+
+// Has the program run with the tracer of tests/fake_openal/trace.cpp
+// preloaded, which makes its sleeps end at once and, where FAKE_OPENAL_LOG is
+// set, logs its dlopen, dlclose and sleeps.
+void preload_tracer(ProcessOptions& options);
 
 // One failing OpenAL call: the `call`-th call of `function` raises `code`.
 struct Fault {
@@ -62,6 +83,9 @@ struct Extension {
 };
 extern const Extension ENUMERATE_ALL;
 extern const Extension THREAD_LOCAL_CONTEXT;
+// The two that the program checks for on the open device.
+extern const Extension DISCONNECT;
+extern const Extension DEVICE_CLOCK;
 enum class Answer { Resolved, NotOffered, Unresolved };
 
 // "unloaded: ..." with nothing left: what the fake writes when everything it
@@ -69,13 +93,18 @@ enum class Answer { Resolved, NotOffered, Unresolved };
 extern const std::string NOTHING_LEFT;
 
 Calls library_loaded(const std::string& name = "libopenal.so");
-// One extension check; `error` is an ALC error that the resolving call raises.
-Calls extension_check(const Extension& extension, Answer answer = Answer::Resolved, int error = 0);
+// One extension check on `device`; `error` is an ALC error that the resolving
+// call raises, `pending` one left before the check, which it clears.
+Calls extension_check(const Extension& extension, Answer answer = Answer::Resolved, int error = 0,
+                      const std::string& device = "null", int pending = 0);
 Calls extension_checks();
 Calls device_listing(const std::string& specifier = "0x1013",
                      const std::string& list = "\"Fake Device\\0\\0\"");
 Calls device_opening(int major = 1, int minor = 1);
-Calls context_creation(Current current = Current::PerThread);
+// The context made and current, then the device's extensions checked;
+// `pending` is an ALC error left on the device, which the first check clears.
+Calls device_extension_checks(int pending = 0);
+Calls context_creation(Current current = Current::PerThread, int pending = 0);
 // The three listener calls; a fault of alListenerfv ends the placing there.
 Calls listener_placement(Current current = Current::PerThread, const std::optional<Fault>& fault = {});
 // The whole set-up, as it goes when nothing fails.
@@ -85,8 +114,15 @@ Calls set_up(Current current = Current::PerThread);
 // and buffer are the fake's number 1). A fault of one of its calls shows as
 // OpenAL gives it; a tested one ends the tone there. `pending` is an AL error
 // left from an earlier call, which the test after alGenSources reports.
+// `lost`: the device reads as disconnected at the tone's end.
 Calls tone(unsigned number, Current current = Current::PerThread, const std::optional<Fault>& fault = {},
-           int pending = 0);
+           int pending = 0, bool lost = false);
+// Between playing and deleting a tone's source: the tone's sleep, the
+// device's latency asked while it plays out, the gap, and whether the device
+// is still there.
+Calls sounding(bool lost = false);
+// At the end of a run with tones: the wait for the device's latency.
+Calls play_out();
 Calls tones(unsigned first, unsigned last, Current current = Current::PerThread);
 
 Calls device_closing();

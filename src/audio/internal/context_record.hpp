@@ -4,6 +4,8 @@
 
 #include <AL/alc.h>
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 #include "audio/audio_context.hpp"
@@ -37,7 +39,8 @@ class OpenDevice {
 
 class AudioContext::Record {
  public:
-  Record(OpenDevice device, ALCcontext* handle) : device_(std::move(device)), handle_(handle) {}
+  Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions)
+      : device_(std::move(device)), handle_(handle), extensions_(extensions) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   Record(Record&&) = delete;
@@ -52,10 +55,20 @@ class AudioContext::Record {
   [[nodiscard]] const OpenAlFunctions& api() const { return device_.openal().api(); }
   [[nodiscard]] ALCdevice* device() const { return device_.handle(); }
   [[nodiscard]] ALCcontext* handle() const { return handle_; }
+  [[nodiscard]] const DeviceExtensions& extensions() const { return extensions_; }
+
+  // How long the device took to play out what it was given, as it said when
+  // last asked while a tone played: once the tones stop, a sound server's
+  // figure drops to almost nothing while its buffer still holds the last tone.
+  [[nodiscard]] std::optional<std::chrono::nanoseconds> output_latency() const { return output_latency_; }
+  void note_output_latency(std::chrono::nanoseconds latency) const { output_latency_ = latency; }
 
  private:
   OpenDevice device_;
   ALCcontext* handle_;
+  DeviceExtensions extensions_;
+  // What the record knows of the output it owns, not of the handles to it.
+  mutable std::optional<std::chrono::nanoseconds> output_latency_;
 };
 
 // Makes the context current. Every group of AL calls on it begins so, even

@@ -58,21 +58,27 @@ std::expected<OpenAlFunctions, AudioError> look_up_core_api(const DynamicLibrary
   return functions;
 }
 
-// Whether the library offers `extension` without a device, and if so the
-// member that `resolve` gives; a zero member, or one that raises an ALC error,
-// counts as absent. A pending error is cleared first.
+// Whether the library offers `extension` on `device` (null for none), and if
+// so the member that `resolve` gives; a zero member, or one that raises an ALC
+// error, counts as absent. A pending error is cleared first.
 template <typename Resolve>
-auto check_extension(const OpenAlFunctions& al, const char* extension, Resolve resolve)
+auto check_extension(const OpenAlFunctions& al, ALCdevice* device, const char* extension, Resolve resolve)
     -> std::optional<decltype(resolve())> {
-  al.alcGetError(nullptr);
-  if (al.alcIsExtensionPresent(nullptr, extension) != ALC_TRUE) {
+  al.alcGetError(device);
+  if (al.alcIsExtensionPresent(device, extension) != ALC_TRUE) {
     return std::nullopt;
   }
   const auto member = resolve();
-  if (!member || al.alcGetError(nullptr) != ALC_NO_ERROR) {
+  if (!member || al.alcGetError(device) != ALC_NO_ERROR) {
     return std::nullopt;
   }
   return member;
+}
+
+// An extension's function, resolved by check_extension, as its own type.
+template <typename Function>
+Function function_of(const std::optional<ALCvoid*>& address) {
+  return address ? reinterpret_cast<Function>(*address) : nullptr;
 }
 
 }  // namespace
@@ -92,15 +98,22 @@ std::expected<OpenAl, AudioError> OpenAl::load() {
 OpenAl::OpenAl(DynamicLibrary library, const OpenAlFunctions& functions)
     : library_(std::move(library)), functions_(functions) {
   const OpenAlFunctions& al = functions_;
-  all_devices_specifier_ = check_extension(al, "ALC_ENUMERATE_ALL_EXT", [&] {
+  all_devices_specifier_ = check_extension(al, nullptr, "ALC_ENUMERATE_ALL_EXT", [&] {
     return al.alcGetEnumValue(nullptr, "ALC_ALL_DEVICES_SPECIFIER");
   });
-  const auto set_thread_context = check_extension(al, "ALC_EXT_thread_local_context", [&] {
-    return al.alcGetProcAddress(nullptr, "alcSetThreadContext");
-  });
-  if (set_thread_context) {
-    set_thread_context_ = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(*set_thread_context);
-  }
+  set_thread_context_ = function_of<PFNALCSETTHREADCONTEXTPROC>(
+      check_extension(al, nullptr, "ALC_EXT_thread_local_context",
+                      [&] { return al.alcGetProcAddress(nullptr, "alcSetThreadContext"); }));
+}
+
+DeviceExtensions OpenAl::check_device_extensions(ALCdevice* device) const {
+  const OpenAlFunctions& al = functions_;
+  DeviceExtensions extensions;
+  extensions.connected = check_extension(al, device, "ALC_EXT_disconnect",
+                                         [&] { return al.alcGetEnumValue(device, "ALC_CONNECTED"); });
+  extensions.get_integer64 = function_of<LPALCGETINTEGER64VSOFT>(check_extension(
+      al, device, "ALC_SOFT_device_clock", [&] { return al.alcGetProcAddress(device, "alcGetInteger64vSOFT"); }));
+  return extensions;
 }
 
 void OpenAl::make_current(ALCcontext* context) const {

@@ -120,11 +120,22 @@ struct OpenAlFunctions {
 #undef HANOI_OPENAL_ADDRESS
 };
 
+// What a device offers beyond OpenAL 1.1 that the playback uses, each member
+// absent where it is not offered.
+struct DeviceExtensions {
+  // The value of ALC_CONNECTED, with ALC_EXT_disconnect: whether the device
+  // is still there, say after its sound server went away.
+  std::optional<ALCenum> connected;
+  // alcGetInteger64vSOFT, with ALC_SOFT_device_clock: the device's latency.
+  LPALCGETINTEGER64VSOFT get_integer64 = nullptr;
+};
+
 // The loaded OpenAL library. It stays loaded until its owner goes.
 class OpenAl {
  public:
   // Loads the first library under OpenAL's usual file names that the system's
-  // loader finds, looks up the whole core API and checks for the two extensions. Fails with
+  // loader finds, looks up the whole core API and checks for the two extensions
+  // of the listing and of making a context current. Fails with
   // LoadFailure when no name loads (the error of the last attempt) or when an
   // entry point is missing (the library is unloaded again).
   [[nodiscard]] static std::expected<OpenAl, AudioError> load();
@@ -133,6 +144,9 @@ class OpenAl {
 
   // The value of ALC_ALL_DEVICES_SPECIFIER, when ALC_ENUMERATE_ALL_EXT is offered.
   [[nodiscard]] std::optional<ALCenum> all_devices_specifier() const { return all_devices_specifier_; }
+
+  // Checks for ALC_EXT_disconnect and ALC_SOFT_device_clock on the open device.
+  [[nodiscard]] DeviceExtensions check_device_extensions(ALCdevice* device) const;
 
   // Makes `context`, or no context for null, current: through alcSetThreadContext
   // when ALC_EXT_thread_local_context is offered, otherwise alcMakeContextCurrent.

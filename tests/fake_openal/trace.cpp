@@ -1,17 +1,26 @@
 // Preloaded into the program under test (LD_PRELOAD), this library puts its
-// own dlopen and dlclose in front of the C library's and appends a line for
-// each call to the file named by FAKE_OPENAL_LOG, the fake OpenAL library's
-// log, so that the log shows which file names the program tried, in which
-// order, and that it unloads the library itself rather than leaving that to
-// the end of the process:
+// own dlopen, dlclose and sigtimedwait in front of the C library's, and
+// appends a line for each call to the file named by FAKE_OPENAL_LOG, the fake
+// OpenAL library's log. So the log shows which file names the program tried,
+// in which order, that it unloads the library itself rather than leaving that
+// to the end of the process, and how long each of its sleeps is:
 //
 //   dlopen("libopenal.so", RTLD_NOW|RTLD_LOCAL) = handle
+//   sleep(125 ms)
 //   dlclose("libopenal.so")
+//
+// The program sleeps by waiting for a stop signal with a time-out. The tracer
+// takes the sleeps over: unless FAKE_OPENAL_SLEEPS is "real", a sleep ends at
+// once, so that a run against the fake takes no time; a pending stop signal
+// still ends it as it would end the real one. A wait with no time-out (a
+// check for a pending signal) is passed on and not logged.
 //
 // dlclose is written before it is passed on, so the fake library's own last
 // line, written while it unloads, follows it.
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <cstdio>
@@ -83,6 +92,16 @@ Function next_definition(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+bool sleeps_are_real() {
+  const char* setting = std::getenv("FAKE_OPENAL_SLEEPS");
+  return setting != nullptr && std::strcmp(setting, "real") == 0;
+}
+
+// A time-out as whole milliseconds, the unit the program sleeps in.
+long long milliseconds_of(const timespec& timeout) {
+  return static_cast<long long>(timeout.tv_sec) * 1'000 + (timeout.tv_nsec + 500'000) / 1'000'000;
+}
+
 }  // namespace
 
 extern "C" {
@@ -102,6 +121,19 @@ int dlclose(void* handle) noexcept {
   static const auto next = next_definition<int (*)(void*)>("dlclose");
   write_line("dlclose(" + forget(handle) + ")");
   return next(handle);
+}
+
+int sigtimedwait(const sigset_t* set, siginfo_t* info, const timespec* timeout) {
+  static const auto next = next_definition<int (*)(const sigset_t*, siginfo_t*, const timespec*)>("sigtimedwait");
+  if (timeout == nullptr || (timeout->tv_sec == 0 && timeout->tv_nsec == 0)) {
+    return next(set, info, timeout);
+  }
+  write_line("sleep(" + std::to_string(milliseconds_of(*timeout)) + " ms)");
+  if (sleeps_are_real()) {
+    return next(set, info, timeout);
+  }
+  const timespec at_once{0, 0};
+  return next(set, info, &at_once);
 }
 
 }  // extern "C"
