@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "support/readable_name.hpp"
+
 namespace hanoi {
 namespace {
 
@@ -21,6 +23,10 @@ TEST_P(ParseDiscCount, GivesTheCountOrNone) {
   EXPECT_EQ(parse_disc_count(GetParam().argument), GetParam().count) << quote_argument(GetParam().argument);
 }
 
+std::string case_name(const ::testing::TestParamInfo<ArgumentCase>& test) {
+  return testing::readable_name(test.param.argument);
+}
+
 INSTANTIATE_TEST_SUITE_P(Accepted, ParseDiscCount, ::testing::Values(
     ArgumentCase{"0", 0},
     ArgumentCase{"1", 1},
@@ -31,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Accepted, ParseDiscCount, ::testing::Values(
     ArgumentCase{"4294967295", 4294967295U},
     ArgumentCase{"+4294967295", 4294967295U},
     ArgumentCase{"00000000000000000000004294967295", 4294967295U},
-    ArgumentCase{"0000000000000000000000000000000", 0}));
+    ArgumentCase{"0000000000000000000000000000000", 0}), case_name);
 
 INSTANTIATE_TEST_SUITE_P(Rejected, ParseDiscCount, ::testing::Values(
     ArgumentCase{"", std::nullopt},
@@ -63,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Rejected, ParseDiscCount, ::testing::Values(
     ArgumentCase{"\xEF\xBC\x91", std::nullopt},  // FULLWIDTH DIGIT ONE
     ArgumentCase{"\xB9", std::nullopt},          // superscript one in Latin-1
     ArgumentCase{"1\0"s, std::nullopt},
-    ArgumentCase{"\xFF\xFE", std::nullopt}));
+    ArgumentCase{"\xFF\xFE", std::nullopt}), case_name);
 
 TEST(QuoteArgument, KeepsPrintableAsciiAndEscapesEverythingElse) {
   EXPECT_EQ(quote_argument("abc 12+"), "abc 12+");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/readable_name.hpp"
+
 namespace hanoi {
 namespace {
 
@@ -44,13 +46,18 @@ class RepairUtf8 : public ::testing::TestWithParam<RepairCase> {};
 
 TEST_P(RepairUtf8, ReplacesEachIllFormedSequence) { EXPECT_EQ(repair_utf8(GetParam().bytes), GetParam().text); }
 
+std::string case_name(const ::testing::TestParamInfo<RepairCase>& test) {
+  return testing::readable_name(test.param.bytes);
+}
+
 #define R "\xEF\xBF\xBD"
 INSTANTIATE_TEST_SUITE_P(Valid, RepairUtf8, ::testing::Values(
     RepairCase{"", ""},
     RepairCase{"ALSA Default", "ALSA Default"},
     RepairCase{"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
     RepairCase{"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
-               "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"}));
+               "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(IllFormed, RepairUtf8, ::testing::Values(
     RepairCase{"Caf\xE9", "Caf" R},                       // Latin-1
@@ -69,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(IllFormed, RepairUtf8, ::testing::Values(
     RepairCase{"\xE2\x82" "A", R "A"},                    // cut short by ASCII
     RepairCase{"\xC3\xC3\xA9", R "\xC3\xA9"},             // cut short by a new lead byte
     // Unicode's example of replacing maximal subparts.
-    RepairCase{"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" R R R "b" R "c" R R "d"}));
+    RepairCase{"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" R R R "b" R "c" R R "d"}),
+    case_name);
 #undef R
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/fake_openal.hpp"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,7 +33,11 @@ namespace {
 
 ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& options, const std::string& log) {
   ProcessOptions process;
-  process.arguments = {discs};
+  if (!options.launcher.empty()) {
+    process.arguments.assign(options.launcher.begin() + 1, options.launcher.end());
+    process.arguments.emplace_back(HANOI_PROGRAM);
+  }
+  process.arguments.push_back(discs);
   process.timeout = 30s;
   preload_tracer(process);
   process.environment["LD_LIBRARY_PATH"] = options.library_folder;
@@ -48,7 +54,23 @@ ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& opt
 }  // namespace
 
 FakeRunInProgress::FakeRunInProgress(const std::string& discs, const FakeOptions& options)
-    : process_(HANOI_PROGRAM, fake_run_options(discs, options, scratch_.file("calls.log"))) {}
+    : process_(options.launcher.empty() ? HANOI_PROGRAM : options.launcher.front(),
+               fake_run_options(discs, options, scratch_.file("calls.log"))) {}
+
+bool FakeRunInProgress::wait_for_call(const std::string& line) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Calls calls = split_lines(read_file(scratch_.file("calls.log")));
+    if (std::find(calls.begin(), calls.end(), line) != calls.end()) {
+      return true;
+    }
+    if (!process_.streams_open()) {
+      return false;
+    }
+    process_.read_for(2ms);
+  }
+  return false;
+}
 
 FakeRun FakeRunInProgress::finish() {
   FakeRun run;

@@ -24,6 +24,8 @@ struct FakeOptions {
   std::string library_folder = FAKE_OPENAL_FOLDER;
   // Whether the program's sleeps take their time, rather than end at once.
   bool real_sleeps = false;
+  // A command that starts the program, such as {"nohup"}; none by default.
+  std::vector<std::string> launcher{};
 };
 
 struct FakeRun {
@@ -40,6 +42,9 @@ class FakeRunInProgress {
   explicit FakeRunInProgress(const std::string& discs, const FakeOptions& options = {});
 
   [[nodiscard]] RunningProcess& process() { return process_; }
+  // Waits until the fake's log holds `line`, as the program goes on; false
+  // when it ended, or the hang guard passed, without.
+  [[nodiscard]] bool wait_for_call(const std::string& line);
   // Waits for the end of the run, and reads the fake's log.
   [[nodiscard]] FakeRun finish();
 

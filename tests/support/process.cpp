@@ -215,6 +215,12 @@ void RunningProcess::read_for(std::chrono::milliseconds duration) {
   pump(Clock::now() + duration, [] { return true; });
 }
 
+void RunningProcess::close_stdout() {
+  if (stdout_.fd >= 0) {
+    ::close(std::exchange(stdout_.fd, -1));
+  }
+}
+
 void RunningProcess::send(int number) const {
   if (::kill(pid_, number) != 0) fail("kill");
 }

@@ -48,6 +48,12 @@ class RunningProcess {
   [[nodiscard]] bool wait_for_lines(std::size_t lines, std::chrono::milliseconds timeout);
   // Reads for `duration`, or until both streams close.
   void read_for(std::chrono::milliseconds duration);
+  // Whether either stream is still open, so that there may be more to read.
+  [[nodiscard]] bool streams_open() const { return stdout_.fd >= 0 || stderr_.fd >= 0; }
+
+  // Closes the test's end of the child's standard output, as a reader that
+  // has had enough does.
+  void close_stdout();
 
   // Sends `number` to the child, or to its process group (own_process_group),
   // as a terminal sends Ctrl-C to the job in the foreground.

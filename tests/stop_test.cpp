@@ -1,0 +1,135 @@
+// Stopping a run: the real program against the fake OpenAL library, with its
+// sleeps taking their real time, stopped by a signal or a closed pipe at a
+// chosen moment. A stop writes nothing more, deletes the tone that is playing,
+// releases the output in order, and then ends the process by the signal.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "support/fake_openal.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+// The fake with the program's sleeps taking their real time.
+FakeOptions in_real_time(std::map<std::string, std::string> settings = {}) {
+  FakeOptions options;
+  options.settings = std::move(settings);
+  options.real_sleeps = true;
+  return options;
+}
+
+// What tone 1 calls up to its sleep, where the stop comes.
+Calls tone_until_its_sleep() {
+  Calls calls = tone(1);
+  calls.resize(static_cast<std::size_t>(std::find(calls.begin(), calls.end(), "sleep(125 ms)") - calls.begin()) + 1);
+  return calls;
+}
+
+Calls tone_deleted(unsigned number) {
+  const std::string n = std::to_string(number);
+  return {make_current_call(Current::PerThread), "alDeleteSources(1, {" + n + "})",
+          make_current_call(Current::PerThread), "alDeleteBuffers(1, {" + n + "})"};
+}
+
+struct StopCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const StopCase& stop, std::ostream* out) { *out << stop.name; }
+
+class StopSignal : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopSignal, DuringATonePrintsNothingMoreReleasesInOrderAndEndsByTheSignal) {
+  FakeRunInProgress running("2", in_real_time());
+  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  running.process().send(GetParam().signal);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, GetParam().signal) << "status " << run.process.exit_status;
+  EXPECT_EQ(run.process.out, output_of(2, 1));
+  EXPECT_EQ(run.process.err, "");
+  EXPECT_EQ(run.calls, set_up() + tone_until_its_sleep() + tone_deleted(1) + release());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
+                         ::testing::Values(StopCase{"Interrupt", SIGINT}, StopCase{"Terminate", SIGTERM},
+                                           StopCase{"HangUp", SIGHUP}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Stop, DuringTheGapAfterATone) {
+  FakeRunInProgress running("2", in_real_time());
+  ASSERT_TRUE(running.wait_for_call("sleep(41 ms)"));
+  running.process().send(SIGINT);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGINT);
+  EXPECT_EQ(run.process.out, output_of(2, 1));
+  Calls until_the_gap = tone(1);
+  until_the_gap.resize(until_the_gap.size() - 5);
+  EXPECT_EQ(run.calls, set_up() + until_the_gap + tone_deleted(1) + release());
+}
+
+// The signal is held until the set-up is done, which then releases at once:
+// no move line is written.
+TEST(Stop, DuringTheSetUpWritesNoMove) {
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcOpenDevice:500"}}));
+  ASSERT_TRUE(running.process().wait_for_lines(1, std::chrono::seconds(20)));
+  running.process().send(SIGTERM);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGTERM);
+  EXPECT_EQ(run.process.out, output_of(2, 0));
+  EXPECT_EQ(run.calls, set_up() + release());
+}
+
+// The reader went away during tone 1; the line of move 2 finds the pipe closed.
+TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
+  FakeRunInProgress running("2", in_real_time());
+  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  running.process().close_stdout();
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
+  EXPECT_EQ(run.process.err, "");
+  EXPECT_EQ(run.calls, set_up() + tone(1) + release());
+}
+
+// The first signal's release is under way, slowly, when the second comes.
+TEST(Stop, SecondSignalDuringTheReleaseEndsTheProcessAtOnce) {
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:5000"}}));
+  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  running.process().send(SIGINT);
+  ASSERT_TRUE(running.wait_for_call("alcDestroyContext(context1)"));
+  running.process().send(SIGTERM);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGTERM);
+  EXPECT_EQ(run.calls.back(), "alcDestroyContext(context1)");
+}
+
+// nohup has the program start with SIGHUP ignored, and so it stays.
+TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
+  FakeOptions under_nohup = in_real_time();
+  under_nohup.launcher = {"/usr/bin/nohup"};
+  FakeRunInProgress running("2", under_nohup);
+  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  running.process().send(SIGHUP);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.exit_status, 0) << "signal " << run.process.signal;
+  EXPECT_EQ(run.process.out, output_of(2, 3));
+  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + play_out() + release());
+}
+
+// Without a stop, the same calls and the same two sleeps a tone, as ever.
+TEST(Stop, WithoutASignalNothingChanges) {
+  const auto run = run_on_fake("2", in_real_time());
+  EXPECT_EQ(run.process.exit_status, 0);
+  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + play_out() + release());
+}
+
+}  // namespace
+}  // namespace hanoi::testing
