@@ -69,6 +69,85 @@ INSTANTIATE_TEST_SUITE_P(
                                  set_up() + tone(1) + tone(2, Current::PerThread, Fault{"alBufferData", 2, 0xA003})}),
     [](const auto& test) { return std::string(test.param.name); });
 
+const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device\n";
+
+// The device is lost while tone 2 of 3 plays, or while the last one does: the
+// loss is reported at the end of that tone, before any further line, as a
+// failed tone, and nothing is released after the tone's own source and buffer.
+TEST(PlayTone, ReportsADeviceLostDuringAMiddleToneAsAFailedTone) {
+  const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "2"}}});
+  EXPECT_EQ(run.process.exit_status, 2);
+  EXPECT_EQ(run.process.out, output_of(2, 2) + DEVICE_LOST);
+  EXPECT_EQ(run.calls, set_up() + tone(1) + tone(2, Current::PerThread, {}, 0, true));
+}
+
+TEST(PlayTone, ReportsADeviceLostDuringTheLastToneAsAFailedTone) {
+  const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "3"}}});
+  EXPECT_EQ(run.process.exit_status, 2);
+  EXPECT_EQ(run.process.out, output_of(2, 3) + DEVICE_LOST);
+  EXPECT_EQ(run.calls, set_up() + tones(1, 2) + tone(3, Current::PerThread, {}, 0, true));
+}
+
+// `calls` without those that begin with `prefix`.
+Calls without(Calls calls, const std::string& prefix) {
+  std::erase_if(calls, [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+  return calls;
+}
+
+Calls set_up_offering(Answer disconnect, Answer device_clock) {
+  return library_loaded() + extension_checks() + device_listing() + device_opening() +
+         Calls{"alcCreateContext(device1, null) = context1", make_current_call(Current::PerThread)} +
+         extension_check(DISCONNECT, disconnect, 0, "device1") + extension_check(DEVICE_CLOCK, device_clock, 0, "device1") +
+         listener_placement();
+}
+
+// A device that cannot tell it was lost plays on in silence, as it always did.
+TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
+  const auto run = run_on_fake(
+      "2", {.settings = {{"DISCONNECT", "2"}, {"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_EXT_thread_local_context,"
+                                                             "ALC_SOFT_device_clock"}}});
+  EXPECT_EQ(run.process.exit_status, 0);
+  EXPECT_EQ(run.process.out, output_of(2, 3));
+  EXPECT_EQ(run.calls, set_up_offering(Answer::NotOffered, Answer::Resolved) +
+                           without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out() + release());
+}
+
+// A device that does not report its latency gets no wait at the end.
+TEST(PlayTone, WithoutTheDeviceClockNeverAsksTheLatencyNorWaitsAtTheEnd) {
+  const auto run = run_on_fake(
+      "2", {.settings = {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect"}}});
+  EXPECT_EQ(run.process.exit_status, 0);
+  EXPECT_EQ(run.calls, set_up_offering(Answer::Resolved, Answer::NotOffered) +
+                           without(tones(1, 3), "alcGetInteger64vSOFT") + release());
+}
+
+struct PlayOutCase {
+  const char* name;
+  const char* latency_ns;
+  const char* wait;  // the last sleep of the run
+};
+
+void PrintTo(const PlayOutCase& play_out, std::ostream* out) { *out << play_out.name; }
+
+class PlayOut : public ::testing::TestWithParam<PlayOutCase> {};
+
+// What the device reported during the last tone is how long the run waits
+// before it closes the device, in whole milliseconds, rounded up, at most 0.5 s.
+TEST_P(PlayOut, WaitsForTheLatencyReadDuringTheLastToneBeforeTheRelease) {
+  const auto run = run_on_fake("1", {.settings = {{"LATENCY", GetParam().latency_ns}}});
+  EXPECT_EQ(run.process.exit_status, 0);
+  const Calls released = release();
+  ASSERT_GT(run.calls.size(), released.size());
+  EXPECT_EQ(Calls(run.calls.end() - static_cast<std::ptrdiff_t>(released.size()), run.calls.end()), released);
+  EXPECT_EQ(run.calls[run.calls.size() - released.size() - 1], GetParam().wait);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayTone, PlayOut,
+                         ::testing::Values(PlayOutCase{"Latency", "40000000", "sleep(40 ms)"},
+                                           PlayOutCase{"PartOfAMillisecond", "40000001", "sleep(41 ms)"},
+                                           PlayOutCase{"AtMostHalfASecond", "900000000", "sleep(500 ms)"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 std::string bytes_of(const std::vector<std::int16_t>& samples) {
   std::string bytes(samples.size() * sizeof(std::int16_t), '\0');
   std::memcpy(bytes.data(), samples.data(), bytes.size());
