@@ -70,6 +70,8 @@ std::vector<std::int16_t> tone_samples(float frequency, std::uint32_t duration) 
     const float fade = i < fade_start ? 1.0F : static_cast<float>(count - i) / fade_length;
     const float level = fade * PEAK_LEVEL;
     const float phase = static_cast<float>(i) * TWO_PI * frequency / static_cast<float>(SYNTH_RATE);
+    // The C library's single-precision sine, and no other: the samples are
+    // to be bit-exact, and std::sin or a faster approximation rounds otherwise.
     samples.push_back(to_sample(level * ::sinf(phase)));
   }
   return samples;

@@ -7,7 +7,9 @@
 
 namespace hanoi {
 
-// Samples per second by which a tone is counted and phased.
+// Samples per second by which a tone is counted and phased. The buffers are
+// declared to OpenAL at 44,100 (BUFFER_RATE): the mismatch is the program's
+// sound, a little short and sharp, and no slip to be put right here.
 inline constexpr std::uint32_t SYNTH_RATE = 44'000;
 
 // The last 1/FADE_DIVISOR of a tone fades out.
@@ -16,16 +18,18 @@ inline constexpr std::uint32_t FADE_DIVISOR = 8;
 // The longest tone whose sample count fits in 32 bits, in milliseconds.
 inline constexpr std::uint32_t MAX_TONE_MS = 97'612;
 
-// The pitches of one octave, in hertz. There are eleven: 415.30 is followed
-// by 466.16, and the twelfth position has no entry of its own.
+// The pitches of one octave, in hertz. There are eleven, not twelve: 415.30 is
+// followed by 466.16, and the twelfth position has no entry of its own. The
+// table is the program's scale as it has always sounded; it is not a
+// chromatic scale with a note missing by mistake.
 inline constexpr std::array<float, 11> base_frequencies{
     261.63F, 277.18F, 293.66F, 311.13F, 329.63F, 349.23F,
     369.99F, 392.00F, 415.30F, 466.16F, 493.88F};
 
 // The pitch of a note, in hertz: its entry in base_frequencies, one octave up
 // for every 12 notes. The octave comes from the note's bits read as signed and
-// the position from its unsigned value, so the top half of the range sounds in
-// negative octaves. Beyond octave 127 the pitch is infinite, below -127 zero.
+// the position from its unsigned value, on purpose, so the top half of the
+// range sounds in negative octaves. Beyond octave 127 the pitch is infinite, below -127 zero.
 // Position 11 sounds as position 0 an octave up.
 [[nodiscard]] float note_frequency(std::uint32_t note);
 

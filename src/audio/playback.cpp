@@ -97,6 +97,8 @@ std::expected<std::shared_ptr<const AudioBuffer>, AudioError> create_buffer(
 
 std::expected<void, AudioError> attach_buffer(AudioSource& source,
                                               std::shared_ptr<const AudioBuffer> buffer) {
+  // Unreachable here, as both come from the run's one context; kept so that
+  // the attachment stays right should a second context ever come.
   if (buffer->context().record().device() != source.context().record().device()) {
     return std::unexpected(AudioError{AudioErrorKind::ForeignDevice});
   }
@@ -132,6 +134,9 @@ bool device_lost(const AudioContext::Record& record) {
   return connected == ALC_FALSE;
 }
 
+// Not tested for an AL error, like the attachment before it and the deletes:
+// an error they raise stays pending and is reported by the next tone's test
+// after alGenSources, so one test per tone's creation covers them all.
 void play(const AudioSource& source) {
   make_current(source.context());
   source.context().record().api().alSourcePlay(source.name());

@@ -200,7 +200,7 @@ void RunningProcess::drain(Stream& stream) {
   const ssize_t got = ::read(stream.fd, chunk.data(), chunk.size());
   if (got > 0) {
     stream.into->append(chunk.data(), static_cast<std::size_t>(got));
-  } else if (got == 0 || errno != EINTR) {
+  } else if (got == 0 || (got < 0 && errno != EINTR)) {
     ::close(std::exchange(stream.fd, -1));
   }
 }
