@@ -1,5 +1,6 @@
 #include "puzzle.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,26 @@
 
 namespace hanoi {
 
+namespace {
+
+// Prints the move, then sounds it; false, doing neither, when a stop has been
+// requested first.
+bool make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line) {
+  // A request that came during the last tone or the set-up: no further line.
+  if (stop_requested()) {
+    return false;
+  }
+  print_line(format_move_line(line, move));
+  // A line that went into a closed pipe: no tone for it either.
+  if (stop_requested()) {
+    return false;
+  }
+  run.sound_move(note_frequency(move.disc), TONE_MS);
+  return true;
+}
+
+}  // namespace
+
 void PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
                            std::uint32_t largest) const {
   if (largest - smallest + 1 != count) {
@@ -19,17 +40,11 @@ void PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t 
   }
   MoveLineBuffer line;
   TowerMoves moves(count, from, to, smallest);
-  while (const auto move = moves.next()) {
-    // A request that came during the last tone or the set-up: no further line.
-    if (stop_requested()) {
+  for (;;) {
+    const std::optional<Move> move = moves.next();
+    if (!move || !make_move(*this, *move, line)) {
       return;
     }
-    print_line(format_move_line(line, *move));
-    // A line that went into a closed pipe: no tone for it either.
-    if (stop_requested()) {
-      return;
-    }
-    sound_move(note_frequency(move->disc), TONE_MS);
   }
 }
 

@@ -4,15 +4,16 @@
 #include <windows.h>
 #include <mmsystem.h>
 #else
+// POSIX's own headers, for what their C++ counterparts need not declare:
+// sigtimedwait, pthread_sigmask, timespec.
 #include <pthread.h>
-#include <signal.h>
-#include <time.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
+#include <time.h>    // NOLINT(modernize-deprecated-headers)
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
 #endif
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -120,22 +121,21 @@ void wake_on_time() {
 bool sleep_unless_stopped(std::uint32_t milliseconds) {
   const sigset_t held = held_signals();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  std::chrono::nanoseconds left = std::chrono::milliseconds(milliseconds);
-  do {
-    const timespec timeout = as_timespec(std::max(left, std::chrono::nanoseconds::zero()));
+  // Once at least, so that even a sleep of 0 takes a pending request.
+  for (std::chrono::nanoseconds left = std::chrono::milliseconds(milliseconds);;) {
+    const timespec timeout = as_timespec(left);
     const int taken = sigtimedwait(&held, nullptr, &timeout);
     if (taken > 0) {
       // Put back for stop_requested and take_stop_request to find.
       raise(taken);
       return false;
     }
-    if (errno != EINTR) {
+    left = deadline - std::chrono::steady_clock::now();
+    // Woken for nothing (say, by SIGCONT after a stop): sleep the rest.
+    if (errno != EINTR || left.count() <= 0) {
       return true;
     }
-    // Woken for nothing (say, by SIGCONT after a stop): sleep the rest.
-    left = deadline - std::chrono::steady_clock::now();
-  } while (left.count() > 0);
-  return true;
+  }
 }
 
 bool stop_requested() {

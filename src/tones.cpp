@@ -1,6 +1,6 @@
 #include "tones.hpp"
 
-#include <math.h>
+#include <math.h>  // NOLINT(modernize-deprecated-headers): ::sinf, the C library's own
 
 #include <bit>
 #include <cmath>

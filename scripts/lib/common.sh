@@ -10,10 +10,17 @@ RUN_PACKAGES=(cmake make g++ libopenal-dev)
 # What the tests and the benchmarks need on top: GoogleTest and Google
 # Benchmark, libsndfile to read back what OpenAL Soft's wave writer recorded,
 # valgrind for the memory check, sox to draw the spectrogram of a WAV run,
-# groff to format the manual page, and dpkg-dev and file for CPack to work out
-# the Debian package's dependencies.
+# groff to format the manual page, dpkg-dev and file for CPack to work out
+# the Debian package's dependencies, lintian to check the package, and the
+# sound servers that the tests start for themselves to hear the program as a
+# desktop user does: PulseAudio with parec and pactl, and PipeWire with its
+# session manager, its PulseAudio service and a D-Bus of its own.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev libsndfile1-dev valgrind
-               sox groff-base dpkg-dev file)
+               sox groff-base dpkg-dev file lintian
+               pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
+
+# What the static analysis needs: clang-tidy, and the headers the sources include.
+TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16)
 
 # What the fuzz targets need on top: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)

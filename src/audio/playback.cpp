@@ -23,13 +23,15 @@ class AudioBuffer {
   AudioBuffer(AudioContext context, ALuint name) : context_(std::move(context)), name_(name) {}
   AudioBuffer(const AudioBuffer&) = delete;
   AudioBuffer& operator=(const AudioBuffer&) = delete;
+  AudioBuffer(AudioBuffer&&) = delete;
+  AudioBuffer& operator=(AudioBuffer&&) = delete;
   ~AudioBuffer() {
     make_current(context_);
     context_.record().api().alDeleteBuffers(1, &name_);
   }
 
-  const AudioContext& context() const { return context_; }
-  ALuint name() const { return name_; }
+  [[nodiscard]] const AudioContext& context() const { return context_; }
+  [[nodiscard]] ALuint name() const { return name_; }
 
  private:
   AudioContext context_;
@@ -43,13 +45,15 @@ class AudioSource {
   AudioSource(AudioContext context, ALuint name) : context_(std::move(context)), name_(name) {}
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;
+  AudioSource(AudioSource&&) = delete;
+  AudioSource& operator=(AudioSource&&) = delete;
   ~AudioSource() {
     make_current(context_);
     context_.record().api().alDeleteSources(1, &name_);
   }
 
-  const AudioContext& context() const { return context_; }
-  ALuint name() const { return name_; }
+  [[nodiscard]] const AudioContext& context() const { return context_; }
+  [[nodiscard]] ALuint name() const { return name_; }
   void hold(std::shared_ptr<const AudioBuffer> buffer) {
     buffer_.reset();
     buffer_ = std::move(buffer);
@@ -126,11 +130,12 @@ void note_output_latency(const AudioContext::Record& record) {
 // away. OpenAL raises no error then: its sources just stay silent. A device
 // that cannot tell, or a query that fails, counts as there.
 bool device_lost(const AudioContext::Record& record) {
-  if (!record.extensions().connected) {
+  const std::optional<ALCenum>& connected_property = record.extensions().connected;
+  if (!connected_property) {
     return false;
   }
   ALCint connected = ALC_TRUE;
-  record.api().alcGetIntegerv(record.device(), *record.extensions().connected, 1, &connected);
+  record.api().alcGetIntegerv(record.device(), *connected_property, 1, &connected);
   return connected == ALC_FALSE;
 }
 

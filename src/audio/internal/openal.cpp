@@ -35,25 +35,32 @@ std::expected<DynamicLibrary, AudioError> open_first_library() {
   }
 }
 
+// Looks `name` up into `address`, unless an earlier name was missing; the
+// first that is keeps its error in `missing`.
 template <typename Function>
-std::expected<void, AudioError> look_up(const DynamicLibrary& library, const char* name, Function& address) {
+void look_up(const DynamicLibrary& library, const char* name, Function& address, std::optional<AudioError>& missing) {
+  if (missing) {
+    return;
+  }
   auto found = library.function(name);
   if (!found) {
-    return std::unexpected(std::move(found.error()));
+    missing = std::move(found.error());
+    return;
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): what a loader gives is an untyped address
   address = reinterpret_cast<Function>(*found);
-  return {};
 }
 
 std::expected<OpenAlFunctions, AudioError> look_up_core_api(const DynamicLibrary& library) {
   OpenAlFunctions functions;
-  std::expected<void, AudioError> found;
-#define HANOI_LOOK_UP(name, type) \
-  if (found) found = look_up(library, #name, functions.name);
+  std::optional<AudioError> missing;
+  // One look-up per entry point of the table, in its order.
+  // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it expands the table, which only a macro can walk
+#define HANOI_LOOK_UP(name, type) look_up(library, #name, functions.name, missing);
   HANOI_OPENAL_CORE_API(HANOI_LOOK_UP)
 #undef HANOI_LOOK_UP
-  if (!found) {
-    return std::unexpected(std::move(found.error()));
+  if (missing) {
+    return std::unexpected(std::move(*missing));
   }
   return functions;
 }
@@ -78,6 +85,7 @@ auto check_extension(const OpenAlFunctions& al, ALCdevice* device, const char* e
 // An extension's function, resolved by check_extension, as its own type.
 template <typename Function>
 Function function_of(const std::optional<ALCvoid*>& address) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): alcGetProcAddress gives an untyped address
   return address ? reinterpret_cast<Function>(*address) : nullptr;
 }
 
