@@ -1,12 +1,13 @@
 // The Debian package that CPack builds, unpacked into a scratch root as dpkg
-// would install it: what it declares, what it holds, and the installed program
-// running once on OpenAL Soft's silent null backend.
+// would install it: what it declares, what it holds, what lintian makes of it,
+// and the installed program running once on OpenAL Soft's silent null backend.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,30 @@ fs::path package_file() {
   return packages.empty() ? fs::path{} : packages.front();
 }
 
-std::string control_field(const std::string& field) {
+ProcessResult run_checked(const std::string& program, const std::vector<std::string>& arguments) {
   ProcessOptions options;
-  options.arguments = {"--field", package_file().string(), field};
-  const auto result = run_process(DPKG_DEB, options);
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  return result.out;
+  options.arguments = arguments;
+  auto result = run_process(program, options);
+  EXPECT_EQ(result.exit_status, 0) << program << ": " << result.err;
+  return result;
+}
+
+std::string control_field(const std::string& field) {
+  return run_checked(DPKG_DEB, {"--field", package_file().string(), field}).out;
+}
+
+std::string decompressed(const fs::path& file) {
+  return run_checked(GZIP, {"--decompress", "--stdout", file.string()}).out;
+}
+
+// The text of a paragraph field of a Debian control-style file, as it was
+// before the format indented it: one space off each line, a lone "." blank.
+std::string unindented(const std::string& field_text) {
+  std::string text;
+  for (const auto& line : split_lines(field_text)) {
+    text += (line == " ." ? "" : line.substr(1)) + "\n";
+  }
+  return text;
 }
 
 TEST(Package, IsNamedForTheProgramAndTheVersionBeingBuilt) {
@@ -64,11 +83,56 @@ TEST(Package, InstalledProgramRunsOnTheNullBackend) {
 }
 
 TEST(Package, InstallsTheManualPageCompressed) {
+  EXPECT_EQ(decompressed(INSTALLED_ROOT / "usr/share/man/man1/hanoi.1.gz"), read_file(MANUAL_PAGE));
+}
+
+TEST(Package, NamesTheMaintainerChosenAtConfigureTime) {
+  EXPECT_EQ(control_field("Maintainer"), PACKAGE_MAINTAINER "\n");
+}
+
+// A new version needs a changelog entry of its own saying what it is.
+TEST(Package, ChangelogBeginsWithTheVersionBeingBuilt) {
+  const auto changelog = decompressed(INSTALLED_ROOT / "usr/share/doc/hanoi/changelog.gz");
+  EXPECT_EQ(changelog.substr(0, changelog.find('\n')), "hanoi (" PROJECT_VERSION ") unstable; urgency=medium");
+}
+
+// The copyright file is in Debian's machine-readable format and carries the
+// holder and the licence of the source tree word for word.
+TEST(Package, CopyrightCarriesTheLicenceOfTheSourceTree) {
+  const auto copyright = read_file((INSTALLED_ROOT / "usr/share/doc/hanoi/copyright").string());
+  EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright;
+  std::smatch paragraph;
+  ASSERT_TRUE(std::regex_search(copyright, paragraph,
+                                std::regex(R"(\nFiles: \*\nCopyright: (.+)\nLicense: Expat\n((?: .*\n)+))")))
+      << copyright;
+  EXPECT_EQ("MIT License\n\nCopyright (c) " + paragraph[1].str() + "\n\n" + unindented(paragraph[2].str()),
+            read_file(LICENSE_FILE));
+}
+
+// lintian shows the hardening tags only among its informational ones. A
+// build without optimisation (Debug, as under the sanitizers) is not
+// fortified, and lintian rightly says so.
+TEST(Package, LintianReportsNoErrorWarningOrHardeningTag) {
+  if (std::string(LINTIAN).empty()) {
+    GTEST_SKIP() << "lintian is not installed";
+  }
   ProcessOptions options;
-  options.arguments = {"--decompress", "--stdout", (INSTALLED_ROOT / "usr/share/man/man1/hanoi.1.gz").string()};
-  const auto result = run_process(GZIP, options);
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, read_file(MANUAL_PAGE));
+  options.arguments = {"--display-info", "--fail-on", "error,warning", package_file().string()};
+  const auto result = run_process(LINTIAN, options);
+  EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+  for (const auto& line : split_lines(result.out)) {
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+    if (FORTIFIED || line.find(": hardening-no-fortify-functions ") == std::string::npos) {
+      EXPECT_EQ(line.find(": hardening-"), std::string::npos) << line;
+    }
+  }
+}
+
+// lintian looks for the other hardening features but not for this one.
+TEST(Package, InstalledProgramHasStackCanaries) {
+  const auto symbols = run_checked(READELF, {"--dyn-syms", "--wide", (INSTALLED_ROOT / "usr/bin/hanoi").string()});
+  EXPECT_NE(symbols.out.find(" __stack_chk_fail"), std::string::npos) << symbols.out;
 }
 
 }  // namespace
