@@ -1,13 +1,14 @@
-# Cross-builds the program and the fake OpenAL library for Windows with
-# mingw-w64, for the tests that run them under Wine.
+# Cross-builds the program, the fake OpenAL library (whole, and lacking an
+# entry point) and the console's event sender for Windows with mingw-w64, for
+# the tests that run them under Wine.
 #
 #   cmake -DSOURCE=DIR -DBINARY=DIR -DOPENAL_INCLUDE_DIR=DIR -P cross_build.cmake
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY}
     --toolchain ${SOURCE}/cmake/mingw-w64-x86_64.cmake
     -DOPENAL_INCLUDE_DIR=${OPENAL_INCLUDE_DIR}
-    -DHANOI_WARNINGS_AS_ERRORS=ON -DHANOI_BUILD_FAKE_OPENAL=ON
+    -DHANOI_WARNINGS_AS_ERRORS=ON -DHANOI_BUILD_CROSS_TEST_PARTS=ON
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(
-  COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel --target hanoi fake_openal
+  COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel --target hanoi fake_openal fake_openal_lacking console_event
   COMMAND_ERROR_IS_FATAL ANY)

@@ -1,10 +1,12 @@
 // The Windows build of the program under Wine: with the fake OpenAL library as
-// OpenAL32.dll in the program's folder, and with no OpenAL at all.
+// OpenAL32.dll in the program's folder, with one that lacks an entry point,
+// with no OpenAL at all, and stopped by the console's Ctrl+C.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fake_openal.hpp"
 #include "support/process.hpp"
@@ -14,26 +16,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program, and the given files beside it, in a folder of their own.
-std::string install_program(const ScratchFolder& folder, bool with_openal) {
+// The program in a folder of its own, with `openal`, if any, beside it.
+std::string install_program(const ScratchFolder& folder, const std::string& openal) {
   fs::copy_file(WINDOWS_PROGRAM, folder.file("hanoi.exe"));
-  if (with_openal) {
-    fs::copy_file(WINDOWS_FAKE_OPENAL, folder.file("OpenAL32.dll"));
+  if (!openal.empty()) {
+    fs::copy_file(openal, folder.file("OpenAL32.dll"));
   }
   return folder.file("hanoi.exe");
 }
 
-ProcessResult run_under_wine(const std::string& program, const std::string& discs) {
+// A path as a Windows program under Wine reaches it, through its drive Z:.
+std::string on_drive_z(const std::string& path) { return "Z:" + path; }
+
+ProcessOptions under_wine(std::vector<std::string> arguments) {
   ProcessOptions options;
-  options.arguments = {program, discs};
+  options.arguments = std::move(arguments);
   options.environment = {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}};
   options.timeout = std::chrono::minutes(4);
-  return run_process(WINE, options);
+  return options;
+}
+
+ProcessResult run_under_wine(const std::string& program, const std::string& discs) {
+  return run_process(WINE, under_wine({program, discs}));
 }
 
 TEST(Windows, PlaysTwoDiscsThroughOpenAlBesideTheProgram) {
   const ScratchFolder folder;
-  const auto result = run_under_wine(install_program(folder, true), "2");
+  const auto result = run_under_wine(install_program(folder, WINDOWS_FAKE_OPENAL), "2");
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out,
             "Found device: Fake Device\n"
@@ -44,11 +53,48 @@ TEST(Windows, PlaysTwoDiscsThroughOpenAlBesideTheProgram) {
 
 TEST(Windows, FailsToOpenAudioWithoutOpenAl) {
   const ScratchFolder folder;
-  const auto result = run_under_wine(install_program(folder, false), "2");
+  const auto result = run_under_wine(install_program(folder, ""), "2");
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("hanoi: cannot open audio output: "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("soft_oal.dll beside hanoi.exe"), std::string::npos) << result.err;
+}
+
+// The system's text alone would not say which.
+TEST(Windows, NamesTheEntryPointThatTheLibraryLacks) {
+  const ScratchFolder folder;
+  const auto result = run_under_wine(install_program(folder, WINDOWS_LACKING_OPENAL), "2");
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("hanoi: cannot open audio output: alGetBufferiv: "), std::string::npos) << result.err;
+}
+
+// Ctrl+C after the first move: the tone playing and then the output are
+// released in order, and the exit code is the one Windows gives for Ctrl+C.
+TEST(Windows, CtrlCReleasesInOrderAndEndsAsWindowsProgramsDo) {
+  if (std::string(SCRIPT).empty()) {
+    GTEST_SKIP() << "script(1) is not installed, and Wine gives no console without a terminal";
+  }
+  const ScratchFolder folder;
+  const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
+  fs::copy_file(WINDOWS_CONSOLE_EVENT, folder.file("console_event.exe"));
+  const std::string command = std::string(WINE) + " '" + folder.file("console_event.exe") + "' 2 '" +
+                              on_drive_z(folder.file("report.txt")) + "' '" + program + "' 2";
+  auto options = under_wine({"-qec", command, "/dev/null"});
+  options.environment["FAKE_OPENAL_LOG"] = on_drive_z(folder.file("calls.log"));
+  const auto result = run_process(SCRIPT, options);
+  ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
+
+  EXPECT_EQ(read_file(folder.file("report.txt")),
+            "Found device: Fake Device\n"
+            "Moving disc size 1/1 from 1 to 2\n"
+            "exit 0xC000013A\n");
+  const Calls calls = split_lines(read_file(folder.file("calls.log")));
+  const Calls released{"alcSetThreadContext(context1) = 1", "alDeleteSources(1, {1})",
+                       "alcSetThreadContext(context1) = 1", "alDeleteBuffers(1, {1})",
+                       "alcSetThreadContext(null) = 1",     "alcDestroyContext(context1)",
+                       "alcCloseDevice(device1) = 1",       NOTHING_LEFT};
+  ASSERT_GE(calls.size(), released.size());
+  EXPECT_EQ(Calls(calls.end() - static_cast<std::ptrdiff_t>(released.size()), calls.end()), released);
 }
 
 }  // namespace
