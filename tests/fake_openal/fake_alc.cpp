@@ -76,6 +76,23 @@ const char* alc_error_text(int code) {
   }
 }
 
+// What alcGetProcAddress or alcGetEnumValue gives for `name` on `device`: its
+// entry in `known`, or zero for a name that it does not know or that a test
+// has left unresolved.
+template <typename Value>
+Value resolved(Call& call, ALCdevice* device, const char* name, const std::map<std::string, Value>& known) {
+  Device* named = nullptr;
+  if (!named_device(call, device, named)) {
+    return Value{};
+  }
+  if (name == nullptr) {
+    the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
+    return Value{};
+  }
+  const auto found = known.find(name);
+  return found != known.end() && !contains(the_fake.settings().unresolved, name) ? found->second : Value{};
+}
+
 // Makes `context` current as `make` does, for alcMakeContextCurrent and
 // alcSetThreadContext alike.
 template <typename Make>
@@ -207,16 +224,7 @@ ALC_API ALCvoid* ALC_APIENTRY alcGetProcAddress(ALCdevice* device, const ALCchar
   };
   Call call("alcGetProcAddress");
   call.arguments({the_fake.name_of(device), quoted(name)});
-  Device* named = nullptr;
-  void* address = nullptr;
-  if (named_device(call, device, named)) {
-    if (name == nullptr) {
-      the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
-    } else if (const auto found = known.find(name);
-               found != known.end() && !contains(the_fake.settings().unresolved, name)) {
-      address = found->second;
-    }
-  }
+  void* address = resolved(call, device, name, known);
   return call.returns(address, address != nullptr ? name : "null");
 }
 
@@ -233,16 +241,7 @@ ALC_API ALCenum ALC_APIENTRY alcGetEnumValue(ALCdevice* device, const ALCchar* n
   };
   Call call("alcGetEnumValue");
   call.arguments({the_fake.name_of(device), quoted(name)});
-  Device* named = nullptr;
-  ALCenum value = 0;
-  if (named_device(call, device, named)) {
-    if (name == nullptr) {
-      the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
-    } else if (const auto found = known.find(name);
-               found != known.end() && !contains(the_fake.settings().unresolved, name)) {
-      value = found->second;
-    }
-  }
+  const ALCenum value = resolved(call, device, name, known);
   return call.returns(value, code(value));
 }
 
