@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr double LEVEL_OF_SOUND = 0.01;  // of the peak
 constexpr double SILENCE_BETWEEN_TONES = 0.005;  // seconds
+constexpr double ABRUPT_END_LEVEL = 0.25;  // of the tone's peak
+constexpr float FULL_SCALE = 32'768.0F;  // as libsndfile scales 16-bit samples
 
 struct CloseSoundFile {
   void operator()(SNDFILE* file) const { sf_close(file); }
@@ -37,6 +40,40 @@ double pitch_of(const std::vector<float>& samples, std::size_t begin, std::size_
   return periods * rate / (crossings.back() - crossings.front());
 }
 
+// The loudest of samples [begin, end).
+float peak_of(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
+  float peak = 0.0F;
+  for (std::size_t i = begin; i < end; ++i) {
+    peak = std::max(peak, std::abs(samples[i]));
+  }
+  return peak;
+}
+
+// How loud samples [begin, end) still are in their last half-period, where a
+// sine of `frequency` reaches its full swing once, against their peak. Without
+// a pitch, the stretch is taken whole.
+double end_level_of(const std::vector<float>& samples, std::size_t begin, std::size_t end, double frequency,
+                    double rate) {
+  const float peak = peak_of(samples, begin, end);
+  if (peak == 0.0F) {
+    return 0.0;
+  }
+  const auto half_period =
+      frequency > 0.0 ? static_cast<std::size_t>(std::ceil(rate / (2.0 * frequency))) : end - begin;
+  return peak_of(samples, end - std::min(half_period, end - begin), end) / peak;
+}
+
+// Frames of `channels` interleaved samples, summed into one sample each.
+std::vector<float> sum_channels(const std::vector<float>& frames, std::size_t channels) {
+  std::vector<float> summed(frames.size() / channels);
+  for (std::size_t frame = 0; frame < summed.size(); ++frame) {
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+      summed[frame] += frames[frame * channels + channel];
+    }
+  }
+  return summed;
+}
+
 }  // namespace
 
 Recording read_recording(const std::string& path) {
@@ -48,22 +85,24 @@ Recording read_recording(const std::string& path) {
   const auto channels = static_cast<std::size_t>(info.channels);
   std::vector<float> frames(static_cast<std::size_t>(info.frames) * channels);
   const sf_count_t read = sf_readf_float(file.get(), frames.data(), info.frames);
-  Recording recording{std::vector<float>(static_cast<std::size_t>(read)), static_cast<double>(info.samplerate)};
-  for (std::size_t frame = 0; frame < recording.samples.size(); ++frame) {
-    for (std::size_t channel = 0; channel < channels; ++channel) {
-      recording.samples[frame] += frames[frame * channels + channel];
-    }
+  frames.resize(static_cast<std::size_t>(read) * channels);
+  return {sum_channels(frames, channels), static_cast<double>(info.samplerate)};
+}
+
+Recording raw_s16le_recording(std::string_view bytes, std::size_t channels, double rate) {
+  std::vector<float> frames(bytes.size() / (2 * channels) * channels);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const auto low = static_cast<std::uint8_t>(bytes[2 * i]);
+    const auto high = static_cast<std::uint8_t>(bytes[2 * i + 1]);
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8U)));
+    frames[i] = static_cast<float>(sample) / FULL_SCALE;
   }
-  return recording;
+  return {sum_channels(frames, channels), rate};
 }
 
 std::vector<Tone> find_tones(const Recording& recording) {
   const auto& samples = recording.samples;
-  float peak = 0.0F;
-  for (const float sample : samples) {
-    peak = std::max(peak, std::abs(sample));
-  }
-  const double threshold = LEVEL_OF_SOUND * peak;
+  const double threshold = LEVEL_OF_SOUND * peak_of(samples, 0, samples.size());
   const auto longest_quiet = static_cast<std::size_t>(SILENCE_BETWEEN_TONES * recording.rate);
 
   // Each tone as the first and one past the last of its loud samples.
@@ -81,11 +120,14 @@ std::vector<Tone> find_tones(const Recording& recording) {
 
   std::vector<Tone> tones;
   for (const auto& [begin, end] : stretches) {
+    const double frequency = pitch_of(samples, begin, end, recording.rate);
     tones.push_back({static_cast<double>(begin) / recording.rate,
-                     static_cast<double>(end - begin) / recording.rate,
-                     pitch_of(samples, begin, end, recording.rate)});
+                     static_cast<double>(end - begin) / recording.rate, frequency,
+                     end_level_of(samples, begin, end, frequency, recording.rate)});
   }
   return tones;
 }
+
+bool ends_abruptly(const Tone& tone) { return tone.end_level > ABRUPT_END_LEVEL; }
 
 }  // namespace hanoi::testing

@@ -2,7 +2,9 @@
 // for how long and at what pitch.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hanoi::testing {
@@ -16,16 +18,31 @@ struct Recording {
 // Reads a sound file through libsndfile; throws std::runtime_error when it cannot.
 Recording read_recording(const std::string& path);
 
+// Raw samples as a sound server's recorder writes them without a header:
+// signed 16-bit little-endian, `channels` interleaved, `rate` frames a second.
+// Scaled and summed as read_recording does; a partial frame at the end is
+// left out.
+Recording raw_s16le_recording(std::string_view bytes, std::size_t channels, double rate);
+
 // One stretch of sound between two silences.
 struct Tone {
   double start = 0.0;      // seconds from the start of the recording
   double length = 0.0;     // seconds
   double frequency = 0.0;  // hertz
+  // The tone's loudest sample in its last half-period, as a share of its
+  // loudest of all: a tone that fades out ends near 0, one cut off near 1.
+  double end_level = 0.0;
 };
 
 // The tones, in order. A tone is a stretch where the signal rises above a
 // hundredth of the recording's peak, ended by 5 ms below it; its pitch comes
 // from the interpolated times of its rising zero crossings.
 std::vector<Tone> find_tones(const Recording& recording);
+
+// Whether a tone stops instead of fading out, which is heard as a click. The
+// program's tones fade over their last eighth, so a whole one of 250 Hz or
+// more ends at an eighth of its peak or less; one cut off 4 ms or more before
+// its end keeps over a quarter.
+bool ends_abruptly(const Tone& tone);
 
 }  // namespace hanoi::testing

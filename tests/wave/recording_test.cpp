@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tones.hpp"
@@ -18,9 +19,11 @@ void add_silence(Recording& recording, double seconds) {
 }
 
 // The program's own tone at a tenth of full scale, as an attenuated output
-// would carry it.
-void add_tone(Recording& recording, float frequency) {
-  for (const std::int16_t sample : tone_samples(frequency, 125)) {
+// would carry it, or its first `kept` samples where a closing device cut it off.
+void add_tone(Recording& recording, float frequency, std::size_t kept = 5'500) {
+  auto samples = tone_samples(frequency, 125);
+  samples.resize(kept);
+  for (const std::int16_t sample : samples) {
     recording.samples.push_back(static_cast<float>(sample) / 327'680.0F);
   }
 }
@@ -44,6 +47,51 @@ TEST(FindTones, FindsEachToneWithItsStartLengthAndPitch) {
   }
   EXPECT_NEAR(tones[0].frequency, 277.18 * sharp, 0.05);
   EXPECT_NEAR(tones[1].frequency, 311.13 * sharp, 0.05);
+}
+
+struct ToneEnd {
+  std::string name;
+  std::size_t kept;  // of the tone's 5,500 samples
+  bool abrupt;
+};
+
+void PrintTo(const ToneEnd& end, std::ostream* out) { *out << end.name; }
+
+class FindTonesEnd : public ::testing::TestWithParam<ToneEnd> {};
+
+TEST_P(FindTonesEnd, TellsAToneThatFadesOutFromOneCutOff) {
+  for (const float frequency : {277.18F, 311.13F, 415.30F}) {
+    Recording recording{{}, RATE};
+    add_silence(recording, 0.05);
+    add_tone(recording, frequency, GetParam().kept);
+    add_silence(recording, 0.05);
+
+    const auto tones = find_tones(recording);
+    ASSERT_EQ(tones.size(), 1U) << frequency << " Hz";
+    EXPECT_EQ(ends_abruptly(tones[0]), GetParam().abrupt)
+        << frequency << " Hz: ends at " << tones[0].end_level << " of its peak";
+  }
+}
+
+// The last eighth of the tone, from sample 4,813 on, fades out.
+INSTANTIATE_TEST_SUITE_P(
+    Recording, FindTonesEnd,
+    ::testing::Values(ToneEnd{"Whole", 5'500, false}, ToneEnd{"CutBeforeItsFade", 4'410, true},
+                      ToneEnd{"CutAtTheStartOfItsFade", 4'813, true}, ToneEnd{"CutMidFade", 5'100, true},
+                      ToneEnd{"CutItsLastMillisecond", 5'456, false}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(RawS16leRecording, SumsEachFrameOfInterleavedLittleEndianSamples) {
+  // Frames (0x0100, 0x0200), (0x7FFF, 0x8000) and (-1, -1), then half a frame.
+  const std::string bytes("\x00\x01\x00\x02\xFF\x7F\x00\x80\xFF\xFF\xFF\xFF\x12\x34", 14);
+  const auto recording = raw_s16le_recording(bytes, 2, 48'000.0);
+  EXPECT_EQ(recording.rate, 48'000.0);
+  EXPECT_EQ(recording.samples, (std::vector<float>{768.0F / 32'768.0F, -1.0F / 32'768.0F, -2.0F / 32'768.0F}));
+}
+
+TEST(RawS16leRecording, KeepsAMonoRecordingsSamplesAsTheyAre) {
+  const auto recording = raw_s16le_recording(std::string("\x00\x40\x00\xC0", 4), 1, 44'100.0);
+  EXPECT_EQ(recording.samples, (std::vector<float>{0.5F, -0.5F}));
 }
 
 TEST(FindTones, SilenceHasNoTones) {

@@ -1,0 +1,64 @@
+#include "sound_server/monitor_recorder.hpp"
+
+#include <signal.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace hanoi::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double RATE = 44'100.0;
+constexpr std::size_t CHANNELS = 2;
+constexpr std::size_t BYTES_PER_SECOND = static_cast<std::size_t>(RATE) * CHANNELS * 2;
+
+// How long the reader reads before it says how much has come, and how often
+// wait_for_sound looks.
+constexpr auto READ_SLICE = 5ms;
+
+ProcessOptions parec_of(const SoundServer& server) {
+  // A small latency has the server send the monitor's sound in small pieces
+  // as it comes, rather than in lumps.
+  return server.client({"-d", std::string(TEST_SINK) + ".monitor", "--raw", "--format=s16le",
+                        "--rate=" + std::to_string(static_cast<int>(RATE)), "--channels=" + std::to_string(CHANNELS),
+                        "--latency-msec=10"});
+}
+
+}  // namespace
+
+MonitorRecorder::MonitorRecorder(const SoundServer& server)
+    : parec_(PAREC, parec_of(server)), reader_([this](const std::stop_token& stop) { read(stop); }) {}
+
+void MonitorRecorder::read(const std::stop_token& stop) {
+  while (!stop.stop_requested() && parec_.streams_open()) {
+    parec_.read_for(READ_SLICE);
+    bytes_read_ = parec_.out().size();
+  }
+}
+
+bool MonitorRecorder::wait_for_sound(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (bytes_read_ < BYTES_PER_SECOND / 10) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(READ_SLICE);
+  }
+  return true;
+}
+
+Recording MonitorRecorder::stop() {
+  if (!reader_.joinable()) {
+    throw std::logic_error("the recording has been stopped already");
+  }
+  reader_.request_stop();
+  reader_.join();
+  parec_.send(SIGKILL);
+  const auto parec = parec_.finish();
+  return raw_s16le_recording(parec.out, CHANNELS, RATE);
+}
+
+}  // namespace hanoi::testing

@@ -1,0 +1,42 @@
+// What a sound server plays into its test sink, recorded from the sink's
+// monitor by parec as raw samples, read all along through a pipe. (parec's own
+// WAV mode, stopped by a signal, loses the start or the end of a recording.)
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <thread>
+
+#include "sound_server/sound_server.hpp"
+#include "support/process.hpp"
+#include "wave/recording.hpp"
+
+namespace hanoi::testing {
+
+// Records from construction until stop(); parec is killed and waited for
+// when this goes, if it still runs.
+class MonitorRecorder {
+ public:
+  explicit MonitorRecorder(const SoundServer& server);
+  MonitorRecorder(const MonitorRecorder&) = delete;
+  MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+  ~MonitorRecorder() = default;
+
+  // Waits until the sink's sound flows, which takes parec a moment: true once
+  // a tenth of a second of it has come.
+  [[nodiscard]] bool wait_for_sound(std::chrono::milliseconds timeout) const;
+
+  // Ends the recording and returns it, its two channels summed into one.
+  // Once only.
+  [[nodiscard]] Recording stop();
+
+ private:
+  void read(const std::stop_token& stop);
+
+  RunningProcess parec_;
+  std::atomic<std::size_t> bytes_read_{0};
+  std::jthread reader_;  // declared last, so that it stops before parec goes
+};
+
+}  // namespace hanoi::testing

@@ -1,0 +1,289 @@
+// The real program on the real OpenAL Soft through real sound servers, the
+// way a desktop user hears it: OpenAL Soft's pulse backend playing into a
+// private PulseAudio, or into PipeWire's PulseAudio service, whose null sink's
+// monitor is recorded and read back tone by tone.
+//
+// Each test prints the figures it saw on lines that begin "[ figures  ]".
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "sound_server/monitor_recorder.hpp"
+#include "sound_server/sound_server.hpp"
+#include "support/process.hpp"
+#include "support/scratch_folder.hpp"
+#include "tones.hpp"
+#include "wave/recording.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// 5,500 samples declared at 44,100 a second, whatever rate the server mixes
+// at, begun every 125 + 41 ms.
+constexpr double TONE_SECONDS = 5'500.0 / 44'100.0;
+constexpr double MOVE_SECONDS = 0.166;
+
+// The samples are made at 44,000 a second and declared at 44,100, so a tone
+// sounds that much sharp. OpenAL Soft lowers it again by the Doppler shift of
+// the listener, at (1, 4, 5) and moving at 2.5 units a second along x: it
+// moves away from the source at the origin at 2.5/sqrt(42) along the line
+// between them, against sound at 343.3.
+const double HEARD_PITCH_FACTOR = 44'100.0 / 44'000.0 * (343.3 - 2.5 / std::sqrt(42.0)) / 343.3;
+constexpr double PITCH_TOLERANCE = 0.002;   // of the pitch
+constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
+// Onsets fall on OpenAL Soft's mixing periods of 21 to 23 ms on a server, and
+// any one of them may come a period or two early or late, so that single
+// intervals between them run from 139 to over 209 ms. Their mean over the six
+// intervals of three discs keeps the pace within half a period or so, once
+// in a while up to 8 ms over; a lost gap or a wait added to every move would
+// be off by 40 ms or more.
+constexpr double MEAN_INTERVAL_TOLERANCE = 0.012;  // seconds
+
+const std::vector<std::string> THREE_DISC_MOVES{"Moving disc size 1/1 from 1 to 3", "Moving disc size 2/2 from 1 to 2",
+                                                "Moving disc size 1/1 from 3 to 2", "Moving disc size 3/3 from 1 to 3",
+                                                "Moving disc size 1/1 from 2 to 1", "Moving disc size 2/2 from 2 to 3",
+                                                "Moving disc size 1/1 from 1 to 3"};
+constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
+
+const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device";
+
+// The program on OpenAL Soft's pulse backend, without any configuration
+// file of the user's, as a client of whatever `client` reaches.
+ProcessOptions on_pulse_backend(ProcessOptions client) {
+  client.environment["ALSOFT_DRIVERS"] = "pulse";
+  client.environment["ALSOFT_CONF"] = "/dev/null";
+  client.timeout = 30s;
+  return client;
+}
+
+struct HeardRun {
+  ProcessResult program;
+  std::vector<Tone> tones;
+};
+
+// Runs the program on the server while its sink's monitor is recorded.
+HeardRun hear_run(const SoundServer& server, const std::string& discs) {
+  MonitorRecorder recorder(server);
+  if (!recorder.wait_for_sound(10s)) {
+    throw std::runtime_error("no sound came from the sink's monitor within 10 s; the server logged:\n" + server.log());
+  }
+  auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server.client({discs})));
+  // What the server still holds when the program ends plays out meanwhile.
+  std::this_thread::sleep_for(600ms);
+  return {std::move(program), find_tones(recorder.stop())};
+}
+
+std::string describe(const std::vector<Tone>& tones) {
+  std::string text = std::to_string(tones.size()) + " tones:\n";
+  for (const Tone& tone : tones) {
+    std::array<char, 128> line{};
+    std::snprintf(line.data(), line.size(), "  at %7.1f ms: %5.1f ms of %7.2f Hz, ending at %.2f of its peak\n",
+                  tone.start * 1e3, tone.length * 1e3, tone.frequency, tone.end_level);
+    text += line.data();
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += (text.empty() ? "\"" : ", \"") + line + "\"";
+  }
+  return text;
+}
+
+// The tone of a move of `disc`, pitched as the disc, as long as every tone and
+// fading out at its end.
+void expect_heard_whole(const Tone& tone, std::uint32_t disc) {
+  const double pitch = note_frequency(disc) * HEARD_PITCH_FACTOR;
+  EXPECT_NEAR(tone.frequency, pitch, pitch * PITCH_TOLERANCE) << "the tone of disc " << disc;
+  EXPECT_NEAR(tone.length, TONE_SECONDS, LENGTH_TOLERANCE);
+  EXPECT_FALSE(ends_abruptly(tone)) << "it ends at " << tone.end_level << " of its peak";
+}
+
+struct ServerCase {
+  std::string name;
+  ServerKind kind;
+  std::vector<std::string> device_lines;  // the sink's description
+};
+
+void PrintTo(const ServerCase& server, std::ostream* out) { *out << server.name; }
+
+const std::vector<ServerCase> SERVERS{
+    {"PulseAudio", ServerKind::PulseAudio, {"Found device: Null Output"}},
+    {"PipeWire", ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}},
+};
+
+// Several runs on each server, since a last tone was cut short in most runs
+// but not in all.
+constexpr int RUNS = 5;
+
+class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase, int>> {
+ protected:
+  void SetUp() override {
+    const ServerKind kind = server_case().kind;
+    try {
+      server_.emplace(kind);
+    } catch (const std::runtime_error& error) {
+      if (kind == ServerKind::PipeWire) {
+        GTEST_SKIP() << "PipeWire does not start headless here: " << error.what();
+      }
+      FAIL() << error.what();
+    }
+  }
+
+  [[nodiscard]] static const ServerCase& server_case() { return std::get<0>(GetParam()); }
+  [[nodiscard]] static int run() { return std::get<1>(GetParam()); }
+
+  std::optional<SoundServer> server_;
+};
+
+TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirPitch) {
+  const auto heard = hear_run(*server_, "3");
+  ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
+  auto expected_lines = server_case().device_lines;
+  expected_lines.insert(expected_lines.end(), THREE_DISC_MOVES.begin(), THREE_DISC_MOVES.end());
+  EXPECT_EQ(split_lines(heard.program.out), expected_lines);
+
+  const auto& tones = heard.tones;
+  ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
+    expect_heard_whole(tones[move], THREE_DISC_MOVED_DISCS[move]);
+  }
+  const double mean_interval = (tones.back().start - tones.front().start) / static_cast<double>(tones.size() - 1);
+  EXPECT_NEAR(mean_interval, MOVE_SECONDS, MEAN_INTERVAL_TOLERANCE) << describe(tones);
+
+  std::printf(
+      "[ figures  ] %s, run %d: %s; last tone %.1f ms, ending at %.2f of its peak; "
+      "mean interval between onsets %.1f ms\n",
+      server_case().name.c_str(), run(), joined(server_case().device_lines).c_str(), tones.back().length * 1e3,
+      tones.back().end_level, mean_interval * 1e3);
+  RecordProperty("last_tone_ms", std::to_string(tones.back().length * 1e3));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, HeardThroughServer,
+                         ::testing::Combine(::testing::ValuesIn(SERVERS), ::testing::Range(1, RUNS + 1)),
+                         [](const auto& test) {
+                           return std::get<0>(test.param).name + "Run" + std::to_string(std::get<1>(test.param));
+                         });
+
+TEST(LostSoundServer, KilledMidRunEndsTheRunAsAFailedToneWithinAMove) {
+  const SoundServer server(ServerKind::PulseAudio);
+  RunningProcess program(HANOI_PROGRAM, on_pulse_backend(server.client({"6"})));
+  // The device line and six of the 63 moves: a second into the run.
+  ASSERT_TRUE(program.wait_for_lines(7, 15s)) << program.out() << program.err();
+  const std::size_t lines_before_the_kill = split_lines(program.out()).size();
+  server.kill();
+  const auto killed = Clock::now();
+  const auto result = program.finish();
+  const auto exit_after = std::chrono::duration<double, std::milli>(Clock::now() - killed);
+
+  const auto lines = split_lines(result.out);
+  const std::vector<std::string> after_the_kill(lines.begin() + static_cast<std::ptrdiff_t>(lines_before_the_kill),
+                                                lines.end());
+  const auto moves_after_the_kill = std::count_if(after_the_kill.begin(), after_the_kill.end(),
+                                                  [](const auto& line) { return line.starts_with("Moving disc"); });
+  EXPECT_EQ(result.exit_status, 2) << result.err;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), DEVICE_LOST);
+  EXPECT_LE(moves_after_the_kill, 1) << "after the kill: " << joined(after_the_kill);
+
+  std::printf(
+      "[ figures  ] server killed after move %zu; the program ended %.0f ms later with status %d, "
+      "%td move lines after the kill, last line \"%s\"\n",
+      lines_before_the_kill - 1, exit_after.count(), result.exit_status, moves_after_the_kill, lines.back().c_str());
+  RecordProperty("exit_after_kill_ms", std::to_string(exit_after.count()));
+}
+
+// The disc of move `move` (from 1): one more than its trailing zero bits.
+std::uint32_t disc_of_move(std::size_t move) {
+  std::uint32_t disc = 1;
+  for (; move % 2 == 0; move /= 2) {
+    ++disc;
+  }
+  return disc;
+}
+
+// Ctrl-C on a sound server, as most runs end: the program ends by SIGINT and
+// writes no half line; the tones before the one it cut short were heard whole.
+TEST(StoppedOnSoundServer, CtrlCEndsTheRunBySigintAfterTheTonesPlayedSoFar) {
+  const SoundServer server(ServerKind::PulseAudio);
+  MonitorRecorder recorder(server);
+  ASSERT_TRUE(recorder.wait_for_sound(10s)) << server.log();
+  RunningProcess program(HANOI_PROGRAM, on_pulse_backend(server.client({"8"})));
+  // The device line and four moves.
+  ASSERT_TRUE(program.wait_for_lines(5, 15s)) << program.out() << program.err();
+  program.send(SIGINT);
+  const auto interrupted = Clock::now();
+  const auto result = program.finish();
+  const auto exit_after = std::chrono::duration<double, std::milli>(Clock::now() - interrupted);
+  std::this_thread::sleep_for(600ms);
+  const auto tones = find_tones(recorder.stop());
+
+  EXPECT_EQ(result.signal, SIGINT) << "status " << result.exit_status << "\n" << result.err;
+  ASSERT_FALSE(result.out.empty());
+  EXPECT_EQ(result.out.back(), '\n') << "a line was cut off";
+  const std::size_t moves = split_lines(result.out).size() - 1;
+  ASSERT_GE(tones.size() + 1, moves) << describe(tones);
+  EXPECT_LE(tones.size(), moves) << describe(tones);
+  for (std::size_t move = 1; move < moves && move <= tones.size(); ++move) {
+    SCOPED_TRACE("move " + std::to_string(move));
+    expect_heard_whole(tones[move - 1], disc_of_move(move));
+  }
+  std::printf("[ figures  ] Ctrl-C after move %zu: the program ended by signal %d %.0f ms later, %zu tones heard\n",
+              moves, result.signal, exit_after.count(), tones.size());
+}
+
+struct NoOutputCase {
+  std::string name;
+  std::optional<ServerKind> server;  // none: nothing listens where the client looks
+};
+
+void PrintTo(const NoOutputCase& no_output, std::ostream* out) { *out << no_output.name; }
+
+class WithoutSoundOutput : public ::testing::TestWithParam<NoOutputCase> {};
+
+// OpenAL Soft lists no device here, as a list of one byte, a single NUL.
+TEST_P(WithoutSoundOutput, PrintsNoDeviceLineAndFailsToOpenTheAudio) {
+  std::optional<SoundServer> server;
+  const ScratchFolder nowhere;
+  const auto client =
+      GetParam().server ? server.emplace(*GetParam().server).client({"3"}) : pulse_client(nowhere.path(), {"3"});
+  const auto result = run_process(HANOI_PROGRAM, on_pulse_backend(client));
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.out, "");
+  const auto messages = split_lines(result.err);
+  EXPECT_TRUE(std::ranges::any_of(messages, [](const auto& line) { return line.starts_with("hanoi: "); }))
+      << "no message of the program's own: " << result.err;
+
+  std::printf("[ figures  ] %s: %zu device lines, status %d\n", GetParam().name.c_str(), split_lines(result.out).size(),
+              result.exit_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, WithoutSoundOutput,
+                         ::testing::Values(NoOutputCase{"ServerWithoutASink", ServerKind::PulseAudioWithoutASink},
+                                           NoOutputCase{"NoServer", std::nullopt}),
+                         [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace hanoi::testing
