@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "sound_server/sound_server.hpp"
 #include "support/scratch_folder.hpp"
 #include "wave/recording.hpp"
 
@@ -346,16 +347,6 @@ TEST_F(PlayOrRender, SaysWhatItDoesAndRunsNothingForHelp) {
 
 // Sound servers, reached through unix sockets and TCP ports.
 
-sockaddr_un unix_address(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    throw std::runtime_error("socket path too long: " + path);
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return address;
-}
-
 // A socket file such as a killed server leaves behind: there, but nobody
 // listens on it.
 void leave_socket_behind(const fs::path& path) {
@@ -367,14 +358,6 @@ void leave_socket_behind(const fs::path& path) {
   if (!bound) {
     throw std::runtime_error("cannot bind " + path.string());
   }
-}
-
-bool answers(const fs::path& socket) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  const auto address = unix_address(socket.string());
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
 }
 
 // A TCP port on the loopback address that nothing listens on, just now.
@@ -392,50 +375,6 @@ int unused_tcp_port() {
   ::close(fd);
   return ntohs(address.sin_port);
 }
-
-// A private PulseAudio server with a null sink, listening on the socket
-// pulse/native in `runtime_folder` and on `port` of the loopback address.
-// It is killed when this goes.
-class PulseServer {
- public:
-  PulseServer(const fs::path& runtime_folder, const fs::path& home, int port)
-      : socket_(runtime_folder / "pulse" / "native"),
-        process_(PULSEAUDIO, options(runtime_folder, home, socket_, port)) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!answers(socket_)) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        throw std::runtime_error("PulseAudio did not start: " + process_.err());
-      }
-      process_.read_for(20ms);
-    }
-  }
-
-  const fs::path& socket() const { return socket_; }
-  void kill() {
-    process_.send(SIGKILL);
-    (void)process_.finish();
-  }
-
- private:
-  static ProcessOptions options(const fs::path& runtime_folder, const fs::path& home, const fs::path& socket,
-                                int port) {
-    fs::create_directories(home);
-    ProcessOptions options;
-    options.arguments = {"--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
-                         "-L", "module-native-protocol-unix socket=" + socket.string() + " auth-anonymous=1",
-                         "-L", "module-native-protocol-tcp port=" + std::to_string(port) +
-                                   " listen=127.0.0.1 auth-anonymous=1",
-                         "-L", "module-null-sink sink_name=testsink rate=44100 channels=2",
-                         "-L", "module-always-sink"};
-    options.environment = {{"HOME", home.string()},
-                           {"XDG_RUNTIME_DIR", runtime_folder.string()},
-                           {"PULSE_RUNTIME_PATH", (runtime_folder / "pulse").string()}};
-    return options;
-  }
-
-  fs::path socket_;
-  RunningProcess process_;
-};
 
 // The text with each SOCKET and PORT put in for the server's.
 std::string with_server(std::string text, const fs::path& socket, int port) {
@@ -459,7 +398,7 @@ void PrintTo(const ServerRoute& route, std::ostream* out) { *out << route.name; 
 
 // A run where a sound server may be found: XDG_RUNTIME_DIR is the folder
 // "run" here, with no PulseAudio settings of the one who runs the tests.
-class SoundServer : public PlayOrRender {
+class ServerSearch : public PlayOrRender {
  protected:
   void SetUp() override {
     if (const auto output = sound_output_of_this_machine()) {
@@ -483,17 +422,22 @@ class SoundServer : public PlayOrRender {
     EXPECT_TRUE(fs::exists(unswitched_wav_file("hanoi-1"))) << result.err;
   }
 
+  // A PulseAudio server where its clients look for one in that folder.
+  [[nodiscard]] SoundServer start_server(int tcp_port) const {
+    return SoundServer(ServerKind::PulseAudio, (runtime_folder_ / "pulse" / "native").string(), tcp_port);
+  }
+
   fs::path runtime_folder_ = folder_ / "run";
 };
 
-class ReachedServer : public SoundServer, public ::testing::WithParamInterface<ServerRoute> {};
+class ReachedServer : public ServerSearch, public ::testing::WithParamInterface<ServerRoute> {};
 
 TEST_P(ReachedServer, IsPlayedOnWhereItsClientsWouldFindIt) {
-  if (!HAVE_PULSEAUDIO) {
+  if (!pulseaudio_installed()) {
     GTEST_SKIP() << "PulseAudio is not installed";
   }
   const int port = unused_tcp_port();
-  const PulseServer server(runtime_folder_, folder_ / "home", port);
+  const SoundServer server = start_server(port);
   const auto& route = GetParam();
   const auto result = run_with(route.pulse_server.empty()
                                    ? std::nullopt
@@ -523,11 +467,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   Outcome::WrittenToAWavFile}),
     case_name<ServerRoute>);
 
-TEST_F(SoundServer, ThatWasKilledCountsAsNoSoundOutputThoughItsSocketIsLeft) {
-  if (!HAVE_PULSEAUDIO) {
+TEST_F(ServerSearch, ThatWasKilledCountsAsNoSoundOutputThoughItsSocketIsLeft) {
+  if (!pulseaudio_installed()) {
     GTEST_SKIP() << "PulseAudio is not installed";
   }
-  PulseServer server(runtime_folder_, folder_ / "home", unused_tcp_port());
+  const SoundServer server = start_server(0);
   server.kill();
   ASSERT_TRUE(fs::is_socket(server.socket()));
   expect_written(run_with(std::nullopt));
@@ -540,7 +484,7 @@ struct GoneServer {
 };
 void PrintTo(const GoneServer& server, std::ostream* out) { *out << server.name; }
 
-class LeftBehind : public SoundServer, public ::testing::WithParamInterface<GoneServer> {};
+class LeftBehind : public ServerSearch, public ::testing::WithParamInterface<GoneServer> {};
 
 TEST_P(LeftBehind, CountsAsNoSoundOutput) {
   const fs::path socket = runtime_folder_ / GetParam().socket;
