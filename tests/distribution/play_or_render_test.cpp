@@ -503,30 +503,6 @@ INSTANTIATE_TEST_SUITE_P(Sockets, LeftBehind,
 
 // Stopping a rendered run.
 
-std::uint32_t little_endian_32(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t byte = 4; byte-- > 0;) {
-    value = (value << 8U) | static_cast<unsigned char>(bytes.at(at + byte));
-  }
-  return value;
-}
-
-// A WAV file is whole when the sizes its header gives, of the RIFF chunk and of
-// its data chunk, reach exactly to the end of the file.
-void expect_whole_wave_file(const std::string& path) {
-  const std::string bytes = read_file(path);
-  ASSERT_GE(bytes.size(), 12U) << path;
-  ASSERT_EQ(bytes.substr(0, 4), "RIFF");
-  EXPECT_EQ(little_endian_32(bytes, 4), bytes.size() - 8) << "the RIFF chunk's size";
-  std::size_t chunk = 12;
-  while (chunk + 8 <= bytes.size() && bytes.substr(chunk, 4) != "data") {
-    const std::uint32_t size = little_endian_32(bytes, chunk + 4);
-    chunk += 8 + size + (size & 1U);
-  }
-  ASSERT_LE(chunk + 8, bytes.size()) << "no data chunk";
-  EXPECT_EQ(little_endian_32(bytes, chunk + 4), bytes.size() - chunk - 8) << "the data chunk's size";
-}
-
 enum class SentTo { Script, ProcessGroup };
 
 struct Stop {
@@ -563,7 +539,7 @@ TEST_P(StoppedRun, LeavesAWholeWavFileOfWhatWasPlayedAndEndsByTheSignal) {
                             ": wrote what was played to " + wav_file.string() + "\n"),
             std::string::npos)
       << result.err;
-  expect_whole_wave_file(wav_file.string());
+  EXPECT_EQ(wave_header_fault(wav_file.string()), std::nullopt);
   // The tone that the stop cut short may not have reached the file yet; the
   // ones before it are there whole.
   const auto tones = find_tones(read_recording(wav_file.string()));

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+#include "support/scratch_folder.hpp"
 
 namespace hanoi::testing {
 
@@ -129,5 +132,41 @@ std::vector<Tone> find_tones(const Recording& recording) {
 }
 
 bool ends_abruptly(const Tone& tone) { return tone.end_level > ABRUPT_END_LEVEL; }
+
+namespace {
+
+std::uint32_t little_endian_32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t byte = 4; byte-- > 0;) {
+    value = (value << 8U) | static_cast<unsigned char>(bytes.at(at + byte));
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> wave_header_fault(const std::string& path) {
+  const std::string bytes = read_file(path);
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF") {
+    return "no RIFF header in " + std::to_string(bytes.size()) + " bytes";
+  }
+  if (little_endian_32(bytes, 4) != bytes.size() - 8) {
+    return "the RIFF chunk's size is " + std::to_string(little_endian_32(bytes, 4)) + ", the file's less 8 is " +
+           std::to_string(bytes.size() - 8);
+  }
+  std::size_t chunk = 12;
+  while (chunk + 8 <= bytes.size() && bytes.substr(chunk, 4) != "data") {
+    const std::uint32_t size = little_endian_32(bytes, chunk + 4);
+    chunk += 8 + size + (size & 1U);
+  }
+  if (chunk + 8 > bytes.size()) {
+    return "no data chunk";
+  }
+  if (little_endian_32(bytes, chunk + 4) != bytes.size() - chunk - 8) {
+    return "the data chunk's size is " + std::to_string(little_endian_32(bytes, chunk + 4)) + ", what follows is " +
+           std::to_string(bytes.size() - chunk - 8);
+  }
+  return std::nullopt;
+}
 
 }  // namespace hanoi::testing

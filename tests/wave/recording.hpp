@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,11 @@ std::vector<Tone> find_tones(const Recording& recording);
 // more ends at an eighth of its peak or less; one cut off 4 ms or more before
 // its end keeps over a quarter.
 bool ends_abruptly(const Tone& tone);
+
+// What is wrong with the header of the WAV file at `path`, or nothing when the
+// sizes it gives, of the RIFF chunk and of its data chunk, reach exactly to
+// the end of the file, as OpenAL Soft's wave writer leaves them once it has
+// been closed.
+std::optional<std::string> wave_header_fault(const std::string& path);
 
 }  // namespace hanoi::testing

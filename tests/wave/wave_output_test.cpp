@@ -1,10 +1,14 @@
 // The real program on the real OpenAL Soft, rendered to a WAV file by its wave
 // writer: what a run sounds like.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "support/process.hpp"
@@ -24,12 +28,16 @@ class WaveOutput : public ::testing::Test {
 
   std::string wave_file() const { return folder_.file("output.wav"); }
 
-  ProcessResult run_program(const std::string& argument) const {
+  ProcessOptions program_options(const std::string& argument) const {
     ProcessOptions options;
     options.arguments = {argument};
     options.environment = {{"ALSOFT_CONF", folder_.file("alsoft.conf")}};
     options.unset_environment = {"ALSOFT_DRIVERS"};
-    return run_process(HANOI_PROGRAM, options);
+    return options;
+  }
+
+  ProcessResult run_program(const std::string& argument) const {
+    return run_process(HANOI_PROGRAM, program_options(argument));
   }
 
  private:
@@ -59,6 +67,30 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
   for (std::size_t move = 1; move < tones.size(); ++move) {
     const double gap = tones[move].start - (tones[move - 1].start + tones[move - 1].length);
     EXPECT_GT(gap, 0.010) << "before move " << move + 1;
+  }
+}
+
+// The writer puts the file's sizes into its header only when the device is
+// closed, which a run stopped by Ctrl-C still does: after about a second, the
+// file is whole and holds the tones played so far.
+TEST_F(WaveOutput, StoppedBySigintLeavesAWholeFileOfTheTonesPlayedSoFar) {
+  RunningProcess program(HANOI_PROGRAM, program_options("8"));
+  ASSERT_TRUE(program.wait_for_lines(7, std::chrono::seconds(20))) << program.err();
+  program.send(SIGINT);
+  const auto result = program.finish();
+  EXPECT_EQ(result.signal, SIGINT) << "status " << result.exit_status << "\n" << result.err;
+  EXPECT_EQ(wave_header_fault(wave_file()), std::nullopt);
+
+  const std::size_t moves = split_lines(result.out).size() - 1;
+  const auto tones = find_tones(read_recording(wave_file()));
+  // The tone that the stop cut short may or may not have reached the file.
+  ASSERT_GE(tones.size() + 1, moves);
+  ASSERT_LE(tones.size(), moves);
+  const std::array<std::size_t, 6> moved_discs{1, 2, 1, 3, 1, 2};
+  for (std::size_t move = 0; move + 1 < moves && move < moved_discs.size(); ++move) {
+    const double pitch = DISC_PITCH[moved_discs[move]];
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
   }
 }
 
