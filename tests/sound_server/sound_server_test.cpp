@@ -225,14 +225,16 @@ std::uint32_t disc_of_move(std::size_t move) {
 }
 
 // Ctrl-C on a sound server, as most runs end: the program ends by SIGINT and
-// writes no half line; the tones before the one it cut short were heard whole.
+// writes no half line. The stop deletes the tone that plays and closes the
+// device at once, and the server still holds the end of the tone before it,
+// so those two may be cut short; the ones before them were heard whole.
 TEST(StoppedOnSoundServer, CtrlCEndsTheRunBySigintAfterTheTonesPlayedSoFar) {
   const SoundServer server(ServerKind::PulseAudio);
   MonitorRecorder recorder(server);
   ASSERT_TRUE(recorder.wait_for_sound(10s)) << server.log();
   RunningProcess program(HANOI_PROGRAM, on_pulse_backend(server.client({"8"})));
-  // The device line and four moves.
-  ASSERT_TRUE(program.wait_for_lines(5, 15s)) << program.out() << program.err();
+  // The device line and five moves.
+  ASSERT_TRUE(program.wait_for_lines(6, 15s)) << program.out() << program.err();
   program.send(SIGINT);
   const auto interrupted = Clock::now();
   const auto result = program.finish();
@@ -246,7 +248,7 @@ TEST(StoppedOnSoundServer, CtrlCEndsTheRunBySigintAfterTheTonesPlayedSoFar) {
   const std::size_t moves = split_lines(result.out).size() - 1;
   ASSERT_GE(tones.size() + 1, moves) << describe(tones);
   EXPECT_LE(tones.size(), moves) << describe(tones);
-  for (std::size_t move = 1; move < moves && move <= tones.size(); ++move) {
+  for (std::size_t move = 1; move + 1 < moves && move <= tones.size(); ++move) {
     SCOPED_TRACE("move " + std::to_string(move));
     expect_heard_whole(tones[move - 1], disc_of_move(move));
   }
