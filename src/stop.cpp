@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <mmsystem.h>
+
+#include <csignal>
 #else
 // POSIX's own headers, for what their C++ counterparts need not declare:
 // sigtimedwait, pthread_sigmask, timespec.
@@ -125,6 +127,7 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
   for (std::chrono::nanoseconds left = std::chrono::milliseconds(milliseconds);;) {
     const timespec timeout = as_timespec(left);
     const int taken = sigtimedwait(&held, nullptr, &timeout);
+    const int error = errno;
     if (taken > 0) {
       // Put back for stop_requested and take_stop_request to find.
       raise(taken);
@@ -132,7 +135,7 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
     }
     left = deadline - std::chrono::steady_clock::now();
     // Woken for nothing (say, by SIGCONT after a stop): sleep the rest.
-    if (errno != EINTR || left.count() <= 0) {
+    if (error != EINTR || left.count() <= 0) {
       return true;
     }
   }
