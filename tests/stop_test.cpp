@@ -26,17 +26,14 @@ FakeOptions in_real_time(std::map<std::string, std::string> settings = {}) {
   return options;
 }
 
-// What tone 1 calls up to its sleep, where the stop comes.
-Calls tone_until_its_sleep() {
-  Calls calls = tone(1);
-  calls.resize(static_cast<std::size_t>(std::find(calls.begin(), calls.end(), "sleep(125 ms)") - calls.begin()) + 1);
+// Tone 1 as a stop during its sleep `sleep` leaves it: its calls up to that
+// sleep, then the deletes of its source and buffer that end every tone.
+Calls tone_stopped_during(const std::string& sleep) {
+  constexpr std::ptrdiff_t DELETES = 4;  // make current, delete; twice
+  const Calls whole = tone(1);
+  Calls calls(whole.begin(), std::find(whole.begin(), whole.end(), sleep) + 1);
+  calls.insert(calls.end(), whole.end() - DELETES, whole.end());
   return calls;
-}
-
-Calls tone_deleted(unsigned number) {
-  const std::string n = std::to_string(number);
-  return {make_current_call(Current::PerThread), "alDeleteSources(1, {" + n + "})",
-          make_current_call(Current::PerThread), "alDeleteBuffers(1, {" + n + "})"};
 }
 
 struct StopCase {
@@ -56,7 +53,7 @@ TEST_P(StopSignal, DuringATonePrintsNothingMoreReleasesInOrderAndEndsByTheSignal
   EXPECT_EQ(run.process.signal, GetParam().signal) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 1));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.calls, set_up() + tone_until_its_sleep() + tone_deleted(1) + release());
+  EXPECT_EQ(run.calls, set_up() + tone_stopped_during("sleep(125 ms)") + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
@@ -71,9 +68,7 @@ TEST(Stop, DuringTheGapAfterATone) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT);
   EXPECT_EQ(run.process.out, output_of(2, 1));
-  Calls until_the_gap = tone(1);
-  until_the_gap.resize(until_the_gap.size() - 5);
-  EXPECT_EQ(run.calls, set_up() + until_the_gap + tone_deleted(1) + release());
+  EXPECT_EQ(run.calls, set_up() + tone_stopped_during("sleep(41 ms)") + release());
 }
 
 // The signal is held until the set-up is done, which then releases at once:

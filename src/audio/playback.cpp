@@ -184,9 +184,9 @@ void wait_for_play_out(const AudioContext& context) {
   if (!latency) {
     return;
   }
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<std::chrono::nanoseconds>(*latency, MAX_PLAY_OUT));
+  const std::chrono::nanoseconds bounded = std::min<std::chrono::nanoseconds>(*latency, MAX_PLAY_OUT);
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(bounded);
   static_cast<void>(sleep_unless_stopped(static_cast<std::uint32_t>(wait.count())));
 }
-
 
 }  // namespace hanoi

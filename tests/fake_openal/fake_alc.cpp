@@ -64,6 +64,38 @@ std::optional<ALCint> integer_of(ALCenum parameter, const Device* device) {
   }
 }
 
+// What alcGetInteger64vSOFT gives for `parameter` on `device`, which it needs.
+std::optional<ALCint64SOFT> latency_of(ALCenum parameter, const Device* device) {
+  if (device == nullptr || parameter != ALC_DEVICE_LATENCY_SOFT) {
+    return std::nullopt;
+  }
+  return the_fake.settings().latency_ns;
+}
+
+// An integer query of ALC: the first of `values_out` gets what `value_of`
+// gives for the parameter on the named device, or the call raises the error
+// that OpenAL Soft would.
+template <typename Value, typename ValueOf>
+void query_integer(const char* function, ALCdevice* device, ALCenum parameter, ALCsizei size, Value* values_out,
+                   ValueOf value_of) {
+  Call call(function);
+  Device* named = nullptr;
+  std::size_t written = 0;
+  if (named_device(call, device, named)) {
+    const std::optional<Value> value = value_of(parameter, named);
+    if (size <= 0 || values_out == nullptr) {
+      the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
+    } else if (!value) {
+      the_fake.raise_alc(call, named, ALC_INVALID_ENUM);
+    } else {
+      values_out[0] = *value;
+      written = 1;
+    }
+  }
+  call.arguments({the_fake.name_of(device), enumeration(parameter), decimal(size),
+                  values(values_out, written, as_decimal)});
+}
+
 const char* alc_error_text(int code) {
   switch (code) {
     case ALC_NO_ERROR: return "No Error";
@@ -274,44 +306,13 @@ ALC_API const ALCchar* ALC_APIENTRY alcGetString(ALCdevice* device, ALCenum para
 
 ALC_API void ALC_APIENTRY alcGetIntegerv(ALCdevice* device, ALCenum parameter, ALCsizei size,
                                          ALCint* values_out) {
-  Call call("alcGetIntegerv");
-  Device* named = nullptr;
-  std::size_t written = 0;
-  if (named_device(call, device, named)) {
-    const std::optional<ALCint> value = integer_of(parameter, named);
-    if (size <= 0 || values_out == nullptr) {
-      the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
-    } else if (!value) {
-      the_fake.raise_alc(call, named, ALC_INVALID_ENUM);
-    } else {
-      values_out[0] = *value;
-      written = 1;
-    }
-  }
-  call.arguments({the_fake.name_of(device), enumeration(parameter), decimal(size),
-                  values(values_out, written, as_decimal)});
+  query_integer("alcGetIntegerv", device, parameter, size, values_out, integer_of);
 }
 
 // ALC_SOFT_device_clock's query, of which the fake knows the latency alone.
 ALC_API void ALC_APIENTRY alcGetInteger64vSOFT(ALCdevice* device, ALCenum parameter, ALsizei size,
                                                ALCint64SOFT* values_out) {
-  Call call("alcGetInteger64vSOFT");
-  Device* named = nullptr;
-  std::size_t written = 0;
-  if (named_device(call, device, named)) {
-    if (named == nullptr) {
-      the_fake.raise_alc(call, nullptr, ALC_INVALID_DEVICE);
-    } else if (size <= 0 || values_out == nullptr) {
-      the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
-    } else if (parameter != ALC_DEVICE_LATENCY_SOFT) {
-      the_fake.raise_alc(call, named, ALC_INVALID_ENUM);
-    } else {
-      values_out[0] = the_fake.settings().latency_ns;
-      written = 1;
-    }
-  }
-  call.arguments({the_fake.name_of(device), enumeration(parameter), decimal(size),
-                  values(values_out, written, as_decimal)});
+  query_integer("alcGetInteger64vSOFT", device, parameter, size, values_out, latency_of);
 }
 
 // Capture: the fake has no capture device.
