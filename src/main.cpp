@@ -15,6 +15,7 @@
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/playback.hpp"
+#include "audio/run_clock.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
@@ -109,9 +110,14 @@ int run(std::uint32_t disc_count) {
       return hanoi::EXIT_FAILED;
     }
     hanoi::wake_on_time();
-    const hanoi::PuzzleRun puzzle{*audio};
-    puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
-    if (!hanoi::stop_requested()) {
+    hanoi::RunClock clock;
+    const hanoi::PuzzleRun puzzle{*audio, clock};
+    const hanoi::RunOutcome outcome = puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
+    if (outcome == hanoi::RunOutcome::ToneFailed) {
+      // As a failed tone always has: the output is left to the system.
+      hanoi::exit_now(hanoi::EXIT_TONE_FAILED);
+    }
+    if (outcome == hanoi::RunOutcome::Complete) {
       hanoi::wait_for_play_out(*audio);
     }
     stop = hanoi::take_stop_request();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "audio/audio_context.hpp"
+#include "audio/run_clock.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
@@ -11,8 +12,18 @@ namespace hanoi {
 // Length of every move's tone, in milliseconds.
 inline constexpr std::uint32_t TONE_MS = 125;
 
+// How the moves of a run came to an end.
+enum class RunOutcome : std::uint8_t {
+  Complete,    // every move was made
+  Stopped,     // the run's clock said to end it (RunClock::must_end)
+  ToneFailed,  // a tone could not start; the failure line is out
+};
+
 struct PuzzleRun {
   const AudioContext& audio;
+  // How the waits between the moves pass: the one thing that sets a live run
+  // apart from any other kind.
+  RunClock& clock;
 
   // The peg that is neither `a` nor `b`, or 0 when they are not two different
   // pegs out of 1, 2 and 3.
@@ -20,15 +31,15 @@ struct PuzzleRun {
 
   // Moves a tower of `count` discs, sizes `smallest` to `largest`, from peg
   // `from` to peg `to`: every move is printed, then sounded, before the next
-  // one is worked out. Returns early, leaving it pending, when a stop is
-  // requested (stop.hpp). Throws std::invalid_argument unless `largest` -
-  // `smallest` + 1 = `count`, counted in 32 bits as a tower of 0 discs from
-  // disc 1 has it.
-  void move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest, std::uint32_t largest) const;
+  // one is worked out. Returns early when the clock says to end the run or a
+  // tone fails. Throws std::invalid_argument unless `largest` - `smallest` + 1
+  // = `count`, counted in 32 bits as a tower of 0 discs from disc 1 has it.
+  [[nodiscard]] RunOutcome move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
+                                      std::uint32_t largest) const;
 
   // Plays the tone of one move and waits for it and its gap. A tone that
-  // cannot start ends the run.
-  void sound_move(float frequency, std::uint32_t duration) const;
+  // cannot start writes the failure line and gives false.
+  [[nodiscard]] bool sound_move(float frequency, std::uint32_t duration) const;
 };
 
 }  // namespace hanoi

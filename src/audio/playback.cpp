@@ -149,7 +149,7 @@ void play(const AudioSource& source) {
 
 }  // namespace
 
-std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
+std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock& clock, float frequency,
                                           std::uint32_t duration) {
   auto source = create_source(context);
   if (!source) {
@@ -163,14 +163,15 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, float fre
     return attached;
   }
   play(**source);
-  // Plain sleeps, not a poll of the source's state: the tone is known to
-  // last `duration`. A stop request ends them early, and the source and the
-  // buffer go at once; the caller sees the request still pending.
-  if (!sleep_unless_stopped(duration)) {
+  // Plain waits, not a poll of the source's state: the tone is known to last
+  // `duration`. A wait that ends the run ends the tone early, and the source
+  // and the buffer go at once; the caller learns why from the clock.
+  const std::uint64_t start = clock.now();
+  if (!clock.wait_until(start + duration)) {
     return {};
   }
   note_output_latency(context.record());
-  if (!sleep_unless_stopped(duration / 3)) {
+  if (!clock.wait_until(start + duration + duration / 3)) {
     return {};
   }
   if (device_lost(context.record())) {

@@ -7,6 +7,7 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
+#include "audio/run_clock.hpp"
 
 namespace hanoi {
 
@@ -17,13 +18,14 @@ namespace hanoi {
 inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
-// source and buffer, then waits `duration` and a gap of `duration` / 3
-// milliseconds before both are deleted again. Fails when the source or the
-// buffer cannot be made, and with BadDevice when the device says it was lost
-// during the tone, where it can tell. A stop request (stop.hpp) cuts the waits
-// short and is left pending.
-[[nodiscard]] std::expected<void, AudioError> play_tone(const AudioContext& context, float frequency,
-                                                        std::uint32_t duration);
+// source and buffer, then lets the run's clock pass `duration` and a gap of
+// `duration` / 3 milliseconds, both counted from the tone's start, before
+// both are deleted again. Fails when the source or the buffer cannot be made,
+// and with BadDevice when the device says it was lost during the tone, where
+// it can tell. A wait that ends the run (RunClock::wait_until) ends the tone
+// early, with success.
+[[nodiscard]] std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock& clock,
+                                                        float frequency, std::uint32_t duration);
 
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};
