@@ -5,12 +5,10 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/run_clock.hpp"
+#include "pace.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
-
-// Length of every move's tone, in milliseconds.
-inline constexpr std::uint32_t TONE_MS = 125;
 
 // How the moves of a run came to an end.
 enum class RunOutcome : std::uint8_t {

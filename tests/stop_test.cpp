@@ -47,13 +47,13 @@ class StopSignal : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopSignal, DuringATonePrintsNothingMoreReleasesInOrderAndEndsByTheSignal) {
   FakeRunInProgress running("2", in_real_time());
-  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
   running.process().send(GetParam().signal);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, GetParam().signal) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 1));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.calls, set_up() + tone_stopped_during("sleep(125 ms)") + release());
+  EXPECT_EQ(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
 
 TEST(Stop, DuringTheGapAfterATone) {
   FakeRunInProgress running("2", in_real_time());
-  ASSERT_TRUE(running.wait_for_call("sleep(41 ms)"));
+  ASSERT_TRUE(running.wait_for_call(GAP_SLEEP));
   running.process().send(SIGINT);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT);
   EXPECT_EQ(run.process.out, output_of(2, 1));
-  EXPECT_EQ(run.calls, set_up() + tone_stopped_during("sleep(41 ms)") + release());
+  EXPECT_EQ(run.calls, set_up() + tone_stopped_during(GAP_SLEEP) + release());
 }
 
 // The signal is held until the set-up is done, which then releases at once:
@@ -86,7 +86,7 @@ TEST(Stop, DuringTheSetUpWritesNoMove) {
 // The reader went away during tone 1; the line of move 2 finds the pipe closed.
 TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   FakeRunInProgress running("2", in_real_time());
-  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
   running.process().close_stdout();
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
@@ -97,7 +97,7 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
 // The first signal's release is under way, slowly, when the second comes.
 TEST(Stop, SecondSignalDuringTheReleaseEndsTheProcessAtOnce) {
   FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:5000"}}));
-  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
   running.process().send(SIGINT);
   ASSERT_TRUE(running.wait_for_call("alcDestroyContext(context1)"));
   running.process().send(SIGTERM);
@@ -111,7 +111,7 @@ TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
   FakeOptions under_nohup = in_real_time();
   under_nohup.launcher = {"/usr/bin/nohup"};
   FakeRunInProgress running("2", under_nohup);
-  ASSERT_TRUE(running.wait_for_call("sleep(125 ms)"));
+  ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
   running.process().send(SIGHUP);
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 0) << "signal " << run.process.signal;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/internal/context_record.hpp"
+#include "pace.hpp"
 #include "stop.hpp"
 #include "tones.hpp"
 
@@ -171,7 +172,7 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock&
     return {};
   }
   note_output_latency(context.record());
-  if (!clock.wait_until(start + duration + duration / 3)) {
+  if (!clock.wait_until(start + duration + gap_after(duration))) {
     return {};
   }
   if (device_lost(context.record())) {

@@ -18,8 +18,8 @@ namespace hanoi {
 inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
-// source and buffer, then lets the run's clock pass `duration` and a gap of
-// `duration` / 3 milliseconds, both counted from the tone's start, before
+// source and buffer, then lets the run's clock pass `duration` and the gap
+// after it, gap_after (pace.hpp), both counted from the tone's start, before
 // both are deleted again. Fails when the source or the buffer cannot be made,
 // and with BadDevice when the device says it was lost during the tone, where
 // it can tell. A wait that ends the run (RunClock::wait_until) ends the tone

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pace.hpp"
+
 namespace hanoi::testing {
 
 namespace {
@@ -243,8 +245,11 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
          Calls{now, logged(source_deleted, deletion_fault), now, logged(buffer_deleted, buffer_deletion_fault)};
 }
 
+const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";
+const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
+
 Calls sounding(bool lost) {
-  return {"sleep(125 ms)", "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})", "sleep(41 ms)",
+  return {TONE_SLEEP, "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})", GAP_SLEEP,
           std::string("alcGetIntegerv(device1, 0x313, 1, {") + (lost ? "0" : "1") + "})"};
 }
 

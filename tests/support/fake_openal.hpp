@@ -126,6 +126,9 @@ Calls tone(unsigned number, Current current = Current::PerThread, const std::opt
 // device's latency asked while it plays out, the gap, and whether the device
 // is still there.
 Calls sounding(bool lost = false);
+// The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
+extern const std::string TONE_SLEEP;
+extern const std::string GAP_SLEEP;
 // At the end of a run with tones: the wait for the device's latency.
 Calls play_out();
 Calls tones(unsigned first, unsigned last, Current current = Current::PerThread);
