@@ -27,6 +27,10 @@ std::optional<std::uint32_t> parse_disc_count(std::string_view argument) {
   return count;
 }
 
+bool looks_like_option(std::string_view argument) {
+  return argument.size() > 1 && argument.front() == '-' && !is_ascii_digit(argument[1]);
+}
+
 std::string quote_argument(std::string_view argument) {
   static constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
   std::string quoted;

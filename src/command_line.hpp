@@ -15,6 +15,11 @@ inline constexpr std::uint32_t DEFAULT_DISC_COUNT = 8;
 // The argument is taken as bytes; anything else gives no count.
 [[nodiscard]] std::optional<std::uint32_t> parse_disc_count(std::string_view argument);
 
+// Whether an argument that is no disc count was meant as an option: a "-"
+// followed by anything but a digit, as in "--foo" or "-x". "-3" is a disc
+// count with a sign it may not have, and "-" alone is no option either.
+[[nodiscard]] bool looks_like_option(std::string_view argument);
+
 // The argument as it can safely be shown in a message between double quotes:
 // printable ASCII as it is, every other byte, the backslash and the double
 // quote as \xNN.

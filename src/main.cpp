@@ -35,8 +35,10 @@ constexpr std::string_view HELP =
     "\n"
     "Exit status:\n"
     "  0      the run is complete\n"
-    "  1      the audio output could not be set up, or standard output could not be written\n"
-    "  2      a tone could not be started; the last line of standard output says why\n"
+    "  1      the audio output could not be set up, or standard output could not\n"
+    "         be written\n"
+    "  2      a tone could not be started, or the output device was lost; the last\n"
+    "         line of standard output says why\n"
     "  64     the command line cannot be used\n"
     "  128+N  the run was stopped by signal N (130 after Ctrl-C)\n"
     "\n"
@@ -44,11 +46,17 @@ constexpr std::string_view HELP =
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 
+// An option the program does not know, or a disc count it cannot read, and
+// the usage after either.
 void report_bad_argument(const char* argument) {
-  std::fprintf(stderr,
-               "hanoi: invalid disc count \"%s\": expected a whole number from 0 to 4294967295\n"
-               "hanoi: usage: hanoi [DISCS] (hanoi --help says more)\n",
-               hanoi::quote_argument(argument).c_str());
+  const std::string quoted = hanoi::quote_argument(argument);
+  if (hanoi::looks_like_option(argument)) {
+    std::fprintf(stderr, "hanoi: unknown option \"%s\"\n", quoted.c_str());
+  } else {
+    std::fprintf(stderr, "hanoi: invalid disc count \"%s\": expected a whole number from 0 to 4294967295\n",
+                 quoted.c_str());
+  }
+  std::fprintf(stderr, "hanoi: usage: hanoi [DISCS] (hanoi --help says more)\n");
 }
 
 // What to try when the audio output cannot be opened, where there is something to try.

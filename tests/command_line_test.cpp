@@ -71,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(Rejected, ParseDiscCount, ::testing::Values(
     ArgumentCase{"1\0"s, std::nullopt},
     ArgumentCase{"\xFF\xFE", std::nullopt}), case_name);
 
+struct OptionCase {
+  std::string argument;
+  bool option;
+};
+
+class LooksLikeOption : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(LooksLikeOption, OnlyForADashFollowedByAnythingButADigit) {
+  EXPECT_EQ(looks_like_option(GetParam().argument), GetParam().option) << quote_argument(GetParam().argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, LooksLikeOption, ::testing::Values(
+    OptionCase{"--foo", true},
+    OptionCase{"-x", true},
+    OptionCase{"--", true},
+    OptionCase{"-+3", true},
+    OptionCase{"-3", false},
+    OptionCase{"-0", false},
+    OptionCase{"-", false},
+    OptionCase{"", false},
+    OptionCase{"x-", false},
+    OptionCase{"+-x", false}),
+    [](const auto& test) { return testing::readable_name(test.param.argument); });
+
 TEST(QuoteArgument, KeepsPrintableAsciiAndEscapesEverythingElse) {
   EXPECT_EQ(quote_argument("abc 12+"), "abc 12+");
   EXPECT_EQ(quote_argument("\x1B[2J"), "\\x1b[2J");

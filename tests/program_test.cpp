@@ -30,7 +30,12 @@ ProcessResult run_silently(std::vector<std::string> arguments) {
 struct RejectedCase {
   const char* name;
   std::string argument;
+  // What the first line of the message says after the quoted argument.
+  std::string reason;
 };
+
+const std::string NOT_A_COUNT = ": expected a whole number from 0 to 4294967295";
+const std::string UNKNOWN_OPTION = "unknown option";
 
 void PrintTo(const RejectedCase& rejected, std::ostream* out) { *out << rejected.name; }
 
@@ -43,18 +48,25 @@ TEST_P(RejectedArgument, ExitsWithUsageBeforeAnyAudioWork) {
   EXPECT_EQ(result.out, "");
   const auto messages = split_lines(result.err);
   ASSERT_EQ(messages.size(), 2U) << result.err;
-  EXPECT_EQ(messages[0].rfind("hanoi: invalid disc count \"", 0), 0U) << messages[0];
-  EXPECT_NE(messages[0].find("\": expected a whole number from 0 to 4294967295"), std::string::npos) << messages[0];
+  if (GetParam().reason == UNKNOWN_OPTION) {
+    EXPECT_EQ(messages[0], "hanoi: unknown option \"" + GetParam().argument + "\"");
+  } else {
+    EXPECT_EQ(messages[0].rfind("hanoi: invalid disc count \"", 0), 0U) << messages[0];
+    EXPECT_NE(messages[0].find("\"" + GetParam().reason), std::string::npos) << messages[0];
+  }
   EXPECT_EQ(messages[1], "hanoi: usage: hanoi [DISCS] (hanoi --help says more)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RejectedArgument,
-                         ::testing::Values(RejectedCase{"Empty", ""}, RejectedCase{"LeadingSpace", " 3"},
-                                           RejectedCase{"Negative", "-1"}, RejectedCase{"SecondSign", "++3"},
-                                           RejectedCase{"Letter", "3x"}, RejectedCase{"TooLarge", "4294967296"},
-                                           RejectedCase{"FullwidthDigit", "\xEF\xBC\x93"},
-                                           RejectedCase{"UnknownOption", "--helpme"},
-                                           RejectedCase{"ShortOptionOtherThanHelp", "-v"}),
+                         ::testing::Values(RejectedCase{"Empty", "", NOT_A_COUNT},
+                                           RejectedCase{"LeadingSpace", " 3", NOT_A_COUNT},
+                                           RejectedCase{"Negative", "-1", NOT_A_COUNT},
+                                           RejectedCase{"SecondSign", "++3", NOT_A_COUNT},
+                                           RejectedCase{"Letter", "3x", NOT_A_COUNT},
+                                           RejectedCase{"TooLarge", "4294967296", NOT_A_COUNT},
+                                           RejectedCase{"FullwidthDigit", "\xEF\xBC\x93", NOT_A_COUNT},
+                                           RejectedCase{"UnknownOption", "--helpme", UNKNOWN_OPTION},
+                                           RejectedCase{"ShortOptionOtherThanHelp", "-v", UNKNOWN_OPTION}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Program, NamesTheRejectedArgumentWithoutPassingControlBytesThrough) {
@@ -80,6 +92,10 @@ TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
   EXPECT_EQ(run.process.out.rfind("usage: hanoi [DISCS]\n", 0), 0U) << run.process.out;
   for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  128+N "}) {
     EXPECT_NE(run.process.out.find(status), std::string::npos) << status;
+  }
+  EXPECT_NE(run.process.out.find("or the output device was lost"), std::string::npos);
+  for (const std::string& line : split_lines(run.process.out)) {
+    EXPECT_LE(line.size(), 80U) << line;
   }
   EXPECT_TRUE(run.calls.empty()) << run.calls.front();
 }
