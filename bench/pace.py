@@ -108,12 +108,24 @@ def print_row(label, figures):
     print(f"{label:>8} {cells}")
 
 
+def shown_against(value, target, style):
+    """The value as the style shows it, with as many more decimals as it takes
+    for the shown value to meet or miss the target as the value itself does:
+    0.3004 against 0.3, not 0.300."""
+    shown = style.format(value).strip()
+    decimals = len(shown.partition(".")[2])
+    while (float(shown) <= target) != (value <= target) and decimals < 15:
+        decimals += 1
+        shown = f"{value:.{decimals}f}"
+    return shown
+
+
 def print_against_targets(medians):
     print("\nmedians against the targets:")
     for name, _, unit, target, style in FIGURES:
         if target is not None:
             verdict = "met" if medians[name] <= target else "MISSED"
-            print(f"  {name:<18} {style.format(medians[name]).strip():>8} {unit:<3} "
+            print(f"  {name:<18} {shown_against(medians[name], target, style):>8} {unit:<3} "
                   f"(target <= {target:g} {unit}): {verdict}")
 
 

@@ -2,7 +2,7 @@
 #
 #   cmake --install BUILD_DIR --prefix PREFIX   PREFIX/bin/hanoi, PREFIX/share/man/man1/hanoi.1,
 #                                               PREFIX/share/doc/hanoi/{copyright,changelog}
-#   cpack --config BUILD_DIR/CPackConfig.cmake -G DEB
+#   cpack --config BUILD_DIR/CPackConfig.cmake -G DEB   BUILD_DIR/hanoi_VERSION_ARCH.deb
 #
 # -DHANOI_PACKAGE_MAINTAINER="Name <address>" names who answers for the package.
 
@@ -52,6 +52,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package and CPack's staging go into the build folder, whatever folder
+# cpack runs in, so that the source tree stays as it was.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # What it makes is sound; the games section would want it in /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # The program loads OpenAL at run time, so no linker dependency names it.
