@@ -255,7 +255,7 @@ TEST_P(FaultSweep, ReportsExitsAndReleasesAsOpenAlAnswered) {
   for (const std::string& line : messages) {
     EXPECT_EQ(line.rfind("hanoi: ", 0), 0U) << line;
   }
-  EXPECT_EQ(run.calls, fault.calls);
+  EXPECT_CALLS(run.calls, fault.calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(fault_cases()),

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -27,12 +28,15 @@ TEST(PlayTone, GivesEachMoveItsOwnSourceAndBufferAndDeletesBothBeforeTheNext) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
 }
 
 // Two whole runs' calls written out in full, read as plain text: what the
 // program must call, and what the expected logs of the other tests are
-// built to be.
+// built to be. With HANOI_REWRITE_FIXTURES set (scripts/rewrite-fixtures),
+// a file that differs from its model is written anew from the model, and the
+// test fails all the same, so that the change is read in the diff before it
+// is taken.
 struct LiteralLog {
   const char* name;
   const char* file;
@@ -48,13 +52,28 @@ class LiteralCallLog : public ::testing::TestWithParam<LiteralLog> {};
 
 TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
   const LiteralLog& log = GetParam();
-  const Calls literal = split_lines(read_file(std::string(FIXTURES_DIR "/") + log.file));
-  ASSERT_FALSE(literal.empty()) << log.file;
+  const std::string file = std::string(FIXTURES_DIR "/") + log.file;
+  const Calls literal = split_lines(read_file(file));
+  if (std::getenv("HANOI_REWRITE_FIXTURES") != nullptr && literal != log.model) {
+    std::string lines;
+    for (const std::string& call : log.model) {
+      lines += call + "\n";
+    }
+    write_file(file, lines);
+    ADD_FAILURE() << "rewrote " << file << " from the model: read git diff before you commit it";
+  }
+  ASSERT_FALSE(literal.empty()) << file;
   const auto run = run_on_fake("2", {.settings = log.settings});
   EXPECT_EQ(run.process.exit_status, log.status) << run.process.err;
   EXPECT_EQ(run.process.out, log.out);
-  EXPECT_EQ(run.calls, literal);
-  EXPECT_EQ(log.model, literal);
+  // Shown at the file's own lines.
+  const auto expect_as_in_file = [&](const char* text, const Calls& calls) {
+    if (const auto same = same_calls(text, file.c_str(), calls, literal); !same) {
+      ADD_FAILURE() << same.message();
+    }
+  };
+  expect_as_in_file("run.calls", run.calls);
+  expect_as_in_file("the model", log.model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,14 +97,14 @@ TEST(PlayTone, ReportsADeviceLostDuringAMiddleToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "2"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 2) + DEVICE_LOST);
-  EXPECT_EQ(run.calls, set_up() + tone(1) + tone(2, Current::PerThread, {}, 0, true));
+  EXPECT_CALLS(run.calls, set_up() + tone(1) + tone(2, Current::PerThread, {}, 0, true));
 }
 
 TEST(PlayTone, ReportsADeviceLostDuringTheLastToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "3"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 3) + DEVICE_LOST);
-  EXPECT_EQ(run.calls, set_up() + tones(1, 2) + tone(3, Current::PerThread, {}, 0, true));
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 2) + tone(3, Current::PerThread, {}, 0, true));
 }
 
 // `calls` without those that begin with `prefix`.
@@ -108,7 +127,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
                                                              "ALC_SOFT_device_clock"}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_EQ(run.calls, set_up_offering(Answer::NotOffered, Answer::Resolved) +
+  EXPECT_CALLS(run.calls, set_up_offering(Answer::NotOffered, Answer::Resolved) +
                            without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out() + release());
 }
 
@@ -117,7 +136,7 @@ TEST(PlayTone, WithoutTheDeviceClockNeverAsksTheLatencyNorWaitsAtTheEnd) {
   const auto run = run_on_fake(
       "2", {.settings = {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect"}}});
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_EQ(run.calls, set_up_offering(Answer::Resolved, Answer::NotOffered) +
+  EXPECT_CALLS(run.calls, set_up_offering(Answer::Resolved, Answer::NotOffered) +
                            without(tones(1, 3), "alcGetInteger64vSOFT") + release());
 }
 
@@ -136,10 +155,7 @@ class PlayOut : public ::testing::TestWithParam<PlayOutCase> {};
 TEST_P(PlayOut, WaitsForTheLatencyReadDuringTheLastToneBeforeTheRelease) {
   const auto run = run_on_fake("1", {.settings = {{"LATENCY", GetParam().latency_ns}}});
   EXPECT_EQ(run.process.exit_status, 0);
-  const Calls released = release();
-  ASSERT_GT(run.calls.size(), released.size());
-  EXPECT_EQ(Calls(run.calls.end() - static_cast<std::ptrdiff_t>(released.size()), run.calls.end()), released);
-  EXPECT_EQ(run.calls[run.calls.size() - released.size() - 1], GetParam().wait);
+  EXPECT_CALLS_END_WITH(run.calls, Calls{GetParam().wait} + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayTone, PlayOut,

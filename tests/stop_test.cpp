@@ -53,7 +53,7 @@ TEST_P(StopSignal, DuringATonePrintsNothingMoreReleasesInOrderAndEndsByTheSignal
   EXPECT_EQ(run.process.signal, GetParam().signal) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 1));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + release());
+  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
@@ -68,7 +68,7 @@ TEST(Stop, DuringTheGapAfterATone) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT);
   EXPECT_EQ(run.process.out, output_of(2, 1));
-  EXPECT_EQ(run.calls, set_up() + tone_stopped_during(GAP_SLEEP) + release());
+  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(GAP_SLEEP) + release());
 }
 
 // The signal is held until the set-up is done, which then releases at once:
@@ -80,7 +80,7 @@ TEST(Stop, DuringTheSetUpWritesNoMove) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGTERM);
   EXPECT_EQ(run.process.out, output_of(2, 0));
-  EXPECT_EQ(run.calls, set_up() + release());
+  EXPECT_CALLS(run.calls, set_up() + release());
 }
 
 // The reader went away during tone 1; the line of move 2 finds the pipe closed.
@@ -91,7 +91,7 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.calls, set_up() + tone(1) + release());
+  EXPECT_CALLS(run.calls, set_up() + tone(1) + release());
 }
 
 // The first signal's release is under way, slowly, when the second comes.
@@ -116,14 +116,14 @@ TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 0) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
 }
 
 // Without a stop, the same calls and the same two sleeps a tone, as ever.
 TEST(Stop, WithoutASignalNothingChanges) {
   const auto run = run_on_fake("2", in_real_time());
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_EQ(run.calls, set_up() + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ ensure_packages() {
     apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# How the test command configures its build, which the fixtures' rewrite shares.
+TEST_CMAKE_ARGUMENTS=(-DHANOI_BUILD_TESTS=ON -DHANOI_BUILD_BENCHMARKS=ON)
+
 # build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds.
 build_project() {
   local build_dir=$1

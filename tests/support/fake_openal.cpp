@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
 
 #include "pace.hpp"
 
@@ -21,6 +23,62 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 Calls operator+(Calls first, const Calls& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
+}
+
+namespace {
+
+// One side of a comparison of call logs: the log, what the test calls it, and
+// where in it the compared calls begin.
+struct LogSide {
+  const char* text;
+  const Calls& calls;
+  std::size_t first;
+};
+
+// The calls of `side` around its `at`-th compared call, numbered by their line
+// in the log, the one at `at` marked, and the log's end where it comes first.
+void show_around(std::ostream& out, const LogSide& side, std::size_t at) {
+  constexpr std::size_t CONTEXT = 3;
+  const std::size_t line = side.first + at;
+  out << "  " << side.text << " (" << side.calls.size() << " calls):\n";
+  for (std::size_t shown = line > CONTEXT ? line - CONTEXT : 0; shown <= line + CONTEXT; ++shown) {
+    const char* mark = shown == line ? "  > " : "    ";
+    if (shown >= side.calls.size()) {
+      out << mark << std::setw(5) << shown + 1 << "  (the log ends)\n";
+      break;
+    }
+    out << mark << std::setw(5) << shown + 1 << "  " << side.calls[shown] << "\n";
+  }
+}
+
+::testing::AssertionResult compare_calls(const LogSide& actual, const LogSide& expected, std::size_t count) {
+  std::size_t at = 0;
+  while (at < count && actual.first + at < actual.calls.size() &&
+         actual.calls[actual.first + at] == expected.calls[expected.first + at]) {
+    ++at;
+  }
+  if (at == count && actual.calls.size() - actual.first == count) {
+    return ::testing::AssertionSuccess();
+  }
+  std::ostringstream out;
+  out << "The call logs differ first at " << actual.text << ":" << actual.first + at + 1 << " and "
+      << expected.text << ":" << expected.first + at + 1 << "\n";
+  show_around(out, actual, at);
+  show_around(out, expected, at);
+  return ::testing::AssertionFailure() << out.str();
+}
+
+}  // namespace
+
+::testing::AssertionResult same_calls(const char* actual_text, const char* expected_text, const Calls& actual,
+                                      const Calls& expected) {
+  return compare_calls({actual_text, actual, 0}, {expected_text, expected, 0}, expected.size());
+}
+
+::testing::AssertionResult ends_with_calls(const char* actual_text, const char* tail_text, const Calls& actual,
+                                           const Calls& tail) {
+  const std::size_t first = actual.size() > tail.size() ? actual.size() - tail.size() : 0;
+  return compare_calls({actual_text, actual, first}, {tail_text, tail, 0}, tail.size());
 }
 
 void preload_tracer(ProcessOptions& options) {

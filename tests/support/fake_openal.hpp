@@ -3,6 +3,8 @@
 // them, built from small pieces: the set-up, one tone, the release.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,19 @@ namespace hanoi::testing {
 
 using Calls = std::vector<std::string>;
 Calls operator+(Calls first, const Calls& second);
+
+// Whether two call logs are the same, for EXPECT_CALLS. Where they are not, it
+// shows the first call that differs in each, at its line in each, with three
+// calls before and after it, rather than two long vectors cut short.
+::testing::AssertionResult same_calls(const char* actual_text, const char* expected_text, const Calls& actual,
+                                      const Calls& expected);
+// Whether `actual` ends with the calls of `tail`, for EXPECT_CALLS_END_WITH,
+// shown as same_calls shows it, at the lines of `actual` that differ.
+::testing::AssertionResult ends_with_calls(const char* actual_text, const char* tail_text, const Calls& actual,
+                                           const Calls& tail);
+#define EXPECT_CALLS(actual, expected) EXPECT_PRED_FORMAT2(::hanoi::testing::same_calls, actual, expected)
+#define EXPECT_CALLS_END_WITH(actual, tail) \
+  EXPECT_PRED_FORMAT2(::hanoi::testing::ends_with_calls, actual, tail)
 
 struct FakeOptions {
   // The fake's settings, its FAKE_OPENAL_ variables without the prefix, such

@@ -24,5 +24,7 @@ class ScratchFolder {
 
 // The bytes of a file, all of them; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// Replaces the file's bytes with `contents`.
+void write_file(const std::string& path, const std::string& contents);
 
 }  // namespace hanoi::testing

@@ -93,8 +93,7 @@ TEST(Windows, CtrlCReleasesInOrderAndEndsAsWindowsProgramsDo) {
                        "alcSetThreadContext(context1) = 1", "alDeleteBuffers(1, {1})",
                        "alcSetThreadContext(null) = 1",     "alcDestroyContext(context1)",
                        "alcCloseDevice(device1) = 1",       NOTHING_LEFT};
-  ASSERT_GE(calls.size(), released.size());
-  EXPECT_EQ(Calls(calls.end() - static_cast<std::ptrdiff_t>(released.size()), calls.end()), released);
+  EXPECT_CALLS_END_WITH(calls, released);
 }
 
 }  // namespace
