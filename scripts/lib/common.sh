@@ -66,3 +66,19 @@ build_project() {
   cmake -S "$project_root" -B "$build_dir" "$@" >/dev/null
   cmake --build "$build_dir" --parallel "$(nproc 2>/dev/null || echo 2)"
 }
+
+# forget_left_out BUILD_DIR: clears what the last run of the tests noted as
+# left out, before they run again.
+forget_left_out() { rm -f "$1/left-out/at-run.tsv"; }
+
+# report_left_out BUILD_DIR: says in one line which groups of tests the build
+# and the run of its tests left out, and why, each group once (see
+# tests/support/left_out.hpp); nothing where none was.
+report_left_out() {
+  local line
+  line=$(cat "$1"/left-out/*.tsv 2>/dev/null |
+         awk -F '\t' 'NF >= 2 && !seen[$1]++ { printf "%s%s (%s)", separator, $1, $2; separator = "; " }')
+  if [ -n "$line" ]; then
+    say "left out: $line"
+  fi
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -115,7 +116,7 @@ TEST(Package, CopyrightCarriesTheLicenceOfTheSourceTree) {
 // fortified, and lintian rightly says so.
 TEST(Package, LintianReportsNoErrorWarningOrHardeningTag) {
   if (std::string(LINTIAN).empty()) {
-    GTEST_SKIP() << "lintian is not installed";
+    HANOI_LEAVE_OUT("lintian", "lintian not found");
   }
   ProcessOptions options;
   options.arguments = {"--display-info", "--fail-on", "error,warning", package_file().string()};

@@ -26,6 +26,7 @@
 
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 #include "tones.hpp"
@@ -145,7 +146,7 @@ class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase
       server_.emplace(kind);
     } catch (const std::runtime_error& error) {
       if (kind == ServerKind::PipeWire) {
-        GTEST_SKIP() << "PipeWire does not start headless here: " << error.what();
+        HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
       }
       FAIL() << error.what();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fake_openal.hpp"
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 
 namespace hanoi::testing {
@@ -72,7 +73,7 @@ TEST(Windows, NamesTheEntryPointThatTheLibraryLacks) {
 // released in order, and the exit code is the one Windows gives for Ctrl+C.
 TEST(Windows, CtrlCReleasesInOrderAndEndsAsWindowsProgramsDo) {
   if (std::string(SCRIPT).empty()) {
-    GTEST_SKIP() << "script(1) is not installed, and Wine gives no console without a terminal";
+    HANOI_LEAVE_OUT("the Windows Ctrl+C test", "script(1) is not installed, and Wine gives no console without a terminal");
   }
   const ScratchFolder folder;
   const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
