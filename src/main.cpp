@@ -1,9 +1,10 @@
 // hanoi: solves the Towers of Hanoi and plays a tone for every move.
 //
-//   hanoi [DISCS]
+//   hanoi [--render FILE] [DISCS]
 //
 // Moves a tower of DISCS discs (8 without an argument) from peg 1 to peg 3,
-// printing each move and sounding it through OpenAL's default output device.
+// printing each move and sounding it through OpenAL's default output device,
+// or into the sound file FILE, as fast as it can be mixed.
 
 #include <array>
 #include <cstdio>
@@ -11,11 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/playback.hpp"
+#include "audio/render.hpp"
 #include "audio/run_clock.hpp"
+#include "audio/sound_file.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
@@ -25,26 +29,32 @@
 namespace {
 
 constexpr std::string_view HELP =
-    "usage: hanoi [DISCS]\n"
+    "usage: hanoi [--render FILE] [DISCS]\n"
     "\n"
     "Solves the Towers of Hanoi for DISCS discs (8 without the argument): moves the\n"
     "tower from peg 1 to peg 3, printing every move and playing a tone for it\n"
     "through OpenAL's default output device, pitched by the size of the disc.\n"
+    "With --render, the same run goes into the sound file FILE instead, as fast\n"
+    "as it can be mixed; its extension names the format (.wav, .flac, .ogg, ...).\n"
     "\n"
     "DISCS is a whole number from 0 to 4294967295, with an optional leading \"+\".\n"
     "\n"
     "Exit status:\n"
     "  0      the run is complete\n"
-    "  1      the audio output could not be set up, or standard output could not\n"
-    "         be written\n"
+    "  1      the audio output could not be set up, or standard output or FILE could\n"
+    "         not be written\n"
     "  2      a tone could not be started, or the output device was lost; the last\n"
     "         line of standard output says why\n"
     "  64     the command line cannot be used\n"
     "  128+N  the run was stopped by signal N (130 after Ctrl-C)\n"
     "\n"
     "Options:\n"
+    "  --render FILE, --render=FILE\n"
+    "              write the run's sound to FILE rather than play it\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
+
+constexpr const char* USAGE_LINE = "hanoi: usage: hanoi [--render FILE] [DISCS] (hanoi --help says more)\n";
 
 // An option the program does not know, or a disc count it cannot read, and
 // the usage after either.
@@ -56,7 +66,7 @@ void report_bad_argument(const char* argument) {
     std::fprintf(stderr, "hanoi: invalid disc count \"%s\": expected a whole number from 0 to 4294967295\n",
                  quoted.c_str());
   }
-  std::fprintf(stderr, "hanoi: usage: hanoi [DISCS] (hanoi --help says more)\n");
+  std::fputs(USAGE_LINE, stderr);
 }
 
 // What to try when the audio output cannot be opened, where there is something to try.
@@ -102,25 +112,36 @@ void report_audio_failure(const hanoi::AudioError& error) {
   }
 }
 
-// The start sequence, from the settled count to the released output. A stop
-// request ends it early; the output is released all the same, and only then
-// does the request end the process.
-int run(std::uint32_t disc_count) {
+// Ends the process by a stop request that came during the set-up, or
+// reports why the audio output could not be opened.
+int fail_to_open(const hanoi::AudioError& error) {
+  if (const auto request = hanoi::take_stop_request()) {
+    hanoi::end_by(*request);
+  }
+  report_audio_failure(error);
+  return hanoi::EXIT_FAILED;
+}
+
+// The moves of the run, each sounded on `audio` and waited for on `clock`.
+hanoi::RunOutcome make_moves(const hanoi::AudioContext& audio, hanoi::RunClock& clock, std::uint32_t disc_count) {
+  const hanoi::PuzzleRun puzzle{audio, clock};
+  return puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
+}
+
+// The start sequence of a live run, from the settled count to the released
+// output. A stop request ends it early; the output is released all the same,
+// and only then does the request end the process.
+int play(std::uint32_t disc_count) {
   hanoi::hold_stop_requests();
   std::optional<hanoi::StopRequest> stop;
   {
     const auto audio = hanoi::open_audio();
     if (!audio) {
-      if (const auto request = hanoi::take_stop_request()) {
-        hanoi::end_by(*request);
-      }
-      report_audio_failure(audio.error());
-      return hanoi::EXIT_FAILED;
+      return fail_to_open(audio.error());
     }
     hanoi::wake_on_time();
     hanoi::RunClock clock;
-    const hanoi::PuzzleRun puzzle{*audio, clock};
-    const hanoi::RunOutcome outcome = puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
+    const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
     if (outcome == hanoi::RunOutcome::ToneFailed) {
       // As a failed tone always has: the output is left to the system.
       hanoi::exit_now(hanoi::EXIT_TONE_FAILED);
@@ -136,6 +157,89 @@ int run(std::uint32_t disc_count) {
   return hanoi::EXIT_COMPLETE;
 }
 
+void report_file_failure(const std::string& path, std::string_view reason) {
+  std::fprintf(stderr, "hanoi: cannot write \"%s\": %s\n", hanoi::quote_argument(path).c_str(),
+               std::string(reason).c_str());
+}
+
+int report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions) {
+  std::string known;
+  for (const std::string& extension : extensions) {
+    known += (known.empty() ? "." : ", .") + extension;
+  }
+  std::fprintf(stderr,
+               "hanoi: cannot render into \"%s\": its extension names no format that libsndfile can write\n"
+               "hanoi: the extensions it can write: %s\n",
+               hanoi::quote_argument(path).c_str(), known.c_str());
+  return hanoi::EXIT_USAGE;
+}
+
+int report_missing_sound_library(const hanoi::AudioError& error) {
+  std::fprintf(stderr, "hanoi: cannot render: libsndfile could not be loaded: %s\n",
+               std::string(error.text()).c_str());
+#ifdef _WIN32
+  std::fprintf(stderr, "hanoi: install libsndfile for Windows and put its sndfile.dll beside hanoi.exe\n");
+#endif
+  return hanoi::EXIT_FAILED;
+}
+
+// The moves of a run of `disc_count` discs, as many as 64 bits count.
+std::uint64_t move_count(std::uint32_t disc_count) {
+  return disc_count >= 64 ? UINT64_MAX : (std::uint64_t{1} << disc_count) - 1;
+}
+
+// The start sequence of a render into `path`: the same run as a live one, on
+// a loopback device whose mix goes into the file. The file's format is
+// settled first, before any audio or file is touched. The file is complete
+// and in place at the end of the run and after a stop request; when the run
+// fails, it is not, and an earlier file at `path` stays as it was.
+int render(const std::string& path, std::uint32_t disc_count) {
+  hanoi::hold_stop_requests();
+  const auto library = hanoi::SoundLibrary::load();
+  if (!library) {
+    return report_missing_sound_library(library.error());
+  }
+  const auto format = library->format_for(path);
+  if (!format) {
+    return report_unwritable_format(path, library->writable_extensions());
+  }
+  std::optional<hanoi::StopRequest> stop;
+  std::optional<hanoi::AudioError> failure;
+  int status = hanoi::EXIT_COMPLETE;
+  {
+    const auto audio = hanoi::open_loopback_audio(format->samples);
+    if (!audio) {
+      return fail_to_open(audio.error());
+    }
+    auto file = library->create(path, *format);
+    if (!file) {
+      report_file_failure(path, file.error().text());
+      return hanoi::EXIT_FAILED;
+    }
+    hanoi::Render render(*audio, format->samples, std::move(*file), move_count(disc_count), hanoi::MOVE_MS);
+    hanoi::RunClock clock(render);
+    if (make_moves(*audio, clock, disc_count) == hanoi::RunOutcome::ToneFailed) {
+      status = hanoi::EXIT_TONE_FAILED;
+    } else if (render.failure()) {
+      failure = render.failure();
+    } else if (auto finished = render.finish(); !finished) {
+      failure = std::move(finished.error());
+    }
+    stop = hanoi::take_stop_request();
+  }
+  if (status == hanoi::EXIT_TONE_FAILED) {
+    report_file_failure(path, "a tone could not be played (see the last line of standard output)");
+  }
+  if (failure) {
+    report_file_failure(path, failure->text());
+    status = hanoi::EXIT_FAILED;
+  }
+  if (stop) {
+    hanoi::end_by(*stop);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -149,13 +253,25 @@ int main(int argc, char* argv[]) {
     hanoi::print_line("hanoi " HANOI_VERSION);
     return hanoi::EXIT_COMPLETE;
   }
-  const auto disc_count = argc > 1 ? hanoi::parse_disc_count(first) : hanoi::DEFAULT_DISC_COUNT;
+  // --render FILE or --render=FILE, before the count.
+  std::optional<std::string> render_path;
+  int count_index = 1;
+  if (first == "--render" || first.starts_with("--render=")) {
+    render_path = first == "--render" ? (argc > 2 ? argv[2] : "") : std::string(first.substr(9));
+    count_index = first == "--render" ? 3 : 2;
+    if (render_path->empty()) {
+      std::fprintf(stderr, "hanoi: --render needs the name of the file to write\n%s", USAGE_LINE);
+      return hanoi::EXIT_USAGE;
+    }
+  }
+  const auto disc_count =
+      argc > count_index ? hanoi::parse_disc_count(argv[count_index]) : hanoi::DEFAULT_DISC_COUNT;
   if (!disc_count) {
-    report_bad_argument(argv[1]);
+    report_bad_argument(argv[count_index]);
     return hanoi::EXIT_USAGE;
   }
   try {
-    return run(*disc_count);
+    return render_path ? render(*render_path, *disc_count) : play(*disc_count);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "hanoi: %s\n", error.what());
     return hanoi::EXIT_FAILED;

@@ -16,4 +16,7 @@ inline constexpr std::uint32_t TONE_MS = 125;
 // The gap after every move's tone: 41 ms, so a move comes every 166 ms.
 inline constexpr std::uint32_t GAP_MS = gap_after(TONE_MS);
 
+// Length of every move on the run's clock: its tone and the gap after it.
+inline constexpr std::uint32_t MOVE_MS = TONE_MS + GAP_MS;
+
 }  // namespace hanoi

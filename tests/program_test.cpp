@@ -54,7 +54,7 @@ TEST_P(RejectedArgument, ExitsWithUsageBeforeAnyAudioWork) {
     EXPECT_EQ(messages[0].rfind("hanoi: invalid disc count \"", 0), 0U) << messages[0];
     EXPECT_NE(messages[0].find("\"" + GetParam().reason), std::string::npos) << messages[0];
   }
-  EXPECT_EQ(messages[1], "hanoi: usage: hanoi [DISCS] (hanoi --help says more)");
+  EXPECT_EQ(messages[1], "hanoi: usage: hanoi [--render FILE] [DISCS] (hanoi --help says more)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RejectedArgument,
@@ -89,7 +89,7 @@ TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
   const auto run = run_on_fake(GetParam());
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.process.out.rfind("usage: hanoi [DISCS]\n", 0), 0U) << run.process.out;
+  EXPECT_EQ(run.process.out.rfind("usage: hanoi [--render FILE] [DISCS]\n", 0), 0U) << run.process.out;
   for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  128+N "}) {
     EXPECT_NE(run.process.out.find(status), std::string::npos) << status;
   }

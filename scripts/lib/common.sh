@@ -5,17 +5,17 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What building and running the program needs. OpenAL itself is loaded at run
 # time; the development package brings its headers and the runtime library.
-RUN_PACKAGES=(cmake make g++ libopenal-dev)
+# libsndfile, which writes the sound files of a render, is linked.
+RUN_PACKAGES=(cmake make g++ libopenal-dev libsndfile1-dev)
 
 # What the tests and the benchmarks need on top: GoogleTest and Google
-# Benchmark, libsndfile to read back what OpenAL Soft's wave writer recorded,
-# valgrind for the memory check, sox to draw the spectrogram of a WAV run,
+# Benchmark, valgrind for the memory check, sox to draw the spectrogram of a WAV run,
 # groff to format the manual page, dpkg-dev and file for CPack to work out
 # the Debian package's dependencies, lintian to check the package, and the
 # sound servers that the tests start for themselves to hear the program as a
 # desktop user does: PulseAudio with parec and pactl, and PipeWire with its
 # session manager, its PulseAudio service and a D-Bus of its own.
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev libsndfile1-dev valgrind
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev valgrind
                sox groff-base dpkg-dev file lintian
                pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
 

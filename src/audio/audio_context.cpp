@@ -31,24 +31,57 @@ void list_output_devices(const OpenAl& openal) {
 // another major version need not.
 bool is_supported(const DeviceVersion& version) { return version.major == 1 && version.minor >= 1; }
 
+std::expected<void, AudioError> check_version(const OpenDevice& device) {
+  DeviceVersion version{0, 0};
+  device.openal().api().alcGetIntegerv(device.handle(), ALC_MAJOR_VERSION, 1, &version.major);
+  device.openal().api().alcGetIntegerv(device.handle(), ALC_MINOR_VERSION, 1, &version.minor);
+  if (!is_supported(version)) {
+    return std::unexpected(AudioError{AudioErrorKind::VersionRefused, version});
+  }
+  return {};
+}
+
 std::expected<OpenDevice, AudioError> open_default_device(OpenAl openal) {
   ALCdevice* handle = openal.api().alcOpenDevice(nullptr);
   if (handle == nullptr) {
     return std::unexpected(AudioError{AudioErrorKind::BadDevice});
   }
   OpenDevice device(std::move(openal), handle);
-  DeviceVersion version{0, 0};
-  device.openal().api().alcGetIntegerv(handle, ALC_MAJOR_VERSION, 1, &version.major);
-  device.openal().api().alcGetIntegerv(handle, ALC_MINOR_VERSION, 1, &version.minor);
-  if (!is_supported(version)) {
-    return std::unexpected(AudioError{AudioErrorKind::VersionRefused, version});
+  if (auto checked = check_version(device); !checked) {
+    return std::unexpected(std::move(checked.error()));
   }
   return device;
 }
 
-std::expected<AudioContext, AudioError> create_context(OpenDevice device) {
+ALCenum loopback_type(SampleType samples) {
+  return samples == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
+}
+
+std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples) {
+  const auto loopback = openal.check_loopback();
+  if (!loopback) {
+    return std::unexpected(AudioError{
+        AudioErrorKind::LoadFailure,
+        SystemError{"the OpenAL library offers no ALC_SOFT_loopback device, which rendering needs"}});
+  }
+  ALCdevice* handle = loopback->open_device(nullptr);
+  if (handle == nullptr) {
+    return std::unexpected(AudioError{AudioErrorKind::BadDevice});
+  }
+  OpenDevice device(std::move(openal), handle, loopback->render_samples);
+  if (auto checked = check_version(device); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  if (loopback->is_render_format_supported(handle, FILE_RATE, ALC_STEREO_SOFT, loopback_type(samples)) !=
+      ALC_TRUE) {
+    return std::unexpected(AudioError{AudioErrorKind::BadValue});
+  }
+  return device;
+}
+
+std::expected<AudioContext, AudioError> create_context(OpenDevice device, const ALCint* attributes) {
   const OpenAl& openal = device.openal();
-  ALCcontext* handle = openal.api().alcCreateContext(device.handle(), nullptr);
+  ALCcontext* handle = openal.api().alcCreateContext(device.handle(), attributes);
   if (handle == nullptr) {
     auto tested = openal.test_alc_error(device.handle());
     return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
@@ -84,17 +117,23 @@ void make_current(const AudioContext& context) {
   context.record().openal().make_current(context.record().handle());
 }
 
-std::expected<AudioContext, AudioError> open_audio() {
+namespace {
+
+// The set-up that a live run and a render share: the library, the device
+// lines, the device that `open_device` opens, a context on it with
+// `attributes` (none for null) and the listener.
+template <typename OpenDeviceFunction>
+std::expected<AudioContext, AudioError> open_output(OpenDeviceFunction open_device, const ALCint* attributes) {
   auto openal = OpenAl::load();
   if (!openal) {
     return std::unexpected(std::move(openal.error()));
   }
   list_output_devices(*openal);
-  auto device = open_default_device(std::move(*openal));
+  auto device = open_device(std::move(*openal));
   if (!device) {
     return std::unexpected(std::move(device.error()));
   }
-  auto context = create_context(std::move(*device));
+  auto context = create_context(std::move(*device), attributes);
   if (!context) {
     return context;
   }
@@ -102,6 +141,18 @@ std::expected<AudioContext, AudioError> open_audio() {
     return std::unexpected(std::move(placed.error()));
   }
   return context;
+}
+
+}  // namespace
+
+std::expected<AudioContext, AudioError> open_audio() { return open_output(open_default_device, nullptr); }
+
+std::expected<AudioContext, AudioError> open_loopback_audio(SampleType samples) {
+  const std::array<ALCint, 7> attributes{
+      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, loopback_type(samples),
+      ALC_FREQUENCY,            FILE_RATE,       0};
+  return open_output([samples](OpenAl openal) { return open_loopback_device(std::move(openal), samples); },
+                     attributes.data());
 }
 
 }  // namespace hanoi

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "audio/audio_error.hpp"
+#include "audio/sound_file.hpp"
 
 namespace hanoi {
 
@@ -30,5 +31,11 @@ class AudioContext {
 // reports, opens the default device, creates a context on it and places the
 // listener. On failure whatever was made is released again, newest first.
 [[nodiscard]] std::expected<AudioContext, AudioError> open_audio();
+
+// As open_audio, the device lines included, but on a loopback device that
+// mixes stereo `samples` at FILE_RATE into memory when asked, for a file,
+// instead of playing. LoadFailure where the library offers no
+// ALC_SOFT_loopback, BadValue where the device cannot mix that format.
+[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(SampleType samples);
 
 }  // namespace hanoi

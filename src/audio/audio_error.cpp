@@ -19,9 +19,13 @@ std::string_view AudioError::text() const {
     case AudioErrorKind::VersionRefused: return "MURVO ERROR: Unsupported Version";
     case AudioErrorKind::NullResult: return "MURVO ERROR: Return value is NULL with no error code";
     case AudioErrorKind::ForeignDevice: return "MURVO ERROR: Resource used on wrong device";
-    case AudioErrorKind::LoadFailure: {
-      const auto* reason = std::get_if<SystemError>(&datum);
-      return reason != nullptr ? std::string_view(reason->description) : "the OpenAL library could not be loaded";
+    case AudioErrorKind::LoadFailure:
+    case AudioErrorKind::FileFailure: {
+      if (const auto* reason = std::get_if<SystemError>(&datum)) {
+        return reason->description;
+      }
+      return kind == AudioErrorKind::LoadFailure ? "the OpenAL library could not be loaded"
+                                                 : "the sound file could not be written";
     }
   }
   return {};

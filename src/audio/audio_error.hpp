@@ -23,6 +23,7 @@ enum class AudioErrorKind : std::uint8_t {
   NullResult,
   ForeignDevice,
   LoadFailure,     // datum: the operating system's error
+  FileFailure,     // datum: why a sound file could not be written
 };
 
 struct DeviceVersion {

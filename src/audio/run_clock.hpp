@@ -1,27 +1,42 @@
 // The run's own clock, in milliseconds from its first move, which only the
-// waits between the moves advance. How a wait passes is what sets a live run
-// apart: a live run sleeps through it.
+// waits between the moves advance. How a wait passes is all that sets one
+// kind of run apart from another: a live run sleeps through it, a render
+// renders its frames into a file.
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
 namespace hanoi {
 
+class Render;  // audio/render.hpp
+
+// A live run's waits: sleeps that a stop request cuts short.
+struct LiveWaits {};
+
 class RunClock {
  public:
+  // The clock of a live run.
+  RunClock() = default;
+  // The clock of a render into `render`, which must outlive it.
+  explicit RunClock(Render& render) : waits_(&render) {}
+
   // Milliseconds since the run began, as far as the waits have let them pass.
   [[nodiscard]] std::uint64_t now() const { return now_; }
 
   // Lets the run's time pass until it reads `until` (at once for a time that
   // has passed) and says whether the run goes on. False when a stop request
-  // cut the wait short or was there already; it stays pending. The clock
-  // reads `until` afterwards either way.
+  // cut the wait short or was there already (it stays pending), or when a
+  // render could not be written. The clock reads `until` afterwards either
+  // way.
   [[nodiscard]] bool wait_until(std::uint64_t until);
 
-  // Whether the run is to end before its next move: a stop request is pending.
+  // Whether the run is to end before its next move: a stop request is
+  // pending, or a render could not be written.
   [[nodiscard]] bool must_end() const;
 
  private:
+  std::variant<LiveWaits, Render*> waits_;
   std::uint64_t now_ = 0;
 };
 

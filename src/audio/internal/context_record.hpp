@@ -13,13 +13,17 @@
 
 namespace hanoi {
 
-// The opened default device, with the library it came from; closed before the
-// library goes.
+// The opened device, with the library it came from; closed before the library
+// goes.
 class OpenDevice {
  public:
-  OpenDevice(OpenAl openal, ALCdevice* handle) : openal_(std::move(openal)), handle_(handle) {}
+  // `render` is the device's own call to mix, for a loopback device.
+  OpenDevice(OpenAl openal, ALCdevice* handle, LPALCRENDERSAMPLESSOFT render = nullptr)
+      : openal_(std::move(openal)), handle_(handle), render_samples_(render) {}
   OpenDevice(OpenDevice&& other) noexcept
-      : openal_(std::move(other.openal_)), handle_(std::exchange(other.handle_, nullptr)) {}
+      : openal_(std::move(other.openal_)),
+        handle_(std::exchange(other.handle_, nullptr)),
+        render_samples_(other.render_samples_) {}
   OpenDevice& operator=(OpenDevice&&) = delete;
   OpenDevice(const OpenDevice&) = delete;
   OpenDevice& operator=(const OpenDevice&) = delete;
@@ -31,10 +35,12 @@ class OpenDevice {
 
   [[nodiscard]] const OpenAl& openal() const { return openal_; }
   [[nodiscard]] ALCdevice* handle() const { return handle_; }
+  [[nodiscard]] LPALCRENDERSAMPLESSOFT render_samples() const { return render_samples_; }
 
  private:
   OpenAl openal_;
   ALCdevice* handle_;
+  LPALCRENDERSAMPLESSOFT render_samples_;
 };
 
 class AudioContext::Record {
@@ -54,6 +60,8 @@ class AudioContext::Record {
   [[nodiscard]] const OpenAl& openal() const { return device_.openal(); }
   [[nodiscard]] const OpenAlFunctions& api() const { return device_.openal().api(); }
   [[nodiscard]] ALCdevice* device() const { return device_.handle(); }
+  // alcRenderSamplesSOFT, for a loopback device; null for any other.
+  [[nodiscard]] LPALCRENDERSAMPLESSOFT render_samples() const { return device_.render_samples(); }
   [[nodiscard]] ALCcontext* handle() const { return handle_; }
   [[nodiscard]] const DeviceExtensions& extensions() const { return extensions_; }
 

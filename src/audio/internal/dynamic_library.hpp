@@ -2,7 +2,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/audio_error.hpp"
 
@@ -30,5 +32,23 @@ class DynamicLibrary {
 
   void* handle_;
 };
+
+// Looks `name` up in `library` into `address`, unless an earlier name was
+// missing; the first that is keeps its error in `missing`. One call per entry
+// point of a table fills the table, and one test of `missing` afterwards says
+// whether it is whole.
+template <typename Function>
+void look_up(const DynamicLibrary& library, const char* name, Function& address, std::optional<AudioError>& missing) {
+  if (missing) {
+    return;
+  }
+  auto found = library.function(name);
+  if (!found) {
+    missing = std::move(found.error());
+    return;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): what a loader gives is an untyped address
+  address = reinterpret_cast<Function>(*found);
+}
 
 }  // namespace hanoi

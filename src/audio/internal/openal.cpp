@@ -35,22 +35,6 @@ std::expected<DynamicLibrary, AudioError> open_first_library() {
   }
 }
 
-// Looks `name` up into `address`, unless an earlier name was missing; the
-// first that is keeps its error in `missing`.
-template <typename Function>
-void look_up(const DynamicLibrary& library, const char* name, Function& address, std::optional<AudioError>& missing) {
-  if (missing) {
-    return;
-  }
-  auto found = library.function(name);
-  if (!found) {
-    missing = std::move(found.error());
-    return;
-  }
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): what a loader gives is an untyped address
-  address = reinterpret_cast<Function>(*found);
-}
-
 std::expected<OpenAlFunctions, AudioError> look_up_core_api(const DynamicLibrary& library) {
   OpenAlFunctions functions;
   std::optional<AudioError> missing;
@@ -112,6 +96,24 @@ OpenAl::OpenAl(DynamicLibrary library, const OpenAlFunctions& functions)
   set_thread_context_ = function_of<PFNALCSETTHREADCONTEXTPROC>(
       check_extension(al, nullptr, "ALC_EXT_thread_local_context",
                       [&] { return al.alcGetProcAddress(nullptr, "alcSetThreadContext"); }));
+}
+
+std::optional<LoopbackFunctions> OpenAl::check_loopback() const {
+  const OpenAlFunctions& al = functions_;
+  const auto offered = check_extension(al, nullptr, "ALC_SOFT_loopback", [&]() -> std::optional<LoopbackFunctions> {
+    const auto function = [&](const char* name) { return std::optional(al.alcGetProcAddress(nullptr, name)); };
+    const LoopbackFunctions loopback{
+        function_of<LPALCLOOPBACKOPENDEVICESOFT>(function("alcLoopbackOpenDeviceSOFT")),
+        function_of<LPALCISRENDERFORMATSUPPORTEDSOFT>(function("alcIsRenderFormatSupportedSOFT")),
+        function_of<LPALCRENDERSAMPLESSOFT>(function("alcRenderSamplesSOFT")),
+    };
+    if (loopback.open_device == nullptr || loopback.is_render_format_supported == nullptr ||
+        loopback.render_samples == nullptr) {
+      return std::nullopt;
+    }
+    return loopback;
+  });
+  return offered ? *offered : std::nullopt;
 }
 
 DeviceExtensions OpenAl::check_device_extensions(ALCdevice* device) const {

@@ -130,6 +130,14 @@ struct DeviceExtensions {
   LPALCGETINTEGER64VSOFT get_integer64 = nullptr;
 };
 
+// ALC_SOFT_loopback's functions: a device that mixes into the program's own
+// memory, as fast as it is asked, instead of playing.
+struct LoopbackFunctions {
+  LPALCLOOPBACKOPENDEVICESOFT open_device = nullptr;
+  LPALCISRENDERFORMATSUPPORTEDSOFT is_render_format_supported = nullptr;
+  LPALCRENDERSAMPLESSOFT render_samples = nullptr;
+};
+
 // The loaded OpenAL library. It stays loaded until its owner goes.
 class OpenAl {
  public:
@@ -144,6 +152,10 @@ class OpenAl {
 
   // The value of ALC_ALL_DEVICES_SPECIFIER, when ALC_ENUMERATE_ALL_EXT is offered.
   [[nodiscard]] std::optional<ALCenum> all_devices_specifier() const { return all_devices_specifier_; }
+
+  // Checks for ALC_SOFT_loopback, without a device: its functions, where the
+  // library offers all of them.
+  [[nodiscard]] std::optional<LoopbackFunctions> check_loopback() const;
 
   // Checks for ALC_EXT_disconnect and ALC_SOFT_device_clock on the open device.
   [[nodiscard]] DeviceExtensions check_device_extensions(ALCdevice* device) const;

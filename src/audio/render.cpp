@@ -1,0 +1,64 @@
+#include "audio/render.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "audio/internal/context_record.hpp"
+
+namespace hanoi {
+
+namespace {
+
+// Frames mixed and written at a time: 93 ms, the memory of a render whatever
+// its length.
+constexpr std::size_t BLOCK_FRAMES = 4096;
+constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FILE_CHANNELS);
+
+}  // namespace
+
+Render::Render(AudioContext loopback, SampleType samples, SoundFile file, std::uint64_t moves,
+               std::uint32_t move_ms)
+    : loopback_(std::move(loopback)), file_(std::move(file)), progress_(moves, move_ms) {
+  if (samples == SampleType::Int16) {
+    int16_block_.resize(BLOCK_SAMPLES);
+  } else {
+    float_block_.resize(BLOCK_SAMPLES);
+  }
+}
+
+template <typename Sample>
+std::expected<void, AudioError> Render::render_into(std::vector<Sample>& block, std::uint64_t frames) {
+  const AudioContext::Record& record = loopback_.record();
+  while (frames > 0) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, BLOCK_FRAMES));
+    record.render_samples()(record.device(), block.data(), static_cast<ALCsizei>(count));
+    if (auto written = file_.write(block.data(), count); !written) {
+      return written;
+    }
+    frames -= count;
+  }
+  return {};
+}
+
+bool Render::pass(std::uint64_t from, std::uint64_t until) {
+  if (failure_) {
+    return false;
+  }
+  const std::uint64_t frames = frame_at(until) - frame_at(from);
+  auto rendered = int16_block_.empty() ? render_into(float_block_, frames) : render_into(int16_block_, frames);
+  if (!rendered) {
+    failure_ = std::move(rendered.error());
+    progress_.erase();
+    return false;
+  }
+  progress_.show(until);
+  return true;
+}
+
+std::expected<void, AudioError> Render::finish() {
+  progress_.erase();
+  return file_.finish();
+}
+
+}  // namespace hanoi

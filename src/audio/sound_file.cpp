@@ -1,0 +1,298 @@
+#include "audio/sound_file.hpp"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "audio/internal/dynamic_library.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+namespace hanoi {
+
+// The entry points of libsndfile that the program uses. A file is opened on
+// the descriptor of its safely created temporary name where there is one; on
+// Windows, whose library need not share the program's C runtime and so its
+// descriptors, by the name.
+#ifdef _WIN32
+#define HANOI_SNDFILE_OPEN(X) X(sf_open)
+#else
+#define HANOI_SNDFILE_OPEN(X) X(sf_open_fd)
+#endif
+#define HANOI_SNDFILE_API(X) \
+  X(sf_command) \
+  X(sf_format_check) \
+  X(sf_writef_short) \
+  X(sf_writef_float) \
+  X(sf_strerror) \
+  X(sf_error_number) \
+  X(sf_close) \
+  HANOI_SNDFILE_OPEN(X)
+
+struct SoundLibrary::Loaded {
+#define HANOI_SNDFILE_ADDRESS(name) decltype(&::name) name = nullptr;
+  HANOI_SNDFILE_API(HANOI_SNDFILE_ADDRESS)
+#undef HANOI_SNDFILE_ADDRESS
+#ifdef _WIN32
+  std::optional<DynamicLibrary> library;
+#endif
+};
+
+namespace {
+
+using Loaded = SoundLibrary::Loaded;
+
+AudioError file_failure(std::string reason) {
+  return AudioError{AudioErrorKind::FileFailure, SystemError{std::move(reason)}};
+}
+
+AudioError system_failure(int error) { return file_failure(std::strerror(error)); }
+
+std::string lower_case(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return text;
+}
+
+bool is_writable(const Loaded& sndfile, int code) {
+  SF_INFO info{};
+  info.samplerate = FILE_RATE;
+  info.channels = FILE_CHANNELS;
+  info.format = code;
+  return sndfile.sf_format_check(&info) == SF_TRUE;
+}
+
+// libsndfile's common formats, each with its extension, that it can write a
+// stereo file of FILE_RATE in: its list of "simple" formats, which names the
+// usual encoding of each container first.
+std::vector<SF_FORMAT_INFO> simple_formats(const Loaded& sndfile) {
+  int count = 0;
+  sndfile.sf_command(nullptr, SFC_GET_SIMPLE_FORMAT_COUNT, &count, sizeof count);
+  std::vector<SF_FORMAT_INFO> formats;
+  for (int i = 0; i < count; ++i) {
+    SF_FORMAT_INFO format{};
+    format.format = i;
+    if (sndfile.sf_command(nullptr, SFC_GET_SIMPLE_FORMAT, &format, sizeof format) == 0 &&
+        format.extension != nullptr && is_writable(sndfile, format.format)) {
+      formats.push_back(format);
+    }
+  }
+  return formats;
+}
+
+// A WAV file as RF64, which libsndfile writes as a plain WAV file on closing
+// when it fits: a long run would overflow a RIFF header's 32-bit sizes.
+int without_size_limit(int code) {
+  if ((code & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) {
+    return code;
+  }
+  return (code & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_RF64;
+}
+
+template <typename Sample>
+std::expected<void, AudioError> write_frames(const Loaded& sndfile, SNDFILE* file,
+                                             sf_count_t (*write)(SNDFILE*, const Sample*, sf_count_t),
+                                             const Sample* frames, std::size_t count) {
+  const auto wanted = static_cast<sf_count_t>(count);
+  if (write(file, frames, wanted) != wanted) {
+    return std::unexpected(file_failure(sndfile.sf_strerror(file)));
+  }
+  return {};
+}
+
+SampleType samples_for(int code) {
+  return (code & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? SampleType::Int16 : SampleType::Float;
+}
+
+// The temporary name of a file that becomes `path`: hidden, in the same
+// folder, so that the rename into place stays on one file system.
+std::string temporary_name_for(const std::string& path) {
+  const std::filesystem::path final_path(path);
+  const std::filesystem::path name = "." + final_path.filename().string() + ".XXXXXX";
+  return (final_path.parent_path() / name).string();
+}
+
+#ifdef _WIN32
+
+std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
+  auto library = DynamicLibrary::open("sndfile.dll");
+  if (!library) {
+    return std::unexpected(std::move(library.error()));
+  }
+  auto loaded = std::make_shared<Loaded>();
+  std::optional<AudioError> missing;
+#define HANOI_SNDFILE_LOOK_UP(name) look_up(*library, #name, loaded->name, missing);
+  HANOI_SNDFILE_API(HANOI_SNDFILE_LOOK_UP)
+#undef HANOI_SNDFILE_LOOK_UP
+  if (missing) {
+    return std::unexpected(std::move(*missing));
+  }
+  loaded->library.emplace(std::move(*library));
+  return loaded;
+}
+
+// Makes the temporary file and opens it for libsndfile.
+std::expected<SNDFILE*, AudioError> open_temporary(const Loaded& sndfile, std::string& name, SF_INFO& info) {
+  if (_mktemp_s(name.data(), name.size() + 1) != 0) {
+    return std::unexpected(system_failure(EEXIST));
+  }
+  SNDFILE* handle = sndfile.sf_open(name.c_str(), SFM_WRITE, &info);
+  if (handle == nullptr) {
+    return std::unexpected(file_failure(sndfile.sf_strerror(nullptr)));
+  }
+  return handle;
+}
+
+#else
+
+std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
+  auto loaded = std::make_shared<Loaded>();
+#define HANOI_SNDFILE_LINK(name) loaded->name = &::name;
+  HANOI_SNDFILE_API(HANOI_SNDFILE_LINK)
+#undef HANOI_SNDFILE_LINK
+  return loaded;
+}
+
+// The permissions that a file made by open(2) would have.
+mode_t usual_permissions() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666U & ~mask);
+}
+
+// Makes the temporary file, under a name no other file has, and opens it for
+// libsndfile, which closes the descriptor with the file.
+std::expected<SNDFILE*, AudioError> open_temporary(const Loaded& sndfile, std::string& name, SF_INFO& info) {
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0) {
+    return std::unexpected(system_failure(errno));
+  }
+  if (fchmod(descriptor, usual_permissions()) != 0) {
+    const int error = errno;
+    close(descriptor);
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+    return std::unexpected(system_failure(error));
+  }
+  SNDFILE* handle = sndfile.sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+  if (handle == nullptr) {
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+    return std::unexpected(file_failure(sndfile.sf_strerror(nullptr)));
+  }
+  return handle;
+}
+
+#endif
+
+}  // namespace
+
+std::expected<SoundLibrary, AudioError> SoundLibrary::load() {
+  auto loaded = load_library();
+  if (!loaded) {
+    return std::unexpected(std::move(loaded.error()));
+  }
+  return SoundLibrary(std::move(*loaded));
+}
+
+std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path) const {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() < 2) {
+    return std::nullopt;
+  }
+  const std::string wanted = lower_case(extension.substr(1));
+  for (const SF_FORMAT_INFO& format : simple_formats(*loaded_)) {
+    if (wanted == format.extension) {
+      const int code = without_size_limit(format.format);
+      return SoundFormat{is_writable(*loaded_, code) ? code : format.format, samples_for(format.format)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> SoundLibrary::writable_extensions() const {
+  std::vector<std::string> extensions;
+  for (const SF_FORMAT_INFO& format : simple_formats(*loaded_)) {
+    if (std::ranges::find(extensions, format.extension) == extensions.end()) {
+      extensions.emplace_back(format.extension);
+    }
+  }
+  return extensions;
+}
+
+std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& path, SoundFormat format) const {
+  SF_INFO info{};
+  info.samplerate = FILE_RATE;
+  info.channels = FILE_CHANNELS;
+  info.format = format.code;
+  std::string temporary = temporary_name_for(path);
+  auto handle = open_temporary(*loaded_, temporary, info);
+  if (!handle) {
+    return std::unexpected(std::move(handle.error()));
+  }
+  loaded_->sf_command(*handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  // Floats beyond full scale are clipped rather than wrapped round.
+  loaded_->sf_command(*handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return SoundFile(loaded_, *handle, std::move(temporary), path);
+}
+
+SoundFile::SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle, std::string temporary_path,
+                     std::string path)
+    : library_(std::move(library)),
+      handle_(handle),
+      temporary_path_(std::move(temporary_path)),
+      path_(std::move(path)) {}
+
+SoundFile::SoundFile(SoundFile&& other) noexcept
+    : library_(std::move(other.library_)),
+      handle_(std::exchange(other.handle_, nullptr)),
+      temporary_path_(std::move(other.temporary_path_)),
+      path_(std::move(other.path_)),
+      finished_(std::exchange(other.finished_, true)) {}
+
+SoundFile::~SoundFile() {
+  if (handle_ != nullptr) {
+    library_->sf_close(static_cast<SNDFILE*>(handle_));
+  }
+  if (!finished_) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary_path_, ignored);
+  }
+}
+
+std::expected<void, AudioError> SoundFile::write(const std::int16_t* frames, std::size_t count) {
+  return write_frames(*library_, static_cast<SNDFILE*>(handle_), library_->sf_writef_short, frames, count);
+}
+
+std::expected<void, AudioError> SoundFile::write(const float* frames, std::size_t count) {
+  return write_frames(*library_, static_cast<SNDFILE*>(handle_), library_->sf_writef_float, frames, count);
+}
+
+std::expected<void, AudioError> SoundFile::finish() {
+  const int closed = library_->sf_close(static_cast<SNDFILE*>(std::exchange(handle_, nullptr)));
+  if (closed != 0) {
+    return std::unexpected(file_failure(library_->sf_error_number(closed)));
+  }
+  std::error_code renamed;
+  std::filesystem::rename(temporary_path_, path_, renamed);
+  if (renamed) {
+    return std::unexpected(file_failure(renamed.message()));
+  }
+  finished_ = true;
+  return {};
+}
+
+}  // namespace hanoi

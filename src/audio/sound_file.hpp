@@ -1,0 +1,95 @@
+// Sound files, written through libsndfile: linked where the build can link it,
+// and loaded at run time from sndfile.dll on Windows, where it cannot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/audio_error.hpp"
+
+namespace hanoi {
+
+// What every sound file holds: stereo at 44,100 frames a second.
+inline constexpr std::int32_t FILE_RATE = 44'100;
+inline constexpr std::int32_t FILE_CHANNELS = 2;
+
+// The samples that a file is given: 16-bit ones for a 16-bit PCM file, which
+// then holds them bit for bit, and floats for every other, which libsndfile
+// converts as its format needs.
+enum class SampleType : std::uint8_t { Int16, Float };
+
+// How libsndfile writes a file: its format code (container and encoding).
+struct SoundFormat {
+  int code;
+  SampleType samples;
+};
+
+class SoundFile;
+
+// The loaded libsndfile. It stays loaded while it or a file it opened lives.
+class SoundLibrary {
+ public:
+  // What the library is made of, known only where it is used.
+  struct Loaded;
+
+  // The linked library, or on Windows sndfile.dll through the system's search;
+  // LoadFailure, naming what is missing, where it cannot be had.
+  [[nodiscard]] static std::expected<SoundLibrary, AudioError> load();
+
+  // The format that libsndfile names for the extension of `path` (compared
+  // without regard to case), where it can write a stereo file of FILE_RATE in
+  // it. A WAV file is written as RF64, which falls back to WAV on closing when
+  // it fits in the 4 GiB of a RIFF header.
+  [[nodiscard]] std::optional<SoundFormat> format_for(const std::string& path) const;
+
+  // The extensions that format_for knows, each once, in libsndfile's order.
+  [[nodiscard]] std::vector<std::string> writable_extensions() const;
+
+  // Creates a file that becomes `path` when it is finished: until then it has
+  // a temporary name in the same folder, and a file at `path` stays as it is.
+  // FileFailure, with the system's reason, when it cannot be created.
+  [[nodiscard]] std::expected<SoundFile, AudioError> create(const std::string& path, SoundFormat format) const;
+
+ private:
+  explicit SoundLibrary(std::shared_ptr<const Loaded> loaded) : loaded_(std::move(loaded)) {}
+
+  std::shared_ptr<const Loaded> loaded_;
+};
+
+// A sound file being written. One that goes unfinished, whatever the reason,
+// is removed, and its path keeps what it had.
+class SoundFile {
+ public:
+  SoundFile(SoundFile&& other) noexcept;
+  SoundFile& operator=(SoundFile&&) = delete;
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+  ~SoundFile();
+
+  // Appends `count` frames of FILE_CHANNELS samples each. FileFailure, with
+  // the reason, when they do not all get in.
+  [[nodiscard]] std::expected<void, AudioError> write(const std::int16_t* frames, std::size_t count);
+  [[nodiscard]] std::expected<void, AudioError> write(const float* frames, std::size_t count);
+
+  // Closes the file, completing its header, and renames it into place.
+  // FileFailure, with the reason, when either fails; the file is removed.
+  [[nodiscard]] std::expected<void, AudioError> finish();
+
+ private:
+  friend class SoundLibrary;
+  SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle, std::string temporary_path,
+            std::string path);
+
+  std::shared_ptr<const SoundLibrary::Loaded> library_;
+  void* handle_;  // libsndfile's SNDFILE; null once closed
+  std::string temporary_path_;
+  std::string path_;
+  bool finished_ = false;
+};
+
+}  // namespace hanoi

@@ -1,0 +1,40 @@
+// The status line of a render: one line on standard error, redrawn in place,
+// where a user watches a terminal that the move lines do not go to.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace hanoi {
+
+class ProgressLine {
+ public:
+  // A line for a run of `moves` moves of `move_ms` milliseconds each. It is
+  // shown only where standard error is a terminal and standard output is not
+  // that same terminal, so that it never comes between two move lines.
+  ProgressLine(std::uint64_t moves, std::uint32_t move_ms);
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ProgressLine(ProgressLine&&) = delete;
+  ProgressLine& operator=(ProgressLine&&) = delete;
+  ~ProgressLine() { erase(); }
+
+  // Shows how far the run's sound has come, `rendered_ms` of it: the move,
+  // the total, the sound time and an estimate of the time left. At most ten
+  // times a second; a call in between does nothing.
+  void show(std::uint64_t rendered_ms);
+
+  // Takes the line off the terminal again, leaving the cursor where it was.
+  void erase();
+
+ private:
+  bool shown_;
+  std::uint64_t moves_;
+  std::uint32_t move_ms_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point drawn_{};
+  std::size_t width_ = 0;  // of the line on the terminal; 0 when there is none
+};
+
+}  // namespace hanoi
