@@ -188,6 +188,12 @@ std::uint64_t move_count(std::uint32_t disc_count) {
   return disc_count >= 64 ? UINT64_MAX : (std::uint64_t{1} << disc_count) - 1;
 }
 
+// The frames of a whole run of `moves` moves, as many as 64 bits count.
+std::uint64_t run_frames(std::uint64_t moves) {
+  constexpr std::uint64_t MOST_MOVES = UINT64_MAX / hanoi::FILE_RATE / hanoi::MOVE_MS;
+  return moves > MOST_MOVES ? UINT64_MAX : hanoi::frame_at(moves * hanoi::MOVE_MS);
+}
+
 // The start sequence of a render into `path`: the same run as a live one, on
 // a loopback device whose mix goes into the file. The file's format is
 // settled first, before any audio or file is touched. The file is complete
@@ -199,7 +205,8 @@ int render(const std::string& path, std::uint32_t disc_count) {
   if (!library) {
     return report_missing_sound_library(library.error());
   }
-  const auto format = library->format_for(path);
+  const std::uint64_t moves = move_count(disc_count);
+  const auto format = library->format_for(path, run_frames(moves));
   if (!format) {
     return report_unwritable_format(path, library->writable_extensions());
   }
@@ -216,7 +223,7 @@ int render(const std::string& path, std::uint32_t disc_count) {
       report_file_failure(path, file.error().text());
       return hanoi::EXIT_FAILED;
     }
-    hanoi::Render render(*audio, format->samples, std::move(*file), move_count(disc_count), hanoi::MOVE_MS);
+    hanoi::Render render(*audio, format->samples, std::move(*file), moves, hanoi::MOVE_MS);
     hanoi::RunClock clock(render);
     if (make_moves(*audio, clock, disc_count) == hanoi::RunOutcome::ToneFailed) {
       status = hanoi::EXIT_TONE_FAILED;

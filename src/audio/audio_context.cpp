@@ -148,9 +148,14 @@ std::expected<AudioContext, AudioError> open_output(OpenDeviceFunction open_devi
 std::expected<AudioContext, AudioError> open_audio() { return open_output(open_default_device, nullptr); }
 
 std::expected<AudioContext, AudioError> open_loopback_audio(SampleType samples) {
-  const std::array<ALCint, 7> attributes{
-      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, loopback_type(samples),
-      ALC_FREQUENCY,            FILE_RATE,       0};
+  // Without the output limiter, which only a mix near full scale would need
+  // (a run peaks at a tenth of it) and which delays every tone by its
+  // millisecond of look-ahead: the tones then begin in the file on the frame
+  // at which the run's clock starts them.
+  const std::array<ALCint, 9> attributes{
+      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
+      ALC_FREQUENCY,            FILE_RATE,       ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+      0};
   return open_output([samples](OpenAl openal) { return open_loopback_device(std::move(openal), samples); },
                      attributes.data());
 }

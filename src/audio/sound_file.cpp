@@ -93,10 +93,15 @@ std::vector<SF_FORMAT_INFO> simple_formats(const Loaded& sndfile) {
   return formats;
 }
 
-// A WAV file as RF64, which libsndfile writes as a plain WAV file on closing
-// when it fits: a long run would overflow a RIFF header's 32-bit sizes.
-int without_size_limit(int code) {
-  if ((code & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) {
+// The most bytes of samples that a WAV file holds: a RIFF header counts 32
+// bits of bytes, of which the header's chunks take a few hundred.
+constexpr std::uint64_t MOST_WAV_SAMPLE_BYTES = 0xFFFF'FFFFU - 0x1000U;
+
+// A WAV file too long for a RIFF header's 32-bit sizes as RF64, the form of
+// WAV that counts in 64 bits.
+int within_size_limit(int code, std::uint64_t frames) {
+  constexpr std::uint64_t FRAME_BYTES = static_cast<std::uint64_t>(FILE_CHANNELS) * sizeof(std::int16_t);
+  if ((code & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || frames <= MOST_WAV_SAMPLE_BYTES / FRAME_BYTES) {
     return code;
   }
   return (code & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_RF64;
@@ -208,7 +213,7 @@ std::expected<SoundLibrary, AudioError> SoundLibrary::load() {
   return SoundLibrary(std::move(*loaded));
 }
 
-std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path) const {
+std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path, std::uint64_t frames) const {
   const std::string extension = std::filesystem::path(path).extension().string();
   if (extension.size() < 2) {
     return std::nullopt;
@@ -216,8 +221,7 @@ std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path) con
   const std::string wanted = lower_case(extension.substr(1));
   for (const SF_FORMAT_INFO& format : simple_formats(*loaded_)) {
     if (wanted == format.extension) {
-      const int code = without_size_limit(format.format);
-      return SoundFormat{is_writable(*loaded_, code) ? code : format.format, samples_for(format.format)};
+      return SoundFormat{within_size_limit(format.format, frames), samples_for(format.format)};
     }
   }
   return std::nullopt;
@@ -243,7 +247,6 @@ std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& pat
   if (!handle) {
     return std::unexpected(std::move(handle.error()));
   }
-  loaded_->sf_command(*handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   // Floats beyond full scale are clipped rather than wrapped round.
   loaded_->sf_command(*handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return SoundFile(loaded_, *handle, std::move(temporary), path);

@@ -43,9 +43,9 @@ class SoundLibrary {
 
   // The format that libsndfile names for the extension of `path` (compared
   // without regard to case), where it can write a stereo file of FILE_RATE in
-  // it. A WAV file is written as RF64, which falls back to WAV on closing when
-  // it fits in the 4 GiB of a RIFF header.
-  [[nodiscard]] std::optional<SoundFormat> format_for(const std::string& path) const;
+  // it, for a file of `frames` frames. A WAV file whose 16-bit samples would
+  // not fit in the 4 GiB that a RIFF header can count is written as RF64.
+  [[nodiscard]] std::optional<SoundFormat> format_for(const std::string& path, std::uint64_t frames) const;
 
   // The extensions that format_for knows, each once, in libsndfile's order.
   [[nodiscard]] std::vector<std::string> writable_extensions() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -137,6 +138,27 @@ ALCboolean make_current(const char* function, ALCcontext* context, Make make) {
   return call.returns<ALCboolean>(made ? ALC_TRUE : ALC_FALSE, boolean(made));
 }
 
+// The bytes of a stereo frame of the sample type that context attributes ask
+// a loopback device for.
+std::size_t frame_bytes_of(const ALCint* attributes) {
+  for (std::size_t i = 0; attributes != nullptr && attributes[i] != 0; i += 2) {
+    if (attributes[i] == ALC_FORMAT_TYPE_SOFT) {
+      return attributes[i + 1] == ALC_FLOAT_SOFT ? 2 * sizeof(float) : 2 * sizeof(ALshort);
+    }
+  }
+  return 2 * sizeof(ALshort);
+}
+
+ALCdevice* open_device(const char* function, const ALCchar* name) {
+  Call call(function);
+  call.arguments({quoted(name)});
+  ALCdevice* device = nullptr;
+  if (!contains(the_fake.settings().null_results, function)) {
+    device = the_fake.make_device();
+  }
+  return call.returns(device, the_fake.name_of(device));
+}
+
 }  // namespace
 
 }  // namespace fake_openal
@@ -158,6 +180,7 @@ ALC_API ALCcontext* ALC_APIENTRY alcCreateContext(ALCdevice* device, const ALCin
     the_fake.raise_alc(call, nullptr, ALC_INVALID_DEVICE);
   } else if (named != nullptr && !contains(the_fake.settings().null_results, "alcCreateContext")) {
     made = the_fake.make_context(named);
+    named->frame_bytes = frame_bytes_of(attributes);
   }
   return call.returns(made, the_fake.name_of(made));
 }
@@ -198,15 +221,7 @@ ALC_API ALCdevice* ALC_APIENTRY alcGetContextsDevice(ALCcontext* context) {
 
 // Devices.
 
-ALC_API ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) {
-  Call call("alcOpenDevice");
-  call.arguments({quoted(name)});
-  ALCdevice* device = nullptr;
-  if (!contains(the_fake.settings().null_results, "alcOpenDevice")) {
-    device = the_fake.make_device();
-  }
-  return call.returns(device, the_fake.name_of(device));
-}
+ALC_API ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) { return open_device("alcOpenDevice", name); }
 
 ALC_API ALCboolean ALC_APIENTRY alcCloseDevice(ALCdevice* device) {
   Call call("alcCloseDevice");
@@ -253,6 +268,9 @@ ALC_API ALCvoid* ALC_APIENTRY alcGetProcAddress(ALCdevice* device, const ALCchar
   static const std::map<std::string, void*> known{
       {"alcSetThreadContext", reinterpret_cast<void*>(&alcSetThreadContext)},
       {"alcGetInteger64vSOFT", reinterpret_cast<void*>(&alcGetInteger64vSOFT)},
+      {"alcLoopbackOpenDeviceSOFT", reinterpret_cast<void*>(&alcLoopbackOpenDeviceSOFT)},
+      {"alcIsRenderFormatSupportedSOFT", reinterpret_cast<void*>(&alcIsRenderFormatSupportedSOFT)},
+      {"alcRenderSamplesSOFT", reinterpret_cast<void*>(&alcRenderSamplesSOFT)},
   };
   Call call("alcGetProcAddress");
   call.arguments({the_fake.name_of(device), quoted(name)});
@@ -313,6 +331,30 @@ ALC_API void ALC_APIENTRY alcGetIntegerv(ALCdevice* device, ALCenum parameter, A
 ALC_API void ALC_APIENTRY alcGetInteger64vSOFT(ALCdevice* device, ALCenum parameter, ALsizei size,
                                                ALCint64SOFT* values_out) {
   query_integer("alcGetInteger64vSOFT", device, parameter, size, values_out, latency_of);
+}
+
+// ALC_SOFT_loopback: a device that renders silence in any format it is asked.
+
+ALC_API ALCdevice* ALC_APIENTRY alcLoopbackOpenDeviceSOFT(const ALCchar* name) {
+  return open_device("alcLoopbackOpenDeviceSOFT", name);
+}
+
+ALC_API ALCboolean ALC_APIENTRY alcIsRenderFormatSupportedSOFT(ALCdevice* device, ALCsizei frequency,
+                                                              ALCenum channels, ALCenum type) {
+  Call call("alcIsRenderFormatSupportedSOFT");
+  call.arguments({the_fake.name_of(device), decimal(frequency), enumeration(channels), enumeration(type)});
+  Device* named = nullptr;
+  const bool supported = named_device(call, device, named) && named != nullptr;
+  return call.returns<ALCboolean>(supported ? ALC_TRUE : ALC_FALSE, boolean(supported));
+}
+
+ALC_API void ALC_APIENTRY alcRenderSamplesSOFT(ALCdevice* device, ALCvoid* buffer, ALCsizei samples) {
+  Call call("alcRenderSamplesSOFT");
+  call.arguments({the_fake.name_of(device), data(buffer), decimal(samples)});
+  Device* named = nullptr;
+  if (named_device(call, device, named) && named != nullptr && buffer != nullptr && samples > 0) {
+    std::memset(buffer, 0, named->frame_bytes * static_cast<std::size_t>(samples));
+  }
 }
 
 // Capture: the fake has no capture device.

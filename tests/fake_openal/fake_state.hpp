@@ -41,6 +41,9 @@ struct Device {
   bool open = true;
   bool connected = true;
   ALCenum error = ALC_NO_ERROR;
+  // The bytes of a frame that alcRenderSamplesSOFT fills, as the attributes
+  // of the device's last context give them (stereo 16-bit without any).
+  std::size_t frame_bytes = 4;
 };
 
 struct Context {

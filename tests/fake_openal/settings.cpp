@@ -155,7 +155,7 @@ Settings read_settings() {
   settings.extensions =
       list("FAKE_OPENAL_EXTENSIONS",
            "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect,"
-           "ALC_SOFT_device_clock");
+           "ALC_SOFT_device_clock,ALC_SOFT_loopback");
   settings.unresolved = list("FAKE_OPENAL_UNRESOLVED");
   read_version(settings);
   settings.null_results = list("FAKE_OPENAL_NULL_RESULT");

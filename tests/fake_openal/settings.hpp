@@ -11,11 +11,12 @@
 //                           device, separated by commas. Default:
 //                           ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,
 //                           ALC_EXT_thread_local_context,ALC_EXT_disconnect,
-//                           ALC_SOFT_device_clock
+//                           ALC_SOFT_device_clock,ALC_SOFT_loopback
 //   FAKE_OPENAL_UNRESOLVED  enum and function names that alcGetEnumValue and
 //                           alcGetProcAddress resolve to zero
 //   FAKE_OPENAL_VERSION     the ALC version of the device, MAJOR.MINOR (1.1)
-//   FAKE_OPENAL_NULL_RESULT alcOpenDevice, alcCreateContext: these return null
+//   FAKE_OPENAL_NULL_RESULT alcOpenDevice, alcLoopbackOpenDeviceSOFT,
+//                           alcCreateContext: these return null
 //   FAKE_OPENAL_AL_ERROR    FUNCTION:N:CODE,... the N-th call of FUNCTION fails
 //                           as OpenAL's calls fail: it has no effect and raises
 //                           the AL error CODE

@@ -97,6 +97,7 @@ ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& opt
     process.arguments.assign(options.launcher.begin() + 1, options.launcher.end());
     process.arguments.emplace_back(HANOI_PROGRAM);
   }
+  process.arguments.insert(process.arguments.end(), options.options.begin(), options.options.end());
   process.arguments.push_back(discs);
   process.timeout = 30s;
   preload_tracer(process);

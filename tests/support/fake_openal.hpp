@@ -41,6 +41,8 @@ struct FakeOptions {
   bool real_sleeps = false;
   // A command that starts the program, such as {"nohup"}; none by default.
   std::vector<std::string> launcher{};
+  // The program's arguments before the disc count, such as {"--render", FILE}.
+  std::vector<std::string> options{};
 };
 
 struct FakeRun {

@@ -69,6 +69,20 @@ TEST(Windows, NamesTheEntryPointThatTheLibraryLacks) {
   EXPECT_NE(result.err.find("hanoi: cannot open audio output: alGetBufferiv: "), std::string::npos) << result.err;
 }
 
+// The Windows build loads libsndfile at run time, so a render says clearly
+// when it is not there, before any audio or file is touched.
+TEST(Windows, RenderSaysThatSndfileDllIsMissing) {
+  const ScratchFolder folder;
+  const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
+  const auto result = run_process(WINE, under_wine({program, "--render", on_drive_z(folder.file("run.wav")), "2"}));
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("hanoi: cannot render: libsndfile could not be loaded: "), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("sndfile.dll beside hanoi.exe"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(folder.file("run.wav")));
+}
+
 // Ctrl+C after the first move: the tone playing and then the output are
 // released in order, and the exit code is the one Windows gives for Ctrl+C.
 TEST(Windows, CtrlCReleasesInOrderAndEndsAsWindowsProgramsDo) {

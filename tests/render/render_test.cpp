@@ -1,0 +1,354 @@
+// The real program rendering into sound files through the real OpenAL Soft's
+// loopback device and the real libsndfile: what the file holds, where each
+// tone begins in it, and what is left when a render stops or fails.
+
+#include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fake_openal.hpp"
+#include "support/process.hpp"
+#include "support/readable_name.hpp"
+#include "support/scratch_folder.hpp"
+#include "wave/recording.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double RATE = 44'100.0;
+// 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
+// that much sharp; disc d sounds the d-th pitch of the table.
+constexpr double TONE_SECONDS = 5'500.0 / RATE;
+constexpr double SHARP = 44'100.0 / 44'000.0;
+constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
+constexpr std::array<std::size_t, 7> MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
+
+// The frame at which the run's clock reads `milliseconds`: each move takes
+// 166 ms, a tone of 125 and a gap of 41, counted from the run's start.
+std::uint64_t frame_at(std::uint64_t milliseconds) { return milliseconds * 44'100 / 1'000; }
+std::uint64_t frames_of_moves(std::uint64_t moves) { return frame_at(166 * moves); }
+
+// A sound file as libsndfile reads it, channels apart.
+struct StereoFile {
+  int format = 0;
+  int rate = 0;
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+std::optional<StereoFile> read_stereo(const std::string& path) {
+  SF_INFO info{};
+  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
+  if (!file || info.channels != 2) {
+    return std::nullopt;
+  }
+  std::vector<float> frames(static_cast<std::size_t>(info.frames) * 2);
+  frames.resize(static_cast<std::size_t>(sf_readf_float(file.get(), frames.data(), info.frames)) * 2);
+  StereoFile stereo{info.format, info.samplerate, {}, {}};
+  for (std::size_t i = 0; i < frames.size(); i += 2) {
+    stereo.left.push_back(frames[i]);
+    stereo.right.push_back(frames[i + 1]);
+  }
+  return stereo;
+}
+
+float peak_of(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
+  float peak = 0.0F;
+  for (std::size_t i = begin; i < end && i < samples.size(); ++i) {
+    peak = std::max(peak, std::fabs(samples[i]));
+  }
+  return peak;
+}
+
+// The first frame from `from` on at which either channel is above `level`.
+std::optional<std::size_t> onset_after(const StereoFile& file, std::size_t from, float level) {
+  for (std::size_t i = from; i < file.left.size(); ++i) {
+    if (std::fabs(file.left[i]) > level || std::fabs(file.right[i]) > level) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// The files in a folder, by name.
+std::set<std::string> files_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A render, on the real OpenAL Soft, whose device listing is the null
+// backend's alone, so that it is the same on every machine.
+ProcessOptions render_options(const std::string& file, const std::string& discs) {
+  ProcessOptions options;
+  options.arguments = {"--render", file, discs};
+  options.environment = {{"ALSOFT_DRIVERS", "null"}};
+  return options;
+}
+
+ProcessResult render(const std::string& file, const std::string& discs) {
+  return run_process(HANOI_PROGRAM, render_options(file, discs));
+}
+
+class Render : public ::testing::Test {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
+  const std::string file = folder_.file("three.wav");
+  const auto rendered = render(file, "3");
+  ASSERT_EQ(rendered.exit_status, 0) << rendered.err;
+  EXPECT_EQ(rendered.err, "");
+
+  ProcessOptions live;
+  live.arguments = {"3"};
+  live.environment = {{"ALSOFT_DRIVERS", "null"}};
+  const auto played = run_process(HANOI_PROGRAM, live);
+  ASSERT_EQ(played.exit_status, 0) << played.err;
+  EXPECT_EQ(rendered.out, played.out);
+
+  const auto stereo = read_stereo(file);
+  ASSERT_TRUE(stereo);
+  EXPECT_EQ(stereo->rate, 44'100);
+  EXPECT_EQ(stereo->format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << std::hex << stereo->format;
+  // The file ends with the last tone's gap.
+  EXPECT_EQ(stereo->left.size(), frames_of_moves(7));
+
+  const auto tones = find_tones(read_recording(file));
+  ASSERT_EQ(tones.size(), MOVED_DISCS.size());
+  for (std::size_t move = 0; move < MOVED_DISCS.size(); ++move) {
+    const auto grid = static_cast<std::size_t>(frames_of_moves(move));
+    // Where the tone rises above the 16-bit samples' last bit, within a few
+    // samples of the grid for the mixer's fade-in.
+    const auto onset = onset_after(*stereo, grid > 50 ? grid - 50 : 0, 2.0F / 32'768.0F);
+    ASSERT_TRUE(onset) << "move " << move + 1;
+    EXPECT_LE(*onset >= grid ? *onset - grid : grid - *onset, 4U)
+        << "move " << move + 1 << ": onset at frame " << *onset << ", the grid's is " << grid;
+
+    const double pitch = DISC_PITCH[MOVED_DISCS[move]];
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
+    // The listener hears the source to its right: 0.054 of full scale on the
+    // left and 0.078 on the right, as through OpenAL Soft's wave writer.
+    const std::size_t end = grid + 5'500;
+    EXPECT_NEAR(peak_of(stereo->left, grid, end), 0.054, 0.003) << "move " << move + 1;
+    EXPECT_NEAR(peak_of(stereo->right, grid, end), 0.078, 0.003) << "move " << move + 1;
+  }
+}
+
+struct FormatCase {
+  std::string extension;
+  int container;  // libsndfile's major format
+  bool lossless;
+};
+
+class RenderFormat : public Render, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(RenderFormat, ReadsBackWithTheRunsLengthAndItsTones) {
+  const FormatCase& format = GetParam();
+  const std::string file = folder_.file("two." + format.extension);
+  const auto result = render(file, "2");
+  if (result.exit_status == 64 && format.extension == "mp3") {
+    GTEST_SKIP() << "this libsndfile cannot write MP3: " << result.err;
+  }
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"two." + format.extension});
+
+  const auto stereo = read_stereo(file);
+  ASSERT_TRUE(stereo) << file;
+  EXPECT_EQ(stereo->format & SF_FORMAT_TYPEMASK, format.container) << std::hex << stereo->format;
+  EXPECT_EQ(stereo->rate, 44'100);
+  // A lossy encoder's delay and padding make its file a frame or two longer.
+  const auto frames = static_cast<double>(stereo->left.size());
+  EXPECT_NEAR(frames, static_cast<double>(frames_of_moves(3)), format.lossless ? 0.0 : 2'500.0);
+
+  const auto tones = find_tones(read_recording(file));
+  ASSERT_EQ(tones.size(), 3U);
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    const double pitch = DISC_PITCH[MOVED_DISCS[move]];
+    // A lossy encoder's noise about the zero crossings blurs the pitch a little.
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * (format.lossless ? 0.01 : 0.05)) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.004) << "move " << move + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderFormat,
+                         ::testing::Values(FormatCase{"wav", SF_FORMAT_WAV, true},
+                                           FormatCase{"WAV", SF_FORMAT_WAV, true},
+                                           FormatCase{"flac", SF_FORMAT_FLAC, true},
+                                           FormatCase{"ogg", SF_FORMAT_OGG, false},
+                                           FormatCase{"mp3", SF_FORMAT_MPEG, false}),
+                         [](const auto& test) { return readable_name(test.param.extension); });
+
+TEST_F(Render, RefusesAnExtensionItCannotWriteBeforeTouchingAudioOrFiles) {
+  folder_.write("run.xyz", "earlier");
+  const auto result = render(folder_.file("run.xyz"), "2");
+  EXPECT_EQ(result.exit_status, 64);
+  EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
+  EXPECT_NE(result.err.find("\"" + folder_.file("run.xyz") + "\""), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(".wav"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(".flac"), std::string::npos) << result.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"run.xyz"});
+  EXPECT_EQ(read_file(folder_.file("run.xyz")), "earlier");
+}
+
+// The frames that a render stopped at some point has: the run's clock stops
+// at the end of a tone or of its gap, or where the run began.
+bool ends_at_a_wait(std::size_t frames) {
+  for (std::uint64_t move = 0; frame_at(166 * move) <= frames; ++move) {
+    if (frames == frame_at(166 * move) || frames == frame_at(166 * move + 125)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct StopCase {
+  std::string name;
+  int signal;  // SIGPIPE: the test closes its end of standard output
+};
+
+class RenderStop : public Render, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(RenderStop, LeavesAWholeFileOfWhatWasRenderedAndEndsByTheSignal) {
+  const std::string file = folder_.file("long.wav");
+  folder_.write("long.wav", "earlier");
+  RunningProcess program(HANOI_PROGRAM, render_options(file, "16"));
+  ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
+  if (GetParam().signal == SIGPIPE) {
+    program.close_stdout();
+  } else {
+    program.send(GetParam().signal);
+  }
+  const auto result = program.finish();
+  EXPECT_EQ(result.signal, GetParam().signal) << "status " << result.exit_status << "\n" << result.err;
+
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"long.wav"});
+  EXPECT_EQ(wave_header_fault(file), std::nullopt);
+  const auto stereo = read_stereo(file);
+  ASSERT_TRUE(stereo);
+  EXPECT_GT(stereo->left.size(), frames_of_moves(18));
+  EXPECT_TRUE(ends_at_a_wait(stereo->left.size())) << stereo->left.size() << " frames";
+  if (GetParam().signal != SIGPIPE) {
+    // Every move line printed has its tone begun in the file, and no more.
+    const std::size_t moves = split_lines(result.out).size() - 1;
+    EXPECT_GT(stereo->left.size(), frames_of_moves(moves - 1)) << moves << " moves";
+    EXPECT_LE(stereo->left.size(), frames_of_moves(moves)) << moves << " moves";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderStop,
+                         ::testing::Values(StopCase{"Sigint", SIGINT}, StopCase{"Sigterm", SIGTERM},
+                                           StopCase{"Sighup", SIGHUP}, StopCase{"ClosedPipe", SIGPIPE}),
+                         [](const auto& test) { return test.param.name; });
+
+// A file system of its own, mounted on a folder of the test's while it lives,
+// where the test may mount one: as root.
+class Mount {
+ public:
+  Mount(const std::string& folder, const std::string& options) : folder_(folder) {
+    std::filesystem::create_directory(folder);
+    if (geteuid() != 0) {
+      refusal_ = "the tests do not run as root";
+    } else if (mount("hanoi-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      refusal_ = std::strerror(errno);
+    }
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  ~Mount() {
+    if (!refusal_) {
+      umount(folder_.c_str());
+    }
+  }
+
+  // Why the file system could not be mounted, if it could not.
+  const std::optional<std::string>& refusal() const { return refusal_; }
+  // Makes it read-only from now on.
+  [[nodiscard]] bool make_read_only() const {
+    return mount("hanoi-test", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string folder_;
+  std::optional<std::string> refusal_;
+};
+
+// What each failure to write must leave: a message naming the file and the
+// reason, no temporary file, and the earlier file as it was.
+void expect_failed_render(const ProcessResult& result, const std::string& folder, const std::string& file,
+                          const std::string& reason) {
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("hanoi: cannot write \"" + file + "\": "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+  EXPECT_EQ(files_in(folder), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(read_file(file), "earlier");
+}
+
+TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
+  const std::string folder = folder_.file("read-only");
+  const Mount mounted(folder, "size=1m,mode=0755");
+  if (mounted.refusal()) {
+    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+  }
+  folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
+  ASSERT_TRUE(mounted.make_read_only()) << std::strerror(errno);
+  const auto result = render(folder + "/run.wav", "2");
+  expect_failed_render(result, folder, folder + "/run.wav", std::strerror(EROFS));
+  EXPECT_EQ(result.out.find("Moving"), std::string::npos) << "the file comes before the first move";
+}
+
+TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
+  const std::string folder = folder_.file("small");
+  const Mount mounted(folder, "size=64k,mode=0755");
+  if (mounted.refusal()) {
+    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+  }
+  folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
+  // 63 moves, 10 s of sound, 1.8 MB: far more than the disk holds.
+  const auto result = render(folder + "/run.wav", "6");
+  expect_failed_render(result, folder, folder + "/run.wav", std::strerror(ENOSPC));
+  // The run ends at the failure rather than carrying on without its file.
+  EXPECT_LT(split_lines(result.out).size(), 64U);
+}
+
+TEST_F(Render, AToneThatFailsEndsTheRenderWithoutItsFile) {
+  const std::string file = folder_.file("run.wav");
+  folder_.write("run.wav", "earlier");
+  FakeOptions options;
+  options.options = {"--render", file};
+  options.settings = {{"AL_ERROR", fault_setting({"alGenSources", 2, 0xA004})}};
+  const auto run = run_on_fake("2", options);
+  EXPECT_EQ(run.process.exit_status, 2) << run.process.err;
+  const auto lines = split_lines(run.process.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Failed to play sound: MURVO ERROR: AL Invalid Operation");
+  EXPECT_NE(run.process.err.find("hanoi: cannot write \"" + file + "\": "), std::string::npos) << run.process.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(read_file(file), "earlier");
+}
+
+}  // namespace
+}  // namespace hanoi::testing
