@@ -71,7 +71,7 @@ void ProgressLine::show(std::uint64_t rendered_ms) {
   // The moves whose tone has begun, and the time left at the pace so far.
   const std::uint64_t move = std::min(moves_, (rendered_ms + move_ms_ - 1) / move_ms_);
   const double total_ms = static_cast<double>(moves_) * static_cast<double>(move_ms_);
-  const double done_ms = static_cast<double>(rendered_ms);
+  const auto done_ms = static_cast<double>(rendered_ms);
   const auto elapsed = std::chrono::duration<double, std::milli>(now - started_).count();
   const auto left_ms = static_cast<std::uint64_t>(elapsed * std::max(total_ms - done_ms, 0.0) / done_ms);
   const std::string line = "hanoi: move " + std::to_string(move) + " of " + std::to_string(moves_) + ", " +

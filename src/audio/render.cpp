@@ -31,7 +31,7 @@ template <typename Sample>
 std::expected<void, AudioError> Render::render_into(std::vector<Sample>& block, std::uint64_t frames) {
   const AudioContext::Record& record = loopback_.record();
   while (frames > 0) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, BLOCK_FRAMES));
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, BLOCK_FRAMES));
     record.render_samples()(record.device(), block.data(), static_cast<ALCsizei>(count));
     if (auto written = file_.write(block.data(), count); !written) {
       return written;

@@ -27,6 +27,7 @@ namespace hanoi {
 // the descriptor of its safely created temporary name where there is one; on
 // Windows, whose library need not share the program's C runtime and so its
 // descriptors, by the name.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): a table that only a macro can walk
 #ifdef _WIN32
 #define HANOI_SNDFILE_OPEN(X) X(sf_open)
 #else
@@ -41,8 +42,10 @@ namespace hanoi {
   X(sf_error_number) \
   X(sf_close) \
   HANOI_SNDFILE_OPEN(X)
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 struct SoundLibrary::Loaded {
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage,bugprone-macro-parentheses): a member declared by its name
 #define HANOI_SNDFILE_ADDRESS(name) decltype(&::name) name = nullptr;
   HANOI_SNDFILE_API(HANOI_SNDFILE_ADDRESS)
 #undef HANOI_SNDFILE_ADDRESS
@@ -139,6 +142,7 @@ std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
   }
   auto loaded = std::make_shared<Loaded>();
   std::optional<AudioError> missing;
+  // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it expands the table, which only a macro can walk
 #define HANOI_SNDFILE_LOOK_UP(name) look_up(*library, #name, loaded->name, missing);
   HANOI_SNDFILE_API(HANOI_SNDFILE_LOOK_UP)
 #undef HANOI_SNDFILE_LOOK_UP
@@ -165,6 +169,7 @@ std::expected<SNDFILE*, AudioError> open_temporary(const Loaded& sndfile, std::s
 
 std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
   auto loaded = std::make_shared<Loaded>();
+  // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it expands the table, which only a macro can walk
 #define HANOI_SNDFILE_LINK(name) loaded->name = &::name;
   HANOI_SNDFILE_API(HANOI_SNDFILE_LINK)
 #undef HANOI_SNDFILE_LINK

@@ -249,12 +249,13 @@ TEST_P(RenderStop, LeavesAWholeFileOfWhatWasRenderedAndEndsByTheSignal) {
   EXPECT_EQ(wave_header_fault(file), std::nullopt);
   const auto stereo = read_stereo(file);
   ASSERT_TRUE(stereo);
-  EXPECT_GT(stereo->left.size(), frames_of_moves(18));
+  EXPECT_GE(stereo->left.size(), frames_of_moves(18));
   EXPECT_TRUE(ends_at_a_wait(stereo->left.size())) << stereo->left.size() << " frames";
   if (GetParam().signal != SIGPIPE) {
-    // Every move line printed has its tone begun in the file, and no more.
+    // The moves before the last line printed are in the file, and the last
+    // one's tone at most: the stop may have come before it began.
     const std::size_t moves = split_lines(result.out).size() - 1;
-    EXPECT_GT(stereo->left.size(), frames_of_moves(moves - 1)) << moves << " moves";
+    EXPECT_GE(stereo->left.size(), frames_of_moves(moves - 1)) << moves << " moves";
     EXPECT_LE(stereo->left.size(), frames_of_moves(moves)) << moves << " moves";
   }
 }
