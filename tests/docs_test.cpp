@@ -3,7 +3,8 @@
 // the program really prints in one of the runs of PROGRAM_RUNS, or what the
 // run command says (its scripts' `say` lines); and every transcript in the
 // README ("$ hanoi ..." and the lines after it) is what that command prints. A
-// quote that is not says so at its file and line.
+// quote that is not says so at its file and line. The other way round, a
+// section of the manual page that the program names is there.
 //
 // Quotes are read as a reader sees them, whatever the line breaks of the
 // source: code spans, "double quotes" and plain code blocks of the README;
@@ -422,6 +423,27 @@ TEST(Docs, TheManualPageQuotesWhatTheProgramPrints) {
   const auto quotes = read_manual_page(MANUAL_PAGE);
   ASSERT_FALSE(quotes.empty()) << "no quotes read from " << MANUAL_PAGE;
   expect_quotes_what_the_program_prints(quotes);
+}
+
+// The other way round: a section of the manual page that the program names,
+// as its hint for a missing sound card does, is there by that name.
+TEST(Docs, TheManualPageHasTheSectionsThatTheProgramNames) {
+  static const std::regex NAMED_SECTION(R"re("([^"]+)" in hanoi\(1\))re");
+  std::vector<std::string> headings;
+  for (const std::string& line : split_lines(read_file(MANUAL_PAGE))) {
+    if (line.starts_with(".SH ") || line.starts_with(".SS ")) {
+      headings.push_back(collapsed(replace_all(line.substr(4), "\"", "")));
+    }
+  }
+  for (const std::string& text : program_texts()) {
+    for (auto named = std::sregex_iterator(text.begin(), text.end(), NAMED_SECTION);
+         named != std::sregex_iterator(); ++named) {
+      const std::string section = (*named)[1];
+      EXPECT_NE(std::ranges::find(headings, section), headings.end())
+          << "the program names the section \"" << section << "\" of " << MANUAL_PAGE << ", which has none by that name: "
+          << text;
+    }
+  }
 }
 
 // Line by line, the device's name excepted, since it is the machine's.
