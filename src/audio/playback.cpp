@@ -73,10 +73,17 @@ std::expected<std::unique_ptr<AudioSource>, AudioError> create_source(const Audi
   ALuint name = 0;
   make_current(context);
   context.record().api().alGenSources(1, &name);
+  // The test after it also reports an error left by the tone before, whose
+  // calls are not tested; the source that came all the same is deleted again.
+  auto source = name != 0 ? std::make_unique<AudioSource>(context, name) : nullptr;
   if (auto tested = context.record().openal().test_al_error(); !tested) {
     return std::unexpected(std::move(tested.error()));
   }
-  return std::make_unique<AudioSource>(context, name);
+  // 0 names no source: a library that gives it has made none.
+  if (!source) {
+    return std::unexpected(AudioError{AudioErrorKind::NullResult});
+  }
+  return source;
 }
 
 // Takes the block over and frees it once OpenAL holds its copy.

@@ -277,8 +277,12 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   const int source_fault = fault_of("alGenSources");
   Calls calls{now,
               logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})", source_fault)};
-  if (const int reported = pending != 0 ? pending : source_fault; reported != 0) {
-    return calls + Calls{"alGetError() = " + code_text(reported)};
+  if (source_fault != 0) {
+    return calls + Calls{"alGetError() = " + code_text(source_fault)};
+  }
+  // An error left by the tone before: the source that came all the same goes.
+  if (pending != 0) {
+    return calls + Calls{"alGetError() = " + code_text(pending), now, source_deleted};
   }
   const int buffer_fault = fault_of("alGenBuffers");
   calls = calls + Calls{"alGetError() = 0", now,
