@@ -1,25 +1,31 @@
 // Standard output of the run: the move lines, the device lines and the failure
-// line. Every line is out, up to its line feed, before the call returns.
+// line. Every line is out, up to its line feed, before the call returns, and
+// none is written once a stop has been requested (stop.hpp).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace hanoi {
 
-// Sets standard output up for the run's lines before anything is written: on
-// Windows it is put in binary mode, so that every line ends in a single line
-// feed there too rather than in a carriage return and a line feed.
-void set_up_output();
+// Sets the standard streams up before anything else is done: one that is
+// closed is opened on the null device, so that no file the program opens
+// later takes its number (and an error message lands in it). On Windows
+// standard output is put in binary mode, so that every line ends in a single
+// line feed there too rather than in a carriage return and a line feed.
+void set_up_standard_streams();
 
-// Writes `text` and a line feed to standard output and flushes it, so that the
-// line is out before anything that follows it. A run whose lines cannot
-// be written has nothing left to do, so when the line does not get out this
-// reports why on standard error and ends the process with EXIT_FAILED; but a
-// pipe whose reader has gone leaves a stop request (stop.hpp) instead.
-void print_line(std::string_view text);
+// What became of a line.
+enum class Written : std::uint8_t {
+  Out,      // the whole line is out
+  Stopped,  // a stop request came first, or during a write that it woke; it
+            // may have cut the line short
+  Failed,   // standard output cannot be written; the reason is on standard error
+};
 
-// Flushes standard output and ends the process at once with `status`,
-// leaving every open resource to the operating system.
-[[noreturn]] void exit_now(int status);
+// Writes `text` and a line feed to standard output, so that the line is out
+// before anything that follows it. A pipe whose reader has gone is a stop
+// request, unless SIGPIPE was ignored from the start.
+[[nodiscard]] Written print_line(std::string_view text);
 
 }  // namespace hanoi

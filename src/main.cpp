@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,13 +113,22 @@ void report_audio_failure(const hanoi::AudioError& error) {
   }
 }
 
-// Ends the process by a stop request that came during the set-up, or
-// reports why the audio output could not be opened.
-int fail_to_open(const hanoi::AudioError& error) {
-  if (const auto request = hanoi::take_stop_request()) {
-    hanoi::end_by(*request);
+// A writer of the device lines to standard output that notes in `listing`
+// how the last one went, and refuses the rest once one did not get out.
+hanoi::DeviceLineWriter device_line_writer(hanoi::Written& listing) {
+  return [&listing](std::string_view line) {
+    listing = hanoi::print_line(line);
+    return listing == hanoi::Written::Out;
+  };
+}
+
+// Reports why the audio output could not be opened, unless a device line
+// that did not get out has said so already, or a stop request cancelled the
+// set-up.
+int fail_to_open(const hanoi::AudioError& error, hanoi::Written listing) {
+  if (listing == hanoi::Written::Out && !hanoi::stop_requested()) {
+    report_audio_failure(error);
   }
-  report_audio_failure(error);
   return hanoi::EXIT_FAILED;
 }
 
@@ -128,33 +138,40 @@ hanoi::RunOutcome make_moves(const hanoi::AudioContext& audio, hanoi::RunClock& 
   return puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
 }
 
+// The status that a live run ends the process with, once its output is
+// released.
+int status_of(hanoi::RunOutcome outcome) {
+  switch (outcome) {
+    case hanoi::RunOutcome::Complete:
+    case hanoi::RunOutcome::Stopped: return hanoi::EXIT_COMPLETE;
+    case hanoi::RunOutcome::ToneFailed: return hanoi::EXIT_TONE_FAILED;
+    case hanoi::RunOutcome::OutputFailed: return hanoi::EXIT_FAILED;
+  }
+  return hanoi::EXIT_FAILED;
+}
+
+// The status of a line that is all the program writes: --help, --version.
+int status_of(hanoi::Written written) {
+  return written == hanoi::Written::Failed ? hanoi::EXIT_FAILED : hanoi::EXIT_COMPLETE;
+}
+
 // The start sequence of a live run, from the settled count to the released
-// output. A stop request ends it early; the output is released all the same,
-// and only then does the request end the process.
+// output, which is released as `audio` goes, on every way out. A stop
+// request ends the run early, and end() then ends the process by it.
 int play(std::uint32_t disc_count) {
-  hanoi::hold_stop_requests();
-  std::optional<hanoi::StopRequest> stop;
-  {
-    const auto audio = hanoi::open_audio();
-    if (!audio) {
-      return fail_to_open(audio.error());
-    }
-    hanoi::wake_on_time();
-    hanoi::RunClock clock;
-    const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
-    if (outcome == hanoi::RunOutcome::ToneFailed) {
-      // As a failed tone always has: the output is left to the system.
-      hanoi::exit_now(hanoi::EXIT_TONE_FAILED);
-    }
-    if (outcome == hanoi::RunOutcome::Complete) {
-      hanoi::wait_for_play_out(*audio);
-    }
-    stop = hanoi::take_stop_request();
+  hanoi::Written listing = hanoi::Written::Out;
+  const auto audio = hanoi::open_audio(device_line_writer(listing));
+  if (!audio) {
+    return fail_to_open(audio.error(), listing);
   }
-  if (stop) {
-    hanoi::end_by(*stop);
+  hanoi::wake_on_time();
+  hanoi::RunClock clock;
+  const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
+  if (outcome == hanoi::RunOutcome::Complete) {
+    hanoi::wait_for_play_out(*audio);
   }
-  return hanoi::EXIT_COMPLETE;
+  hanoi::begin_release();
+  return status_of(outcome);
 }
 
 void report_file_failure(const std::string& path, std::string_view reason) {
@@ -194,13 +211,24 @@ std::uint64_t run_frames(std::uint64_t moves) {
   return moves > MOST_MOVES ? UINT64_MAX : hanoi::frame_at(moves * hanoi::MOVE_MS);
 }
 
+// Completes the render's file, unless its frames could not all be written;
+// why not, where not.
+std::optional<hanoi::AudioError> complete(hanoi::Render& render) {
+  if (render.failure()) {
+    return render.failure();
+  }
+  if (auto finished = render.finish(); !finished) {
+    return std::move(finished.error());
+  }
+  return std::nullopt;
+}
+
 // The start sequence of a render into `path`: the same run as a live one, on
 // a loopback device whose mix goes into the file. The file's format is
 // settled first, before any audio or file is touched. The file is complete
 // and in place at the end of the run and after a stop request; when the run
 // fails, it is not, and an earlier file at `path` stays as it was.
 int render(const std::string& path, std::uint32_t disc_count) {
-  hanoi::hold_stop_requests();
   const auto library = hanoi::SoundLibrary::load();
   if (!library) {
     return report_missing_sound_library(library.error());
@@ -210,13 +238,13 @@ int render(const std::string& path, std::uint32_t disc_count) {
   if (!format) {
     return report_unwritable_format(path, library->writable_extensions());
   }
-  std::optional<hanoi::StopRequest> stop;
   std::optional<hanoi::AudioError> failure;
   int status = hanoi::EXIT_COMPLETE;
   {
-    const auto audio = hanoi::open_loopback_audio(format->samples);
+    hanoi::Written listing = hanoi::Written::Out;
+    const auto audio = hanoi::open_loopback_audio(device_line_writer(listing), format->samples);
     if (!audio) {
-      return fail_to_open(audio.error());
+      return fail_to_open(audio.error(), listing);
     }
     auto file = library->create(path, *format);
     if (!file) {
@@ -225,14 +253,14 @@ int render(const std::string& path, std::uint32_t disc_count) {
     }
     hanoi::Render render(*audio, format->samples, std::move(*file), moves, hanoi::MOVE_MS);
     hanoi::RunClock clock(render);
-    if (make_moves(*audio, clock, disc_count) == hanoi::RunOutcome::ToneFailed) {
-      status = hanoi::EXIT_TONE_FAILED;
-    } else if (render.failure()) {
-      failure = render.failure();
-    } else if (auto finished = render.finish(); !finished) {
-      failure = std::move(finished.error());
+    const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
+    // Completing the file belongs to the release, and has its time.
+    hanoi::begin_release();
+    status = status_of(outcome);
+    // A tone or a line that failed leaves the file out.
+    if (status == hanoi::EXIT_COMPLETE) {
+      failure = complete(render);
     }
-    stop = hanoi::take_stop_request();
   }
   if (status == hanoi::EXIT_TONE_FAILED) {
     report_file_failure(path, "a tone could not be played (see the last line of standard output)");
@@ -241,30 +269,24 @@ int render(const std::string& path, std::uint32_t disc_count) {
     report_file_failure(path, failure->text());
     status = hanoi::EXIT_FAILED;
   }
-  if (stop) {
-    hanoi::end_by(*stop);
-  }
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  hanoi::set_up_output();
-  const std::string_view first = argc > 1 ? argv[1] : "";
+// What the command line asks for, done, and the status it ends with.
+int act_on(std::span<char*> arguments) {
+  const auto argc = arguments.size();
+  const std::string_view first = argc > 1 ? arguments[1] : "";
   if (first == "--help" || first == "-h") {
-    hanoi::print_line(HELP);
-    return hanoi::EXIT_COMPLETE;
+    return status_of(hanoi::print_line(HELP));
   }
   if (first == "--version") {
-    hanoi::print_line("hanoi " HANOI_VERSION);
-    return hanoi::EXIT_COMPLETE;
+    return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
   }
   // --render FILE or --render=FILE, before the count.
   std::optional<std::string> render_path;
-  int count_index = 1;
+  std::size_t count_index = 1;
   if (first == "--render" || first.starts_with("--render=")) {
-    render_path = first == "--render" ? (argc > 2 ? argv[2] : "") : std::string(first.substr(9));
+    render_path = first == "--render" ? (argc > 2 ? arguments[2] : "") : std::string(first.substr(9));
     count_index = first == "--render" ? 3 : 2;
     if (render_path->empty()) {
       std::fprintf(stderr, "hanoi: --render needs the name of the file to write\n%s", USAGE_LINE);
@@ -272,15 +294,32 @@ int main(int argc, char* argv[]) {
     }
   }
   const auto disc_count =
-      argc > count_index ? hanoi::parse_disc_count(argv[count_index]) : hanoi::DEFAULT_DISC_COUNT;
+      argc > count_index ? hanoi::parse_disc_count(arguments[count_index]) : hanoi::DEFAULT_DISC_COUNT;
   if (!disc_count) {
-    report_bad_argument(argv[count_index]);
+    report_bad_argument(arguments[count_index]);
     return hanoi::EXIT_USAGE;
   }
+  return render_path ? render(*render_path, *disc_count) : play(*disc_count);
+}
+
+// Every end of the process but the stop thread's goes through here: a stop
+// request that has come ends it by its signal, whatever else happened.
+int end(int status) {
+  if (const auto request = hanoi::stop_request()) {
+    hanoi::end_by(*request);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  hanoi::set_up_standard_streams();
   try {
-    return render_path ? render(*render_path, *disc_count) : play(*disc_count);
+    hanoi::start_taking_stop_requests();
+    return end(act_on(std::span(argv, static_cast<std::size_t>(argc))));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "hanoi: %s\n", error.what());
-    return hanoi::EXIT_FAILED;
+    return end(hanoi::EXIT_FAILED);
   }
 }

@@ -12,6 +12,16 @@ namespace hanoi {
 
 namespace {
 
+// How a line that did not get out ends the run; nothing for one that did.
+std::optional<RunOutcome> end_of(Written written) {
+  switch (written) {
+    case Written::Out: return std::nullopt;
+    case Written::Stopped: return RunOutcome::Stopped;
+    case Written::Failed: return RunOutcome::OutputFailed;
+  }
+  return RunOutcome::OutputFailed;
+}
+
 // Prints the move, then sounds it; Stopped, doing neither, when the clock says
 // to end the run first.
 std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line) {
@@ -19,15 +29,11 @@ std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, Move
   if (run.clock.must_end()) {
     return RunOutcome::Stopped;
   }
-  print_line(format_move_line(line, move));
-  // A line that went into a closed pipe: no tone for it either.
-  if (run.clock.must_end()) {
-    return RunOutcome::Stopped;
+  // A line that did not get out, as into a closed pipe: no tone for it.
+  if (const auto ended = end_of(print_line(format_move_line(line, move)))) {
+    return ended;
   }
-  if (!run.sound_move(note_frequency(move.disc), TONE_MS)) {
-    return RunOutcome::ToneFailed;
-  }
-  return std::nullopt;
+  return run.sound_move(note_frequency(move.disc), TONE_MS);
 }
 
 }  // namespace
@@ -53,14 +59,14 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uin
   return clock.must_end() ? RunOutcome::Stopped : RunOutcome::Complete;
 }
 
-bool PuzzleRun::sound_move(float frequency, std::uint32_t duration) const {
+std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, std::uint32_t duration) const {
   const auto played = play_tone(audio, clock, frequency, duration);
-  if (!played) {
-    std::string failure = "Failed to play sound: ";
-    failure += played.error().text();
-    print_line(failure);
+  if (played) {
+    return std::nullopt;
   }
-  return played.has_value();
+  std::string failure = "Failed to play sound: ";
+  failure += played.error().text();
+  return end_of(print_line(failure)).value_or(RunOutcome::ToneFailed);
 }
 
 }  // namespace hanoi

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "audio/audio_context.hpp"
 #include "audio/run_clock.hpp"
@@ -12,9 +13,11 @@ namespace hanoi {
 
 // How the moves of a run came to an end.
 enum class RunOutcome : std::uint8_t {
-  Complete,    // every move was made
-  Stopped,     // the run's clock said to end it (RunClock::must_end)
-  ToneFailed,  // a tone could not start; the failure line is out
+  Complete,      // every move was made
+  Stopped,       // the run's clock said to end it (RunClock::must_end), or a
+                 // stop request came during a line
+  ToneFailed,    // a tone could not start; the failure line is out
+  OutputFailed,  // a line could not be written; the reason is on standard error
 };
 
 struct PuzzleRun {
@@ -29,15 +32,16 @@ struct PuzzleRun {
 
   // Moves a tower of `count` discs, sizes `smallest` to `largest`, from peg
   // `from` to peg `to`: every move is printed, then sounded, before the next
-  // one is worked out. Returns early when the clock says to end the run or a
-  // tone fails. Throws std::invalid_argument unless `largest` - `smallest` + 1
+  // one is worked out. Returns early when the clock says to end the run, a
+  // line does not get out or a tone fails. Throws std::invalid_argument unless `largest` - `smallest` + 1
   // = `count`, counted in 32 bits as a tower of 0 discs from disc 1 has it.
   [[nodiscard]] RunOutcome move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
                                       std::uint32_t largest) const;
 
   // Plays the tone of one move and waits for it and its gap. A tone that
-  // cannot start writes the failure line and gives false.
-  [[nodiscard]] bool sound_move(float frequency, std::uint32_t duration) const;
+  // cannot start writes the failure line and ends the run: ToneFailed, or as
+  // the line's own end has it when that line does not get out.
+  [[nodiscard]] std::optional<RunOutcome> sound_move(float frequency, std::uint32_t duration) const;
 };
 
 }  // namespace hanoi

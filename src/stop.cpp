@@ -7,68 +7,125 @@
 #include <csignal>
 #else
 // POSIX's own headers, for what their C++ counterparts need not declare:
-// sigtimedwait, pthread_sigmask, timespec.
+// sigtimedwait, pthread_sigmask, ppoll, timespec.
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
-#include <time.h>    // NOLINT(modernize-deprecated-headers)
+#include <sys/eventfd.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers)
+#include <unistd.h>
+
+#include <thread>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
 #endif
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
+#include <span>
+#include <system_error>
 
 namespace hanoi {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
 
 #ifdef _WIN32
 
 namespace {
 
-// Set by the console's control handler, which runs on a thread of the
-// system's, and waited for by the sleeps. The one piece of state the program
-// keeps outside its objects: the handler has no other way to reach them.
-HANDLE stop_event() {
-  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  return event;
+// What the console's control handler, which runs on a thread of the system's,
+// shares with the main thread: the one piece of state the program keeps
+// outside its objects, as the handler has no other way to reach them.
+struct StopState {
+  HANDLE stopped = nullptr;      // set by the first request
+  HANDLE answered = nullptr;     // set as the release begins
+  HANDLE main_thread = nullptr;  // whose blocked write the request cancels
+  std::atomic<bool> taken{false};
+};
+
+StopState& shared() {
+  static StopState state;
+  return state;
 }
+
+DWORD milliseconds_of(std::chrono::milliseconds duration) { return static_cast<DWORD>(duration.count()); }
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
-  SetEvent(stop_event());
-  if (event == CTRL_CLOSE_EVENT) {
-    // The system ends the process as soon as this returns (or 5 s after the
-    // event at the latest), so it waits for the main thread to end it.
-    Sleep(INFINITE);
+  StopState& state = shared();
+  if (!state.taken.exchange(true)) {
+    const auto signalled = Clock::now();
+    SetEvent(state.stopped);
+    CancelSynchronousIo(state.main_thread);
+    if (WaitForSingleObject(state.answered, milliseconds_of(STOP_ANSWER_TIME)) != WAIT_OBJECT_0) {
+      end_by(StopRequest{SIGINT});
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(signalled + STOP_RELEASE_TIME - Clock::now());
+    if (left.count() > 0) {
+      Sleep(milliseconds_of(left));
+    }
+    end_by(StopRequest{SIGINT});
   }
+  // A later event: the first one's deadlines end the process. Returning would
+  // let the system end it at once after a close event.
+  Sleep(INFINITE);
   return TRUE;
+}
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }
 
 }  // namespace
 
-void hold_stop_requests() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void start_taking_stop_requests() {
+  StopState& state = shared();
+  state.stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  state.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (state.stopped == nullptr || state.answered == nullptr) {
+    fail("cannot make the stop's events");
+  }
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.main_thread, 0,
+                       FALSE, DUPLICATE_SAME_ACCESS)) {
+    fail("cannot name the main thread");
+  }
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
 void wake_on_time() { timeBeginPeriod(1); }
 
 bool sleep_unless_stopped(std::uint32_t milliseconds) {
-  return WaitForSingleObject(stop_event(), milliseconds) == WAIT_TIMEOUT;
+  return WaitForSingleObject(shared().stopped, milliseconds) == WAIT_TIMEOUT;
 }
 
-bool stop_requested() { return WaitForSingleObject(stop_event(), 0) == WAIT_OBJECT_0; }
+bool stop_requested() { return shared().taken.load(); }
 
-std::optional<StopRequest> take_stop_request() {
+void begin_release() {
+  if (shared().answered != nullptr) {
+    SetEvent(shared().answered);
+  }
+}
+
+std::optional<StopRequest> stop_request() {
   if (!stop_requested()) {
     return std::nullopt;
   }
-  SetConsoleCtrlHandler(on_console_event, FALSE);
   return StopRequest{SIGINT};
 }
 
-void end_by(StopRequest /*request*/) { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }
+void end_by(StopRequest /*request*/) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  std::_Exit(EXIT_FAILURE);
+}
 
 #else
 
@@ -76,18 +133,19 @@ namespace {
 
 constexpr std::array<int, 4> STOP_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The stop signals that this thread holds back.
-sigset_t held_signals() {
-  sigset_t blocked;
-  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int number : STOP_SIGNALS) {
-    if (sigismember(&blocked, number) == 1) {
-      sigaddset(&held, number);
-    }
-  }
-  return held;
+// What the stop thread shares with the main thread. Process-wide, as the
+// signals are, and with nothing to destroy, so that it outlasts every thread
+// while the process ends.
+struct StopState {
+  sigset_t taken{};  // the stop signals, but those that were ignored at the start
+  int wake = -1;   // an eventfd, readable from the first request on
+  std::atomic<int> first{0};
+  std::atomic<bool> answered{false};
+};
+
+StopState& shared() {
+  static StopState state;
+  return state;
 }
 
 bool is_ignored(int number) {
@@ -100,17 +158,65 @@ timespec as_timespec(std::chrono::nanoseconds duration) {
   return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
 }
 
-}  // namespace
+// Takes the stop signals until `deadline`: each one that comes now only
+// repeats the request under way.
+void take_signals_until(const sigset_t& taken, Clock::time_point deadline) {
+  for (auto left = deadline - Clock::now(); left.count() > 0; left = deadline - Clock::now()) {
+    const timespec timeout = as_timespec(left);
+    static_cast<void>(sigtimedwait(&taken, nullptr, &timeout));
+  }
+}
 
-void hold_stop_requests() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int number : STOP_SIGNALS) {
-    if (!is_ignored(number)) {
-      sigaddset(&held, number);
+int take_first_signal(const sigset_t& taken) {
+  for (;;) {
+    const int number = sigwaitinfo(&taken, nullptr);
+    if (number > 0) {
+      return number;
     }
   }
-  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
+// The stop thread: records the first request, wakes the main thread, and ends
+// the process by the request's signal once the main thread has not answered
+// in time, or its release has taken too long.
+void take_stop_signals() {
+  StopState& state = shared();
+  const int first = take_first_signal(state.taken);
+  const auto signalled = Clock::now();
+  state.first.store(first);
+  const std::uint64_t one = 1;
+  // Should the wake-up fail, the answer's deadline still ends the process.
+  [[maybe_unused]] const ssize_t woken = write(state.wake, &one, sizeof one);
+  take_signals_until(state.taken, signalled + STOP_ANSWER_TIME);
+  if (!state.answered.load()) {
+    end_by(StopRequest{first});
+  }
+  take_signals_until(state.taken, signalled + STOP_RELEASE_TIME);
+  end_by(StopRequest{first});
+}
+
+// Waits for the first of `fds` to be ready, the stop's wake-up among them,
+// until `timeout` passes (null: for as long as it takes).
+int wait_for(std::span<pollfd> fds, const timespec* timeout) {
+  return ppoll(fds.data(), fds.size(), timeout, nullptr);
+}
+
+}  // namespace
+
+void start_taking_stop_requests() {
+  StopState& state = shared();
+  sigemptyset(&state.taken);
+  for (const int number : STOP_SIGNALS) {
+    if (!is_ignored(number)) {
+      sigaddset(&state.taken, number);
+    }
+  }
+  pthread_sigmask(SIG_BLOCK, &state.taken, nullptr);
+  state.wake = eventfd(0, EFD_CLOEXEC);
+  if (state.wake < 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot make the stop's wake-up");
+  }
+  std::thread(take_stop_signals).detach();
 }
 
 void wake_on_time() {
@@ -121,47 +227,62 @@ void wake_on_time() {
 }
 
 bool sleep_unless_stopped(std::uint32_t milliseconds) {
-  const sigset_t held = held_signals();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  // Once at least, so that even a sleep of 0 takes a pending request.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  // Once at least, so that even a sleep of 0 sees a request that came.
   for (std::chrono::nanoseconds left = std::chrono::milliseconds(milliseconds);;) {
+    std::array<pollfd, 1> woken{{{shared().wake, POLLIN, 0}}};
     const timespec timeout = as_timespec(left);
-    const int taken = sigtimedwait(&held, nullptr, &timeout);
+    const int ready = wait_for(woken, &timeout);
     const int error = errno;
-    if (taken > 0) {
-      // Put back for stop_requested and take_stop_request to find.
-      raise(taken);
+    if (ready > 0 || stop_requested()) {
       return false;
     }
-    left = deadline - std::chrono::steady_clock::now();
-    // Woken for nothing (say, by SIGCONT after a stop): sleep the rest.
-    if (error != EINTR || left.count() <= 0) {
+    left = deadline - Clock::now();
+    // Interrupted for nothing (say, by SIGCONT after a stop): sleep the rest.
+    if (ready == 0 || error != EINTR || left.count() <= 0) {
       return true;
     }
   }
 }
 
-bool stop_requested() {
-  const sigset_t held = held_signals();
-  sigset_t pending;
-  sigpending(&pending);
-  for (const int number : STOP_SIGNALS) {
-    if (sigismember(&held, number) == 1 && sigismember(&pending, number) == 1) {
-      return true;
-    }
+bool stop_requested() { return shared().first.load() != 0; }
+
+bool wait_writable_unless_stopped(int fd) {
+  std::array<pollfd, 2> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}}};
+  // An error of the poll itself is left for the write to meet.
+  while (!stop_requested() && wait_for(fds, nullptr) < 0 && errno == EINTR) {
   }
-  return false;
+  return !stop_requested();
 }
 
-std::optional<StopRequest> take_stop_request() {
-  const sigset_t held = held_signals();
+bool take_closed_pipe_as_stop() {
+  StopState& state = shared();
+  if (sigismember(&state.taken, SIGPIPE) != 1) {
+    return false;
+  }
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGPIPE);
+  // The write's SIGPIPE is pending on this thread alone: taken here, it is
+  // sent again to the process, where the stop thread takes it.
   const timespec at_once{0, 0};
-  const int taken = sigtimedwait(&held, nullptr, &at_once);
-  if (taken <= 0) {
+  static_cast<void>(sigtimedwait(&only, nullptr, &at_once));
+  kill(getpid(), SIGPIPE);
+  std::array<pollfd, 1> woken{{{state.wake, POLLIN, 0}}};
+  while (!stop_requested()) {
+    static_cast<void>(wait_for(woken, nullptr));
+  }
+  return true;
+}
+
+void begin_release() { shared().answered.store(true); }
+
+std::optional<StopRequest> stop_request() {
+  const int first = shared().first.load();
+  if (first == 0) {
     return std::nullopt;
   }
-  pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
-  return StopRequest{taken};
+  return StopRequest{first};
 }
 
 void end_by(StopRequest request) {

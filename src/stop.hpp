@@ -1,29 +1,41 @@
-// Stop requests, and the sleeps that they cut short. A user stops a run with
-// Ctrl-C, the system with SIGTERM or SIGHUP, and a pipe whose reader has gone
-// with SIGPIPE; the run then releases what it holds, in order, and ends as
-// the request would have ended it.
+// Stop requests, and the waits and writes that they cut short. A user stops a
+// run with Ctrl-C, the system with SIGTERM or SIGHUP, and a pipe whose reader
+// has gone with SIGPIPE; the run then releases what it holds, in order, and
+// ends as the first request would have ended it.
 //
-// On POSIX systems the requests are the signals themselves: held back from
-// the start, waited for by the sleeps, and left pending until the run takes
-// one, so that no flag or handler of the program's own is needed. On Windows
-// they are the console's Ctrl+C, Ctrl+Break and close events.
+// On POSIX systems the requests are the signals themselves, held back in every
+// thread from the start and taken by a thread of their own, the stop thread,
+// which records the first, wakes the main thread's waits and writes, and keeps
+// two deadlines: a main thread that has not answered the request within
+// STOP_ANSWER_TIME (it is stuck inside OpenAL, say, on a frozen sound server),
+// or whose release has not finished within STOP_RELEASE_TIME of the signal,
+// is ended by the signal where it stands. Later signals change nothing. On
+// Windows the requests are the console's Ctrl+C, Ctrl+Break and close events,
+// taken by the console's control handler with the same deadlines.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 namespace hanoi {
 
+// How long the main thread has to answer a stop request by beginning its
+// release, and how long from the signal the release may take.
+inline constexpr std::chrono::milliseconds STOP_ANSWER_TIME{100};
+inline constexpr std::chrono::milliseconds STOP_RELEASE_TIME{1'000};
+
 struct StopRequest {
   int signal;  // the signal that made it; SIGINT for a Windows console event
 };
 
-// Holds the stop requests back for the functions below, instead of letting
-// them end the process at once. Called before any thread is made, so that
-// OpenAL's threads, which inherit what the main thread holds back, never take
-// one. A signal that was ignored when the program started stays ignored, as
-// it does under nohup.
-void hold_stop_requests();
+// Starts taking stop requests, instead of letting them end the process at
+// once. Called first thing, before any other thread is made, so that every
+// thread made later, OpenAL's among them, inherits the stop signals held back
+// and never takes one. A signal that was ignored when the program started
+// stays ignored, as it does under nohup. Throws std::system_error when the
+// stop thread cannot be made.
+void start_taking_stop_requests();
 
 // Has the calling thread's sleeps end as close to their time as the system
 // allows: Linux lets a sleep run late by the thread's timer slack, 50
@@ -34,15 +46,33 @@ void hold_stop_requests();
 void wake_on_time();
 
 // Sleeps `milliseconds`, unless a stop request comes first or is there
-// already. False when one cut the sleep short; it stays pending.
+// already. False when one cut the sleep short.
 [[nodiscard]] bool sleep_unless_stopped(std::uint32_t milliseconds);
 
-// Whether a stop request is pending.
+// Whether a stop request has come.
 [[nodiscard]] bool stop_requested();
 
-// Takes the pending stop request, if there is one. From then on a second
-// request ends the process at once, as it would without the program's care.
-[[nodiscard]] std::optional<StopRequest> take_stop_request();
+#ifndef _WIN32
+// Waits until the descriptor `fd` can take a write of up to PIPE_BUF bytes
+// without blocking, unless a stop request comes first or is there already.
+// False when one did.
+[[nodiscard]] bool wait_writable_unless_stopped(int fd);
+
+// After a write that failed with EPIPE: whether the closed pipe is a stop
+// request, as it is unless SIGPIPE was ignored from the start. The SIGPIPE
+// that the write raised stays pending on the thread that wrote, out of the
+// stop thread's reach, so this hands it over and returns once a stop request
+// (that one, or an earlier) has been recorded.
+[[nodiscard]] bool take_closed_pipe_as_stop();
+#endif
+
+// Says that the main thread is about to release the output: a stop request
+// that has come, or comes from now on, counts as answered, and the release
+// has until STOP_RELEASE_TIME after its signal.
+void begin_release();
+
+// The stop request that came first, if one has.
+[[nodiscard]] std::optional<StopRequest> stop_request();
 
 // Ends the process as the request would have: by its signal, with the signal's
 // default action, so that a shell sees 128 + its number and a script that ran

@@ -4,10 +4,9 @@
 // first call and at a later one; and the calls it does not test, to show that
 // their errors surface where OpenAL reports them, or nowhere. Every case checks
 // the exact standard output, the message on standard error, the exit status
-// and every call made: so what was made is seen released, on the orderly paths
-// (status 0 and 1) down to the library's unloading with nothing left, and on
-// the failed tone's path (status 2) down to the tone's own source and buffer,
-// after which nothing else is released.
+// and every call made: so what was made is seen released on every path
+// (status 0, 1 and 2), the failed tone's own source and buffer first, down to
+// the library's unloading.
 //
 // Run on its own, the program prints how many cases it tried and passed.
 
@@ -74,7 +73,7 @@ void add_listener_faults(std::vector<FaultCase>& cases) {
 }
 
 // A tone that cannot be made ends the run after its move line with status 2,
-// once the tone has deleted what it made.
+// once the tone has deleted what it made and the output is released.
 void add_tone_faults(std::vector<FaultCase>& cases) {
   for (const char* function : {"alGenSources", "alGenBuffers", "alBufferData"}) {
     for (unsigned call = 1; call <= 2; ++call) {
@@ -82,15 +81,16 @@ void add_tone_faults(std::vector<FaultCase>& cases) {
         const Fault fault{function, call, code};
         cases.push_back({case_name(fault), al_fault(fault), "2",
                          output_of(2, call) + tone_failure(al_error_text(code)), "", 2,
-                         set_up() + tones(1, call - 1) + tone(call, Current::PerThread, fault)});
+                         set_up() + tones(1, call - 1) + tone(call, Current::PerThread, fault) + release()});
       }
     }
   }
 }
 
 // The calls of a tone that the program does not test: an error of the first
-// tone surfaces at the second tone's test, one of the last tone never does.
-// What OpenAL refused to delete is left at the end.
+// tone surfaces at the second tone's test, which deletes the second tone's
+// source again; one of the last tone never surfaces. What OpenAL refused to
+// delete is left at the end.
 void add_untested_faults(std::vector<FaultCase>& cases) {
   const std::map<std::string, std::string> left{
       {"alSourcei", NOTHING_LEFT},
@@ -103,7 +103,8 @@ void add_untested_faults(std::vector<FaultCase>& cases) {
       const Fault first{function, 1, code};
       cases.push_back({case_name(first, "_surfaces"), al_fault(first), "2",
                        output_of(2, 2) + tone_failure(al_error_text(code)), "", 2,
-                       set_up() + tone(1, Current::PerThread, first) + tone(2, Current::PerThread, {}, code)});
+                       set_up() + tone(1, Current::PerThread, first) + tone(2, Current::PerThread, {}, code) +
+                           release(Current::PerThread, what_is_left)});
       const Fault last{function, 3, code};
       cases.push_back({case_name(last, "_unseen"), al_fault(last), "2", output_of(2, 3), "", 0,
                        set_up() + tones(1, 2) + tone(3, Current::PerThread, last) + play_out() +

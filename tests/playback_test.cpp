@@ -85,26 +85,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"AL_ERROR", "alBufferData:2:0xA003"}},
                                  2,
                                  output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n",
-                                 set_up() + tone(1) + tone(2, Current::PerThread, Fault{"alBufferData", 2, 0xA003})}),
+                                 set_up() + tone(1) + tone(2, Current::PerThread, Fault{"alBufferData", 2, 0xA003}) +
+                                     release()}),
     [](const auto& test) { return std::string(test.param.name); });
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device\n";
 
 // The device is lost while tone 2 of 3 plays, or while the last one does: the
 // loss is reported at the end of that tone, before any further line, as a
-// failed tone, and nothing is released after the tone's own source and buffer.
+// failed tone, and the output is released after the tone's own source and
+// buffer.
 TEST(PlayTone, ReportsADeviceLostDuringAMiddleToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "2"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 2) + DEVICE_LOST);
-  EXPECT_CALLS(run.calls, set_up() + tone(1) + tone(2, Current::PerThread, {}, 0, true));
+  EXPECT_CALLS(run.calls, set_up() + tone(1) + tone(2, Current::PerThread, {}, 0, true) + release());
 }
 
 TEST(PlayTone, ReportsADeviceLostDuringTheLastToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "3"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 3) + DEVICE_LOST);
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 2) + tone(3, Current::PerThread, {}, 0, true));
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 2) + tone(3, Current::PerThread, {}, 0, true) + release());
 }
 
 // `calls` without those that begin with `prefix`.

@@ -1,7 +1,9 @@
 // Stopping a run: the real program against the fake OpenAL library, with its
 // sleeps taking their real time, stopped by a signal or a closed pipe at a
 // chosen moment. A stop writes nothing more, deletes the tone that is playing,
-// releases the output in order, and then ends the process by the signal.
+// releases the output in order, and then ends the process by the signal;
+// where the program is stuck inside OpenAL, or its release is, the signal
+// ends it there.
 
 #include <signal.h>
 
@@ -71,16 +73,28 @@ TEST(Stop, DuringTheGapAfterATone) {
   EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(GAP_SLEEP) + release());
 }
 
-// The signal is held until the set-up is done, which then releases at once:
-// no move line is written.
-TEST(Stop, DuringTheSetUpWritesNoMove) {
-  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcOpenDevice:500"}}));
+// A stop that comes while OpenAL lists its devices: the listing's line is not
+// written, and what the set-up made so far, the library, is released.
+TEST(Stop, DuringTheSetUpWritesNoDeviceLineAndReleasesWhatWasMade) {
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcGetString:80"}}));
+  ASSERT_TRUE(running.wait_for_call("alcGetProcAddress(null, \"alcSetThreadContext\") = alcSetThreadContext"));
+  running.process().send(SIGTERM);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGTERM) << "status " << run.process.exit_status;
+  EXPECT_EQ(run.process.out, "");
+  EXPECT_CALLS(run.calls, library_loaded() + extension_checks() + device_listing() + library_unloaded());
+}
+
+// OpenAL does not return from opening the device (as on a frozen sound
+// server): the stop ends the process where it stands, without the 10 s wait.
+TEST(Stop, StuckInsideOpenAlDuringTheSetUpEndsByTheSignalThere) {
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcOpenDevice:10000"}}));
   ASSERT_TRUE(running.process().wait_for_lines(1, std::chrono::seconds(20)));
   running.process().send(SIGTERM);
   const auto run = running.finish();
-  EXPECT_EQ(run.process.signal, SIGTERM);
+  EXPECT_EQ(run.process.signal, SIGTERM) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 0));
-  EXPECT_CALLS(run.calls, set_up() + release());
+  EXPECT_CALLS(run.calls, library_loaded() + extension_checks() + device_listing());
 }
 
 // The reader went away during tone 1; the line of move 2 finds the pipe closed.
@@ -94,16 +108,60 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   EXPECT_CALLS(run.calls, set_up() + tone(1) + release());
 }
 
-// The first signal's release is under way, slowly, when the second comes.
-TEST(Stop, SecondSignalDuringTheReleaseEndsTheProcessAtOnce) {
-  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:5000"}}));
+// The reader went away, but the program was started with SIGPIPE ignored: a
+// line that cannot be written, which is reported and ends the run with
+// status 1 once the output is released.
+TEST(Stop, ClosedPipeWithSigpipeIgnoredFailsTheWriteAndReleasesInOrder) {
+  FakeOptions sigpipe_ignored = in_real_time();
+  sigpipe_ignored.launcher = {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""};
+  FakeRunInProgress running("2", sigpipe_ignored);
+  ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
+  running.process().close_stdout();
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.exit_status, 1) << "signal " << run.process.signal;
+  EXPECT_EQ(run.process.err, "hanoi: cannot write to standard output: Broken pipe\n");
+  EXPECT_CALLS(run.calls, set_up() + tone(1) + release());
+}
+
+// The first signal's release is under way, slowly, when more come: a
+// terminal's second SIGHUP, timeout's second SIGTERM, a second Ctrl-C. They
+// change nothing; the release goes on and the first signal ends the process.
+TEST(Stop, SignalsDuringTheReleaseChangeNothing) {
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:300"}}));
   ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
   running.process().send(SIGINT);
   ASSERT_TRUE(running.wait_for_call("alcDestroyContext(context1)"));
-  running.process().send(SIGTERM);
+  for (const int later : {SIGHUP, SIGHUP, SIGTERM, SIGTERM, SIGINT, SIGPIPE}) {
+    running.process().send(later);
+  }
   const auto run = running.finish();
-  EXPECT_EQ(run.process.signal, SIGTERM);
-  EXPECT_EQ(run.calls.back(), "alcDestroyContext(context1)");
+  EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
+  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + release());
+}
+
+// A release that does not end (a device that never closes, as on a frozen
+// sound server) is cut short by the signal, without the 10 s wait.
+TEST(Stop, ReleaseThatDoesNotEndIsCutShortByTheSignal) {
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:10000"}}));
+  ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
+  running.process().send(SIGINT);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
+  const Calls context_destroyed{make_current_call(Current::PerThread, "null"), "alcDestroyContext(context1)"};
+  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + context_destroyed);
+}
+
+// After the last move, the release at the end of a complete run is stuck:
+// a stop still ends the process by its signal rather than with status 0.
+TEST(Stop, AfterACompleteRunStuckInTheReleaseEndsByTheSignal) {
+  FakeRunInProgress running("2", {.settings = {{"SLOW", "alcDestroyContext:10000"}}});
+  ASSERT_TRUE(running.wait_for_call(make_current_call(Current::PerThread, "null")));
+  running.process().send(SIGINT);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
+  EXPECT_EQ(run.process.out, output_of(2, 3));
+  EXPECT_CALLS(run.calls,
+               set_up() + tones(1, 3) + play_out() + Calls{make_current_call(Current::PerThread, "null")});
 }
 
 // nohup has the program start with SIGHUP ignored, and so it stays.

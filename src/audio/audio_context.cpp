@@ -3,13 +3,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
 #include "audio/device_list.hpp"
 #include "audio/internal/context_record.hpp"
-#include "console.hpp"
 
 namespace hanoi {
 
@@ -20,11 +20,11 @@ constexpr std::array<ALfloat, 3> LISTENER_VELOCITY{2.5F, 0.0F, 0.0F};
 // The at-vector, along +z rather than OpenAL's default -z, then the up-vector.
 constexpr std::array<ALfloat, 6> LISTENER_ORIENTATION{0.0F, 0.0F, 1.0F, 0.0F, 1.0F, 0.0F};
 
-void list_output_devices(const OpenAl& openal) {
+// False when `write_line` refused a line.
+bool list_output_devices(const OpenAl& openal, const DeviceLineWriter& write_line) {
   const ALCenum specifier = openal.all_devices_specifier().value_or(ALC_DEVICE_SPECIFIER);
-  for (const std::string& name : parse_device_list(openal.api().alcGetString(nullptr, specifier))) {
-    print_line("Found device: " + repair_utf8(name));
-  }
+  return std::ranges::all_of(parse_device_list(openal.api().alcGetString(nullptr, specifier)),
+                             [&](const std::string& name) { return write_line("Found device: " + repair_utf8(name)); });
 }
 
 // The program is written against OpenAL 1.1: any later 1.x keeps its calls,
@@ -120,15 +120,18 @@ void make_current(const AudioContext& context) {
 namespace {
 
 // The set-up that a live run and a render share: the library, the device
-// lines, the device that `open_device` opens, a context on it with
-// `attributes` (none for null) and the listener.
+// lines through `write_line`, the device that `open_device` opens, a context
+// on it with `attributes` (none for null) and the listener.
 template <typename OpenDeviceFunction>
-std::expected<AudioContext, AudioError> open_output(OpenDeviceFunction open_device, const ALCint* attributes) {
+std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& write_line, OpenDeviceFunction open_device,
+                                                    const ALCint* attributes) {
   auto openal = OpenAl::load();
   if (!openal) {
     return std::unexpected(std::move(openal.error()));
   }
-  list_output_devices(*openal);
+  if (!list_output_devices(*openal, write_line)) {
+    return std::unexpected(AudioError{AudioErrorKind::Cancelled});
+  }
   auto device = open_device(std::move(*openal));
   if (!device) {
     return std::unexpected(std::move(device.error()));
@@ -145,9 +148,11 @@ std::expected<AudioContext, AudioError> open_output(OpenDeviceFunction open_devi
 
 }  // namespace
 
-std::expected<AudioContext, AudioError> open_audio() { return open_output(open_default_device, nullptr); }
+std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line) {
+  return open_output(write_line, open_default_device, nullptr);
+}
 
-std::expected<AudioContext, AudioError> open_loopback_audio(SampleType samples) {
+std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples) {
   // Without the output limiter, which only a mix near full scale would need
   // (a run peaks at a tenth of it) and which delays every tone by its
   // millisecond of look-ahead: the tones then begin in the file on the frame
@@ -156,8 +161,9 @@ std::expected<AudioContext, AudioError> open_loopback_audio(SampleType samples) 
       ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
       ALC_FREQUENCY,            FILE_RATE,       ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
       0};
-  return open_output([samples](OpenAl openal) { return open_loopback_device(std::move(openal), samples); },
-                     attributes.data());
+  return open_output(
+      write_line, [samples](OpenAl openal) { return open_loopback_device(std::move(openal), samples); },
+      attributes.data());
 }
 
 }  // namespace hanoi

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "audio/audio_error.hpp"
@@ -27,15 +29,20 @@ class AudioContext {
   std::shared_ptr<const Record> record_;
 };
 
-// Loads OpenAL, writes a "Found device: " line for each output device it
-// reports, opens the default device, creates a context on it and places the
-// listener. On failure whatever was made is released again, newest first.
-[[nodiscard]] std::expected<AudioContext, AudioError> open_audio();
+// Writes one device line; false when the caller wants the set-up to end there.
+using DeviceLineWriter = std::function<bool(std::string_view line)>;
+
+// Loads OpenAL, has `write_line` write a "Found device: " line for each output
+// device it reports, opens the default device, creates a context on it and
+// places the listener. On failure whatever was made is released again, newest
+// first; a line that `write_line` refuses ends the set-up with Cancelled.
+[[nodiscard]] std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line);
 
 // As open_audio, the device lines included, but on a loopback device that
 // mixes stereo `samples` at FILE_RATE into memory when asked, for a file,
 // instead of playing. LoadFailure where the library offers no
 // ALC_SOFT_loopback, BadValue where the device cannot mix that format.
-[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(SampleType samples);
+[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line,
+                                                                          SampleType samples);
 
 }  // namespace hanoi

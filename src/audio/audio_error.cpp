@@ -19,6 +19,7 @@ std::string_view AudioError::text() const {
     case AudioErrorKind::VersionRefused: return "MURVO ERROR: Unsupported Version";
     case AudioErrorKind::NullResult: return "MURVO ERROR: Return value is NULL with no error code";
     case AudioErrorKind::ForeignDevice: return "MURVO ERROR: Resource used on wrong device";
+    case AudioErrorKind::Cancelled: return "the set-up was cancelled";
     case AudioErrorKind::LoadFailure:
     case AudioErrorKind::FileFailure: {
       if (const auto* reason = std::get_if<SystemError>(&datum)) {

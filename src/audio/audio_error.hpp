@@ -24,6 +24,7 @@ enum class AudioErrorKind : std::uint8_t {
   ForeignDevice,
   LoadFailure,     // datum: the operating system's error
   FileFailure,     // datum: why a sound file could not be written
+  Cancelled,       // the caller had the set-up end early
 };
 
 struct DeviceVersion {

@@ -1,5 +1,5 @@
 // Preloaded into the program under test (LD_PRELOAD), this library puts its
-// own dlopen, dlclose and sigtimedwait in front of the C library's, and
+// own dlopen, dlclose and ppoll in front of the C library's, and
 // appends a line for each call to the file named by FAKE_OPENAL_LOG, the fake
 // OpenAL library's log. So the log shows which file names the program tried,
 // in which order, that it unloads the library itself rather than leaving that
@@ -9,16 +9,18 @@
 //   sleep(125 ms)
 //   dlclose("libopenal.so")
 //
-// The program sleeps by waiting for a stop signal with a time-out. The tracer
-// takes the sleeps over: unless FAKE_OPENAL_SLEEPS is "real", a sleep ends at
-// once, so that a run against the fake takes no time; a pending stop signal
-// still ends it as it would end the real one. A wait with no time-out (a
-// check for a pending signal) is passed on and not logged.
+// The program sleeps by polling for a stop request with a time-out. The
+// tracer takes the sleeps over: unless FAKE_OPENAL_SLEEPS is "real", a sleep
+// ends at once, so that a run against the fake takes no time; a stop request
+// that has come still ends it as it would end the real one. A poll with no
+// time-out, or one of none (a wait for standard output, a check), is passed
+// on and not logged.
 //
 // dlclose is written before it is passed on, so the fake library's own last
 // line, written while it unloads, follows it.
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 
@@ -123,17 +125,18 @@ int dlclose(void* handle) noexcept {
   return next(handle);
 }
 
-int sigtimedwait(const sigset_t* set, siginfo_t* info, const timespec* timeout) {
-  static const auto next = next_definition<int (*)(const sigset_t*, siginfo_t*, const timespec*)>("sigtimedwait");
+int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+  static const auto next =
+      next_definition<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
   if (timeout == nullptr || (timeout->tv_sec == 0 && timeout->tv_nsec == 0)) {
-    return next(set, info, timeout);
+    return next(fds, count, timeout, mask);
   }
   write_line("sleep(" + std::to_string(milliseconds_of(*timeout)) + " ms)");
   if (sleeps_are_real()) {
-    return next(set, info, timeout);
+    return next(fds, count, timeout, mask);
   }
   const timespec at_once{0, 0};
-  return next(set, info, &at_once);
+  return next(fds, count, &at_once, mask);
 }
 
 }  // extern "C"
