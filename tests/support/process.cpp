@@ -94,6 +94,9 @@ class SpawnFileActions {
     check_spawn_call(posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0644),
                      "posix_spawn_file_actions_addopen");
   }
+  void close(int fd) {
+    check_spawn_call(posix_spawn_file_actions_addclose(&actions_, fd), "posix_spawn_file_actions_addclose");
+  }
   void dup2(int from, int to) {
     check_spawn_call(posix_spawn_file_actions_adddup2(&actions_, from, to), "posix_spawn_file_actions_adddup2");
   }
@@ -150,18 +153,25 @@ RunningProcess::RunningProcess(const std::string& program, const ProcessOptions&
   SpawnFileActions actions;
   actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
   if (options.stdout_path) {
-    actions.open(STDOUT_FILENO, *options.stdout_path, O_WRONLY | O_CREAT | O_TRUNC);
+    actions.open(STDOUT_FILENO, *options.stdout_path,
+                 O_WRONLY | O_CREAT | (options.append_to_stdout_path ? O_APPEND : O_TRUNC));
   } else {
     actions.dup2(out.write_end, STDOUT_FILENO);
   }
-  actions.dup2(err.write_end, STDERR_FILENO);
+  if (options.close_stderr) {
+    actions.close(STDERR_FILENO);
+  } else {
+    actions.dup2(err.write_end, STDERR_FILENO);
+  }
   const SpawnAttributes attributes(options.own_process_group);
   check_spawn_call(posix_spawn(&pid_, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data()),
                    ("posix_spawn " + program).c_str());
   if (!options.stdout_path) {
     stdout_ = {out.take_read_end(), &out_};
   }
-  stderr_ = {err.take_read_end(), &err_};
+  if (!options.close_stderr) {
+    stderr_ = {err.take_read_end(), &err_};
+  }
 }
 
 RunningProcess::~RunningProcess() {

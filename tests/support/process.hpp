@@ -17,6 +17,8 @@ struct ProcessOptions {
   std::map<std::string, std::string> environment;   // set on top of the test's own
   std::vector<std::string> unset_environment;       // removed from it
   std::optional<std::string> stdout_path;           // write standard output to this file instead
+  bool append_to_stdout_path = false;               // after what it holds, rather than in its place
+  bool close_stderr = false;                        // start with standard error closed
   bool own_process_group = false;                   // lead a process group, as a shell's job does
   std::chrono::milliseconds timeout{60'000};        // a hang guard, not a measurement
 };

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "support/process.hpp"
-#include "support/scratch_folder.hpp"
 #include "wave/recording.hpp"
+#include "wave/wave_writer.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -22,26 +22,16 @@ namespace {
 // sends all output to a WAV file in it.
 class WaveOutput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wave_file() + "\n");
-  }
+  std::string wave_file() const { return writer_.wave_file(); }
 
-  std::string wave_file() const { return folder_.file("output.wav"); }
-
-  ProcessOptions program_options(const std::string& argument) const {
-    ProcessOptions options;
-    options.arguments = {argument};
-    options.environment = {{"ALSOFT_CONF", folder_.file("alsoft.conf")}};
-    options.unset_environment = {"ALSOFT_DRIVERS"};
-    return options;
-  }
+  ProcessOptions program_options(const std::string& argument) const { return writer_.program_options({argument}); }
 
   ProcessResult run_program(const std::string& argument) const {
     return run_process(HANOI_PROGRAM, program_options(argument));
   }
 
  private:
-  ScratchFolder folder_;
+  WaveWriterRun writer_;
 };
 
 // 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
