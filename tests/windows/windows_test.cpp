@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,19 +85,34 @@ TEST(Windows, RenderSaysThatSndfileDllIsMissing) {
   EXPECT_FALSE(fs::exists(folder.file("run.wav")));
 }
 
+struct CtrlCCase {
+  const char* name;
+  int events;                                   // Ctrl+C events, 100 ms apart
+  std::map<std::string, std::string> settings;  // of the fake
+};
+
+void PrintTo(const CtrlCCase& stop, std::ostream* out) { *out << stop.name; }
+
+class WindowsCtrlC : public ::testing::TestWithParam<CtrlCCase> {};
+
 // Ctrl+C after the first move: the tone playing and then the output are
 // released in order, and the exit code is the one Windows gives for Ctrl+C.
-TEST(Windows, CtrlCReleasesInOrderAndEndsAsWindowsProgramsDo) {
+// More of them while the release is under way change nothing.
+TEST_P(WindowsCtrlC, ReleasesInOrderAndEndsAsWindowsProgramsDo) {
   if (std::string(SCRIPT).empty()) {
     HANOI_LEAVE_OUT("the Windows Ctrl+C test", "script(1) is not installed, and Wine gives no console without a terminal");
   }
   const ScratchFolder folder;
   const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
   fs::copy_file(WINDOWS_CONSOLE_EVENT, folder.file("console_event.exe"));
-  const std::string command = std::string(WINE) + " '" + folder.file("console_event.exe") + "' 2 '" +
-                              on_drive_z(folder.file("report.txt")) + "' '" + program + "' 2";
+  const std::string command = std::string(WINE) + " '" + folder.file("console_event.exe") + "' 2," +
+                              std::to_string(GetParam().events) + " '" + on_drive_z(folder.file("report.txt")) +
+                              "' '" + program + "' 2";
   auto options = under_wine({"-qec", command, "/dev/null"});
   options.environment["FAKE_OPENAL_LOG"] = on_drive_z(folder.file("calls.log"));
+  for (const auto& [name, value] : GetParam().settings) {
+    options.environment["FAKE_OPENAL_" + name] = value;
+  }
   const auto result = run_process(SCRIPT, options);
   ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
 
@@ -110,6 +127,11 @@ TEST(Windows, CtrlCReleasesInOrderAndEndsAsWindowsProgramsDo) {
                        "alcCloseDevice(device1) = 1",       NOTHING_LEFT};
   EXPECT_CALLS_END_WITH(calls, released);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsCtrlC,
+    ::testing::Values(CtrlCCase{"Once", 1, {}}, CtrlCCase{"ThriceDuringASlowRelease", 3, {{"SLOW", "alcCloseDevice:500"}}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace hanoi::testing

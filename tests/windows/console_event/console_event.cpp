@@ -3,7 +3,10 @@
 // event once that program has written a given number of lines, as a user's
 // keypress would, and reports what happened.
 //
-//   console_event.exe LINES REPORT PROGRAM [ARGUMENT...]
+//   console_event.exe LINES[,EVENTS] REPORT PROGRAM [ARGUMENT...]
+//
+// EVENTS Ctrl+C events (1 without it) go 100 ms apart, as from a user who
+// presses the keys again and again.
 //
 // REPORT gets the lines that PROGRAM wrote to standard output, then a line
 // "exit 0x%08X" with its exit code. A console must be there (under Wine: a
@@ -33,10 +36,12 @@ std::string command_line(int argc, char** argv, int first) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: console_event.exe LINES REPORT PROGRAM [ARGUMENT...]\n");
+    std::fprintf(stderr, "usage: console_event.exe LINES[,EVENTS] REPORT PROGRAM [ARGUMENT...]\n");
     return 64;
   }
-  const long lines = std::strtol(argv[1], nullptr, 10);
+  char* after_lines = nullptr;
+  const long lines = std::strtol(argv[1], &after_lines, 10);
+  const long events = *after_lines == ',' ? std::strtol(after_lines + 1, nullptr, 10) : 1;
   std::FILE* report = std::fopen(argv[2], "wb");
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr;
@@ -68,8 +73,15 @@ int main(int argc, char** argv) {
   DWORD got = 0;
   while (ReadFile(read_end, &next, 1, &got, nullptr) && got == 1) {
     std::fputc(next, report);
-    if (next == '\n' && ++seen == lines && !GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
-      std::fprintf(stderr, "console_event: cannot send Ctrl+C: %lu\n", GetLastError());
+    if (next == '\n' && ++seen == lines) {
+      for (long event = 0; event < events; ++event) {
+        if (event > 0) {
+          Sleep(100);
+        }
+        if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+          std::fprintf(stderr, "console_event: cannot send Ctrl+C: %lu\n", GetLastError());
+        }
+      }
     }
   }
   WaitForSingleObject(started.hProcess, INFINITE);
