@@ -1,28 +1,21 @@
-// The run command's sound: the program runs as it is where OpenAL has been set
-// up, the speakers are asked for or a sound server answers, and otherwise
-// OpenAL Soft's wave-file writer puts its tones into a WAV file, with a
-// spectrogram beside it, which a stop signal leaves whole.
+// The run command's launcher: it becomes the program, playing where an output
+// opens (as the program itself says) or the speakers are asked for, and
+// otherwise rendering into a WAV file, which a stop signal leaves whole as the
+// program's own; and the spectrogram script that draws such a file.
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,45 +104,73 @@ std::optional<std::string> sound_output_of_this_machine() {
   return std::nullopt;
 }
 
+// The output of a render where no sound output opens: the device lines that
+// OpenAL Soft's backends list there, whatever and however many they are, then
+// the moves.
+bool lists_devices_then(const std::string& out, const std::string& moves) {
+  if (!out.ends_with(moves)) {
+    return false;
+  }
+  const auto device_lines = split_lines(out.substr(0, out.size() - moves.size()));
+  return std::ranges::all_of(device_lines, [](const std::string& line) { return line.starts_with("Found device: "); });
+}
+
 TEST_F(PlayOrRender, WritesEveryToneOfTheRunIntoAWavFile) {
-  const auto result = run({into_scratch(), "2"});
+  const auto result = run({into_scratch(), "2"}, {{"ALSOFT_DRIVERS", "null"}});
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, "Found device: Wave File Writer\n" + TWO_DISC_RUN);
+  EXPECT_EQ(result.out, "Found device: No Output\n" + TWO_DISC_RUN);
 
   const fs::path wav_file = folder_ / "hanoi-2.wav";
-  EXPECT_NE(result.err.find("hanoi: --wav: writing the sound to " + wav_file.string() + "\n"),
-            std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find("hanoi: wrote " + wav_file.string() + "\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err, "hanoi: --wav: writing the sound to " + wav_file.string() +
+                            " (scripts/spectrogram draws it)\n");
   const auto recording = read_recording(wav_file.string());
   EXPECT_EQ(recording.rate, 44'100.0);
   EXPECT_EQ(find_tones(recording).size(), 3U);
 }
 
-TEST_F(PlayOrRender, DrawsASpectrogramBesideTheWavFile) {
-  if (!HAVE_SOX) {
-    GTEST_SKIP() << "sox is not installed";
-  }
-  const auto result = run({into_scratch(), "1"});
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  const fs::path picture = folder_ / "hanoi-1.png";
-  EXPECT_NE(result.err.find("hanoi: drew its spectrogram: " + picture.string() + "\n"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(read_file(picture.string()).substr(0, 8), PNG_SIGNATURE);
-}
-
-TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputIsSeen) {
+TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputOpens) {
   if (const auto output = sound_output_of_this_machine()) {
     GTEST_SKIP() << "this machine has a sound output: " << *output;
   }
   const auto result = run_unswitched({"2"}, {{"XDG_RUNTIME_DIR", folder_.string()}});
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, "Found device: Wave File Writer\n" + TWO_DISC_RUN);
+  EXPECT_TRUE(lists_devices_then(result.out, TWO_DISC_RUN)) << result.out;
   const fs::path wav_file = unswitched_wav_file("hanoi-2");
-  EXPECT_NE(result.err.find("hanoi: no sound output found"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("writing the sound to " + wav_file.string() + "\n"), std::string::npos)
+  EXPECT_NE(result.err.find("hanoi: no sound output opens: writing the sound to " + wav_file.string()),
+            std::string::npos)
       << result.err;
   EXPECT_EQ(find_tones(read_recording(wav_file.string())).size(), 3U);
+}
+
+TEST_F(PlayOrRender, SpectrogramIsAtMost2000PixelsWideWithTheBandOfTheHighestDisc) {
+  if (!HAVE_SOX) {
+    GTEST_SKIP() << "sox is not installed";
+  }
+  struct Picture {
+    std::string discs;
+    std::string band;
+    unsigned least_width;  // a short run's at 200 pixels a second, a long run's all there is
+  };
+  for (const auto& [discs, band, least_width] : {Picture{"1", "500", 200}, Picture{"11", "1000", 1'900}}) {
+    const std::string wav_file = scratch_.file("hanoi-" + discs + ".wav");
+    ProcessOptions render;
+    render.arguments = {"--render", wav_file, discs};
+    ASSERT_EQ(run_process(HANOI_PROGRAM, render).exit_status, 0);
+    ProcessOptions draw;
+    draw.arguments = {wav_file};
+    const auto result = run_process(SPECTROGRAM, draw);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    const fs::path picture = folder_ / ("hanoi-" + discs + ".png");
+    EXPECT_EQ(result.err, "hanoi: drew " + picture.string() + ": the run of " + discs + " discs from 0 to " + band +
+                              " Hz\n");
+    const std::string png = read_file(picture.string());
+    ASSERT_GE(png.size(), 24U);
+    EXPECT_EQ(png.substr(0, 8), PNG_SIGNATURE);
+    // The picture's width, big-endian in its header.
+    const auto width = (static_cast<unsigned char>(png[18]) << 8U) | static_cast<unsigned char>(png[19]);
+    EXPECT_LE(width, 2'000U) << discs << " discs";
+    EXPECT_GE(width, least_width) << discs << " discs";
+  }
 }
 
 // The earlier run's files, to be told from the ones a new run writes.
@@ -166,21 +187,17 @@ TEST_F(EarlierFiles, AreReplacedByTheNewRunsOwn) {
   const auto result = run({into_scratch(), "1"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(find_tones(read_recording(scratch_.file("hanoi-1.wav"))).size(), 1U);
-  if (HAVE_SOX) {
-    EXPECT_EQ(read_file(scratch_.file("hanoi-1.png")).substr(0, 8), PNG_SIGNATURE);
-  } else {
-    EXPECT_FALSE(fs::exists(scratch_.file("hanoi-1.png"))) << "a picture of another run is left";
-  }
   EXPECT_EQ(files_in(folder_), (std::set<std::string>{"hanoi-1.png", "hanoi-1.wav"}));
 }
 
-// OpenAL Soft's wave writer cannot be made to fail on cue, so the fake library
-// stands in for it: its device cannot be opened, and the run writes nothing.
+// OpenAL Soft's loopback device cannot be made to fail on cue, so the fake
+// library stands in for it: the device cannot be opened, and the run writes
+// nothing.
 TEST_F(EarlierFiles, StayWhereTheNewRunWritesNothing) {
-  const auto result = run({into_scratch(), "1"},
-                          {{"LD_LIBRARY_PATH", FAKE_OPENAL_FOLDER}, {"FAKE_OPENAL_NULL_RESULT", "alcOpenDevice"}});
+  const auto result =
+      run({into_scratch(), "1"},
+          {{"LD_LIBRARY_PATH", FAKE_OPENAL_FOLDER}, {"FAKE_OPENAL_NULL_RESULT", "alcLoopbackOpenDeviceSOFT"}});
   EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_EQ(result.err.find("hanoi: wrote"), std::string::npos) << result.err;
   EXPECT_EQ(read_file(scratch_.file("hanoi-1.wav")), EARLIER);
   EXPECT_EQ(read_file(scratch_.file("hanoi-1.png")), EARLIER);
   EXPECT_EQ(files_in(folder_), (std::set<std::string>{"hanoi-1.png", "hanoi-1.wav"}));
@@ -235,16 +252,21 @@ void PrintTo(const CountCase& count, std::ostream* out) { *out << count.name; }
 
 class NamedRun : public PlayOrRender, public ::testing::WithParamInterface<CountCase> {};
 
+// Named by the count as it is given, which only the program reads.
 TEST_P(NamedRun, NamesTheFilesAfterTheDiscCount) {
-  const auto result = run({into_scratch(), GetParam().count});
+  std::vector<std::string> arguments{into_scratch()};
+  if (!GetParam().count.empty()) {
+    arguments.push_back(GetParam().count);
+  }
+  const auto result = run(arguments, {{"ALSOFT_DRIVERS", "null"}});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_TRUE(fs::exists(folder_ / (GetParam().file_name + ".wav"))) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NamedRun,
-                         ::testing::Values(CountCase{"SignAndLeadingZero", "+01", "hanoi-1"},
+                         ::testing::Values(CountCase{"SignAndLeadingZero", "+01", "hanoi-+01"},
                                            CountCase{"Zero", "0", "hanoi-0"},
-                                           CountCase{"Zeros", "000", "hanoi-0"}),
+                                           CountCase{"NoCount", "", "hanoi-8"}),
                          case_name<CountCase>);
 
 struct Arguments {
@@ -255,8 +277,8 @@ void PrintTo(const Arguments& arguments, std::ostream* out) { *out << arguments.
 
 class NotACount : public PlayOrRender, public ::testing::WithParamInterface<Arguments> {};
 
-// The program is the authority on its argument: the script passes it on as it
-// is, says nothing itself and touches no file, not even the folder.
+// The program is the authority on its argument: what it is given after the
+// WAV file's name, it turns down as it would on its own, and writes no file.
 TEST_P(NotACount, GoesToTheProgramAsItIs) {
   const fs::path folder = folder_ / "sound";
   std::vector<std::string> arguments{into(folder)};
@@ -271,8 +293,8 @@ TEST_P(NotACount, GoesToTheProgramAsItIs) {
   const auto program = run_process(HANOI_PROGRAM, direct);
   EXPECT_EQ(result.exit_status, program.exit_status);
   EXPECT_EQ(result.out, program.out);
-  EXPECT_EQ(result.err, program.err);
-  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(result.err.ends_with(program.err)) << result.err;
+  EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "a file was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, NotACount,
@@ -283,7 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, NotACount,
                                            Arguments{"LeadingSpace", {" 3"}},
                                            Arguments{"TrailingLineFeed", {"3\n"}},
                                            Arguments{"AboveTheLargestCount", {"4294967296"}},
-                                           Arguments{"AboveTheLargestCountAfterZeros", {"0004294967296"}},
                                            Arguments{"TwoToThe64th", {"18446744073709551616"}},
                                            Arguments{"DashesAfterTheSwitchEnd", {"--", "--5"}},
                                            Arguments{"Version", {"--version"}},
@@ -299,7 +320,7 @@ void PrintTo(const FolderCase& folder, std::ostream* out) { *out << folder.name;
 
 class AwkwardFolder : public PlayOrRender, public ::testing::WithParamInterface<FolderCase> {};
 
-// OpenAL Soft reads "$" in its configuration as the start of a variable.
+// The program gets the path as it is, and no configuration file reads it.
 TEST_P(AwkwardFolder, GetsTheWavFileUnderItsOwnName) {
   const fs::path folder = folder_ / GetParam().folder;
   const auto result = run({into(folder), "1"});
@@ -311,16 +332,11 @@ INSTANTIATE_TEST_SUITE_P(Names, AwkwardFolder,
                          ::testing::Values(FolderCase{"Space", "with space"},
                                            FolderCase{"Variable", "cost$HOME"},
                                            FolderCase{"DoubleDollar", "$$"},
+                                           FolderCase{"Hash", "a#b"},
                                            FolderCase{"Quotes", "it's \"quoted\""},
-                                           FolderCase{"Backslash", "back\\slash"}),
+                                           FolderCase{"Backslash", "back\\slash"},
+                                           FolderCase{"LeadingDash", "-folder"}),
                          case_name<FolderCase>);
-
-TEST_F(PlayOrRender, RefusesAFolderThatOpenAlSoftCannotName) {
-  const auto result = run({into(folder_ / "a#b"), "1"});
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("'#'"), std::string::npos) << result.err;
-}
 
 class BadSwitch : public PlayOrRender, public ::testing::WithParamInterface<Arguments> {};
 
@@ -345,56 +361,7 @@ TEST_F(PlayOrRender, SaysWhatItDoesAndRunsNothingForHelp) {
   EXPECT_EQ(result.err, "");
 }
 
-// Sound servers, reached through unix sockets and TCP ports.
-
-// A socket file such as a killed server leaves behind: there, but nobody
-// listens on it.
-void leave_socket_behind(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  const auto address = unix_address(path.string());
-  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  if (!bound) {
-    throw std::runtime_error("cannot bind " + path.string());
-  }
-}
-
-// A TCP port on the loopback address that nothing listens on, just now.
-int unused_tcp_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    throw std::runtime_error("cannot find a free TCP port");
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-// The text with each SOCKET and PORT put in for the server's.
-std::string with_server(std::string text, const fs::path& socket, int port) {
-  for (const auto& [name, value] : {std::pair<std::string, std::string>{"SOCKET", socket.string()},
-                                    std::pair<std::string, std::string>{"PORT", std::to_string(port)}}) {
-    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-      text.replace(at, name.size(), value);
-    }
-  }
-  return text;
-}
-
-enum class Outcome { PlayedOnTheServer, WrittenToAWavFile };
-
-struct ServerRoute {
-  std::string name;
-  std::string pulse_server;  // PULSE_SERVER, if set, with SOCKET and PORT for the server's
-  Outcome outcome;
-};
-void PrintTo(const ServerRoute& route, std::ostream* out) { *out << route.name; }
+// Sound servers: the program says whether its output opens on them.
 
 // A run where a sound server may be found: XDG_RUNTIME_DIR is the folder
 // "run" here, with no PulseAudio settings of the one who runs the tests.
@@ -404,106 +371,58 @@ class ServerSearch : public PlayOrRender {
     if (const auto output = sound_output_of_this_machine()) {
       GTEST_SKIP() << "this machine has a sound output: " << *output;
     }
+    if (!pulseaudio_installed()) {
+      GTEST_SKIP() << "PulseAudio is not installed";
+    }
   }
 
-  ProcessResult run_with(const std::optional<std::string>& pulse_server) const {
-    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime_folder_.string()},
-                                                   {"HOME", (folder_ / "home").string()}};
-    if (pulse_server) {
-      environment["PULSE_SERVER"] = *pulse_server;
-    }
-    return run_unswitched({"1"}, environment);
+  ProcessResult run_here() const {
+    return run_unswitched({"1"}, {{"XDG_RUNTIME_DIR", runtime_folder_.string()},
+                                  {"HOME", (folder_ / "home").string()}});
   }
 
   void expect_written(const ProcessResult& result) const {
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out, "Found device: Wave File Writer\n" + ONE_DISC_RUN);
-    EXPECT_NE(result.err.find("hanoi: no sound output found"), std::string::npos) << result.err;
-    EXPECT_TRUE(fs::exists(unswitched_wav_file("hanoi-1"))) << result.err;
+    EXPECT_TRUE(lists_devices_then(result.out, ONE_DISC_RUN)) << result.out;
+    EXPECT_NE(result.err.find("hanoi: no sound output opens: writing the sound to "), std::string::npos)
+        << result.err;
+    EXPECT_EQ(find_tones(read_recording(unswitched_wav_file("hanoi-1").string())).size(), 1U) << result.err;
   }
 
   // A PulseAudio server where its clients look for one in that folder.
-  [[nodiscard]] SoundServer start_server(int tcp_port) const {
-    return SoundServer(ServerKind::PulseAudio, (runtime_folder_ / "pulse" / "native").string(), tcp_port);
+  [[nodiscard]] SoundServer start_server(ServerKind kind) const {
+    return SoundServer(kind, (runtime_folder_ / "pulse" / "native").string());
   }
 
   fs::path runtime_folder_ = folder_ / "run";
 };
 
-class ReachedServer : public ServerSearch, public ::testing::WithParamInterface<ServerRoute> {};
-
-TEST_P(ReachedServer, IsPlayedOnWhereItsClientsWouldFindIt) {
-  if (!pulseaudio_installed()) {
-    GTEST_SKIP() << "PulseAudio is not installed";
-  }
-  const int port = unused_tcp_port();
-  const SoundServer server = start_server(port);
-  const auto& route = GetParam();
-  const auto result = run_with(route.pulse_server.empty()
-                                   ? std::nullopt
-                                   : std::optional(with_server(route.pulse_server, server.socket(), port)));
-  if (route.outcome == Outcome::WrittenToAWavFile) {
-    expect_written(result);
-    return;
-  }
+TEST_F(ServerSearch, WithASinkIsPlayedOn) {
+  const SoundServer server = start_server(ServerKind::PulseAudio);
+  const auto result = run_here();
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, "Found device: Null Output\n" + ONE_DISC_RUN);
   EXPECT_EQ(result.err, "");
   EXPECT_FALSE(fs::exists(folder_ / "sound"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, ReachedServer,
-    ::testing::Values(ServerRoute{"SocketInTheRuntimeFolder", "", Outcome::PlayedOnTheServer},
-                      ServerRoute{"UnixAddress", "unix:SOCKET", Outcome::PlayedOnTheServer},
-                      ServerRoute{"SocketPath", "SOCKET", Outcome::PlayedOnTheServer},
-                      ServerRoute{"TcpAddress", "tcp:127.0.0.1:PORT", Outcome::PlayedOnTheServer},
-                      ServerRoute{"HostAndPort", "127.0.0.1:PORT", Outcome::PlayedOnTheServer},
-                      ServerRoute{"ListWhoseFirstServerIsGone", "unix:SOCKET.gone tcp:127.0.0.1:PORT",
-                                  Outcome::PlayedOnTheServer},
-                      // Where PULSE_SERVER is set, clients try no other server.
-                      ServerRoute{"OnlyAServerThatIsGone", "unix:SOCKET.gone", Outcome::WrittenToAWavFile},
-                      ServerRoute{"AnotherMachinesServer", "{another-machine}tcp:127.0.0.1:PORT",
-                                  Outcome::WrittenToAWavFile}),
-    case_name<ServerRoute>);
+// It answers, but has nowhere to play: the device does not open.
+TEST_F(ServerSearch, WithoutASinkCountsAsNoSoundOutput) {
+  const SoundServer server = start_server(ServerKind::PulseAudioWithoutASink);
+  expect_written(run_here());
+}
 
 TEST_F(ServerSearch, ThatWasKilledCountsAsNoSoundOutputThoughItsSocketIsLeft) {
-  if (!pulseaudio_installed()) {
-    GTEST_SKIP() << "PulseAudio is not installed";
-  }
-  const SoundServer server = start_server(0);
+  const SoundServer server = start_server(ServerKind::PulseAudio);
   server.kill();
   ASSERT_TRUE(fs::is_socket(server.socket()));
-  expect_written(run_with(std::nullopt));
+  expect_written(run_here());
 }
 
-struct GoneServer {
-  std::string name;
-  std::string socket;        // left behind in the runtime folder
-  std::string pulse_server;  // PULSE_SERVER, if set, with SOCKET and PORT for the gone server's
-};
-void PrintTo(const GoneServer& server, std::ostream* out) { *out << server.name; }
+// Stopping a rendered run: the launcher has become the program, so the
+// signal reaches the program itself, wherever it was sent.
 
-class LeftBehind : public ServerSearch, public ::testing::WithParamInterface<GoneServer> {};
-
-TEST_P(LeftBehind, CountsAsNoSoundOutput) {
-  const fs::path socket = runtime_folder_ / GetParam().socket;
-  leave_socket_behind(socket);
-  const auto& pulse_server = GetParam().pulse_server;
-  expect_written(run_with(pulse_server.empty() ? std::nullopt
-                                               : std::optional(with_server(pulse_server, socket, unused_tcp_port()))));
-}
-
-INSTANTIATE_TEST_SUITE_P(Sockets, LeftBehind,
-                         ::testing::Values(GoneServer{"PulseAudioSocket", "pulse/native", ""},
-                                           GoneServer{"PipeWireSocket", "pipewire-0", ""},
-                                           GoneServer{"UnixAddress", "gone/native", "unix:SOCKET"},
-                                           GoneServer{"TcpPort", "pulse/native", "tcp:127.0.0.1:PORT"}),
-                         case_name<GoneServer>);
-
-// Stopping a rendered run.
-
-enum class SentTo { Script, ProcessGroup };
+enum class SentTo { Launcher, ProcessGroup };
 
 struct Stop {
   std::string name;
@@ -514,19 +433,20 @@ void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
 
 class StoppedRun : public PlayOrRender, public ::testing::WithParamInterface<Stop> {};
 
-// The largest count makes a run that only a signal ends.
+// Sixteen discs make a run of three hours of sound that only a signal ends
+// within a test's time.
 TEST_P(StoppedRun, LeavesAWholeWavFileOfWhatWasPlayedAndEndsByTheSignal) {
-  auto options = options_for({into_scratch(), "4294967295"});
+  auto options = options_for({into_scratch(), "16"});
   options.own_process_group = true;
-  RunningProcess script(PLAY_OR_RENDER, options);
-  ASSERT_TRUE(script.wait_for_lines(3, 10s)) << script.err();
+  RunningProcess launcher(PLAY_OR_RENDER, options);
+  ASSERT_TRUE(launcher.wait_for_lines(3, 10s)) << launcher.err();
   const auto& stop = GetParam();
   if (stop.sent_to == SentTo::ProcessGroup) {
-    script.send_to_group(stop.signal);
+    launcher.send_to_group(stop.signal);
   } else {
-    script.send(stop.signal);
+    launcher.send(stop.signal);
   }
-  const auto result = script.finish();
+  const auto result = launcher.finish();
 
   EXPECT_EQ(result.signal, stop.signal) << "status " << result.exit_status << "\n" << result.err;
   const auto lines = split_lines(result.out);
@@ -534,14 +454,11 @@ TEST_P(StoppedRun, LeavesAWholeWavFileOfWhatWasPlayedAndEndsByTheSignal) {
   EXPECT_EQ(result.out.back(), '\n') << "a move line was cut off";
   const std::size_t moves = lines.size() - 1;
 
-  const fs::path wav_file = folder_ / "hanoi-4294967295.wav";
-  EXPECT_NE(result.err.find("hanoi: stopped by SIG" + std::string(sigabbrev_np(stop.signal)) +
-                            ": wrote what was played to " + wav_file.string() + "\n"),
-            std::string::npos)
-      << result.err;
+  const fs::path wav_file = folder_ / "hanoi-16.wav";
+  EXPECT_EQ(files_in(folder_), std::set<std::string>{"hanoi-16.wav"});
   EXPECT_EQ(wave_header_fault(wav_file.string()), std::nullopt);
-  // The tone that the stop cut short may not have reached the file yet; the
-  // ones before it are there whole.
+  // The tone of the last line printed may not have begun; the ones before it
+  // are there whole.
   const auto tones = find_tones(read_recording(wav_file.string()));
   EXPECT_GE(tones.size(), moves - 1);
   EXPECT_LE(tones.size(), moves);
@@ -551,21 +468,15 @@ TEST_P(StoppedRun, LeavesAWholeWavFileOfWhatWasPlayedAndEndsByTheSignal) {
   if (!tones.empty()) {
     EXPECT_NEAR(tones[0].frequency, FIRST_DISC_PITCH, FIRST_DISC_PITCH * 0.01);
   }
-  if (HAVE_SOX) {
-    const fs::path picture = folder_ / "hanoi-4294967295.png";
-    EXPECT_NE(result.err.find("hanoi: drew its spectrogram: " + picture.string() + "\n"), std::string::npos)
-        << result.err;
-    EXPECT_EQ(read_file(picture.string()).substr(0, 8), PNG_SIGNATURE);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, StoppedRun,
     ::testing::Values(Stop{"CtrlC", SIGINT, SentTo::ProcessGroup},
-                      Stop{"InterruptToTheScript", SIGINT, SentTo::Script},
-                      Stop{"TerminateToTheScript", SIGTERM, SentTo::Script},
+                      Stop{"InterruptToTheLauncher", SIGINT, SentTo::Launcher},
+                      Stop{"TerminateToTheLauncher", SIGTERM, SentTo::Launcher},
                       Stop{"TerminateToTheGroupAsTimeoutSendsIt", SIGTERM, SentTo::ProcessGroup},
-                      Stop{"HangUpToTheScript", SIGHUP, SentTo::Script},
+                      Stop{"HangUpToTheLauncher", SIGHUP, SentTo::Launcher},
                       Stop{"HangUpToTheGroupAsAClosedTerminalSendsIt", SIGHUP, SentTo::ProcessGroup}),
     case_name<Stop>);
 
@@ -576,32 +487,30 @@ char process_state(pid_t pid) {
   return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
 }
 
-TEST_F(PlayOrRender, CtrlZPausesTheProgramWithTheScriptAndFgGoesOn) {
-  auto options = options_for({into_scratch(), "4294967295"});
+// No process of the launcher's own is left between the terminal and the
+// program: Ctrl-Z stops the program, fg goes on with it.
+TEST_F(PlayOrRender, IsTheProgramItselfSoThatCtrlZAndFgReachIt) {
+  auto options = options_for({into_scratch(), "16"});
   options.own_process_group = true;
-  RunningProcess script(PLAY_OR_RENDER, options);
-  ASSERT_TRUE(script.wait_for_lines(2, 10s)) << script.err();
-  const auto children = split_lines(read_file("/proc/" + std::to_string(script.pid()) + "/task/" +
-                                              std::to_string(script.pid()) + "/children") +
-                                    "\n");
-  ASSERT_EQ(children.size(), 1U);
-  const pid_t program = std::stoi(children.front());
+  RunningProcess launcher(PLAY_OR_RENDER, options);
+  ASSERT_TRUE(launcher.wait_for_lines(2, 10s)) << launcher.err();
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(launcher.pid()) + "/exe"), fs::path(HANOI_PROGRAM));
 
-  script.send_to_group(SIGTSTP);
+  launcher.send_to_group(SIGTSTP);
   const auto paused_by = std::chrono::steady_clock::now() + 5s;
-  while (process_state(program) != 'T' && std::chrono::steady_clock::now() < paused_by) {
-    script.read_for(10ms);
+  while (process_state(launcher.pid()) != 'T' && std::chrono::steady_clock::now() < paused_by) {
+    launcher.read_for(10ms);
   }
-  EXPECT_EQ(process_state(program), 'T');
-  EXPECT_EQ(process_state(script.pid()), 'T');
-  const auto lines_when_paused = split_lines(script.out()).size();
-  script.read_for(400ms);
-  EXPECT_EQ(split_lines(script.out()).size(), lines_when_paused) << "the program went on";
+  EXPECT_EQ(process_state(launcher.pid()), 'T');
+  launcher.read_for(100ms);
+  const auto lines_when_paused = split_lines(launcher.out()).size();
+  launcher.read_for(300ms);
+  EXPECT_EQ(split_lines(launcher.out()).size(), lines_when_paused) << "the program went on";
 
-  script.send_to_group(SIGCONT);
-  EXPECT_TRUE(script.wait_for_lines(lines_when_paused + 1, 10s)) << "the program did not go on";
-  script.send_to_group(SIGINT);
-  EXPECT_EQ(script.finish().signal, SIGINT);
+  launcher.send_to_group(SIGCONT);
+  EXPECT_TRUE(launcher.wait_for_lines(lines_when_paused + 1, 10s)) << "the program did not go on";
+  launcher.send_to_group(SIGINT);
+  EXPECT_EQ(launcher.finish().signal, SIGINT);
 }
 
 }  // namespace
