@@ -74,6 +74,13 @@ TEST(Package, DependsOnTheOpenAlRuntimeLibrary) {
   EXPECT_NE((", " + depends).find(", libopenal1,"), std::string::npos) << depends;
 }
 
+// libsndfile, which writes a render's file, is linked, and its package comes
+// from what the program links.
+TEST(Package, DependsOnLibsndfile) {
+  const std::string depends = control_field("Depends");
+  EXPECT_NE((", " + depends).find(", libsndfile1"), std::string::npos) << depends;
+}
+
 TEST(Package, InstalledProgramRunsOnTheNullBackend) {
   ProcessOptions options;
   options.arguments = {"1"};

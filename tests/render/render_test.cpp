@@ -158,6 +158,49 @@ TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
   }
 }
 
+// What a render writes on a terminal, with its standard output going to the
+// terminal too or to `moves_file`: script(1) runs it on a terminal of its own
+// and gives what the terminal showed.
+ProcessResult render_on_a_terminal(const std::string& file, const std::optional<std::string>& moves_file) {
+  ProcessOptions options;
+  std::string command = "'" HANOI_PROGRAM "' --render '" + file + "' 12";
+  if (moves_file) {
+    command += " >'" + *moves_file + "'";
+  }
+  options.arguments = {"-qec", command, "/dev/null"};
+  options.environment = {{"ALSOFT_DRIVERS", "null"}};
+  return run_process(SCRIPT, options);
+}
+
+TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheEnd) {
+  if (std::string(SCRIPT).empty()) {
+    GTEST_SKIP() << "script(1) is not installed";
+  }
+  const auto result = render_on_a_terminal(folder_.file("run.wav"), folder_.file("moves.txt"));
+  ASSERT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_EQ(split_lines(read_file(folder_.file("moves.txt"))).size(), 4'096U);
+  const std::string& terminal = result.out;
+  EXPECT_NE(terminal.find("\rhanoi: move "), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find(" of 4095, "), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find(" of sound rendered, "), std::string::npos) << terminal;
+  // Blanked out at the end, and nothing after it.
+  const auto last = terminal.rfind('\r');
+  const auto before_last = terminal.rfind('\r', last - 1);
+  ASSERT_NE(before_last, std::string::npos) << terminal;
+  EXPECT_EQ(terminal.find_first_not_of(' ', before_last + 1), last) << terminal;
+  EXPECT_EQ(last, terminal.size() - 1) << terminal;
+}
+
+TEST_F(Render, ShowsNoProgressOnTheTerminalThatTheMovesGoTo) {
+  if (std::string(SCRIPT).empty()) {
+    GTEST_SKIP() << "script(1) is not installed";
+  }
+  const auto result = render_on_a_terminal(folder_.file("run.wav"), std::nullopt);
+  ASSERT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_EQ(result.out.find("hanoi: move "), std::string::npos);
+  EXPECT_NE(result.out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
+}
+
 struct FormatCase {
   std::string extension;
   int container;  // libsndfile's major format
