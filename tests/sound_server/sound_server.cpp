@@ -72,6 +72,13 @@ ProcessOptions pulse_client(const std::string& folder, std::vector<std::string> 
   return options;
 }
 
+ProcessOptions on_pulse_backend(ProcessOptions client) {
+  client.environment["ALSOFT_DRIVERS"] = "pulse";
+  client.environment["ALSOFT_CONF"] = "/dev/null";
+  client.timeout = 30s;
+  return client;
+}
+
 SoundServer::SoundServer(ServerKind kind, std::string socket, int tcp_port)
     : socket_(socket.empty() ? folder_.file("native") : std::move(socket)) {
   if (kind == ServerKind::PipeWire && socket_ != folder_.file("native")) {
@@ -101,6 +108,10 @@ void SoundServer::kill() const {
   served_by_->send(SIGKILL);
   static_cast<void>(served_by_->finish());
 }
+
+void SoundServer::freeze() const { served_by_->send(SIGSTOP); }
+
+void SoundServer::thaw() const { served_by_->send(SIGCONT); }
 
 std::string SoundServer::log() const {
   std::string log;

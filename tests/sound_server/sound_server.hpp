@@ -48,6 +48,11 @@ class SoundServer {
   // waits until it has gone; its socket file stays behind.
   void kill() const;
 
+  // Stops the process that the clients talk to where it stands (SIGSTOP), as
+  // a server that hangs does, and lets it go on again (SIGCONT).
+  void freeze() const;
+  void thaw() const;
+
   // What the server's processes logged so far.
   std::string log() const;
 
@@ -70,6 +75,10 @@ class SoundServer {
 // `folder`: its socket is `folder`/native, and the user's own server, sink,
 // configuration and display are out of its sight.
 ProcessOptions pulse_client(const std::string& folder, std::vector<std::string> arguments);
+
+// The program on OpenAL Soft's pulse backend, without any configuration
+// file of the user's, as a client of whatever `client` reaches.
+ProcessOptions on_pulse_backend(ProcessOptions client);
 
 // Whether PulseAudio is there to start.
 [[nodiscard]] bool pulseaudio_installed();

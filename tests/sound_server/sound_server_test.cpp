@@ -67,15 +67,6 @@ constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device";
 
-// The program on OpenAL Soft's pulse backend, without any configuration
-// file of the user's, as a client of whatever `client` reaches.
-ProcessOptions on_pulse_backend(ProcessOptions client) {
-  client.environment["ALSOFT_DRIVERS"] = "pulse";
-  client.environment["ALSOFT_CONF"] = "/dev/null";
-  client.timeout = 30s;
-  return client;
-}
-
 struct HeardRun {
   ProcessResult program;
   std::vector<Tone> tones;

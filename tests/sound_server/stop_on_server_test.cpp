@@ -1,0 +1,159 @@
+// Stopping the real program on the real OpenAL Soft where a sound server holds
+// it inside OpenAL: a private PulseAudio frozen (SIGSTOP, by its PID) before
+// the run, in the middle of it and at its end, and a server of the test's own
+// that takes connections and never answers. SIGINT ends every run by SIGINT,
+// and no line comes after it. Each state holds 20 runs at once, but for the
+// frozen server's set-up, which holds as many as it can queue.
+//
+// Each test prints the median time from the signal to the end on a line that
+// begins "[ figures  ]".
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound_server/sound_server.hpp"
+#include "support/process.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int RUNS_AT_ONCE = 20;
+// PulseAudio listens with a short backlog: of clients that connect at once,
+// only the first few are queued until it accepts them (a frozen one never
+// does), and the others are refused and fail to open the audio output.
+constexpr int RUNS_ON_ONE_PULSEAUDIO = 5;
+
+using Runs = std::vector<std::unique_ptr<RunningProcess>>;
+
+Runs start_runs(const ProcessOptions& options, int count = RUNS_AT_ONCE) {
+  Runs runs;
+  for (int run = 0; run < count; ++run) {
+    runs.push_back(std::make_unique<RunningProcess>(HANOI_PROGRAM, options));
+  }
+  return runs;
+}
+
+// Waits until every run has written `lines` lines.
+void wait_for_lines(Runs& runs, std::size_t lines) {
+  for (auto& run : runs) {
+    ASSERT_TRUE(run->wait_for_lines(lines, 20s)) << run->out() << run->err();
+  }
+}
+
+// Sends SIGINT to every run at once, and expects each to end by it without
+// another line; prints the median time from the signal to the end.
+void expect_each_ended_by_sigint(Runs& runs, const char* state) {
+  std::vector<double> ended_after(runs.size());
+  std::vector<std::thread> stoppers;
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    stoppers.emplace_back([&, index] {
+      RunningProcess& run = *runs[index];
+      run.read_for(5ms);
+      const std::string before = run.out();
+      run.send(SIGINT);
+      const auto signalled = Clock::now();
+      const ProcessResult result = run.finish();
+      ended_after[index] = std::chrono::duration<double, std::milli>(Clock::now() - signalled).count();
+      EXPECT_EQ(result.signal, SIGINT) << state << ": status " << result.exit_status << "\n" << result.err;
+      EXPECT_EQ(result.out, before) << state << ": a line came after the signal";
+    });
+  }
+  for (std::thread& stopper : stoppers) {
+    stopper.join();
+  }
+  std::sort(ended_after.begin(), ended_after.end());
+  std::printf("[ figures  ] %s: %zu runs ended %.1f ms after SIGINT (median; %.1f to %.1f ms)\n", state,
+              ended_after.size(), ended_after[ended_after.size() / 2], ended_after.front(), ended_after.back());
+}
+
+// The server goes on again when the test is done, however it ends.
+class Frozen {
+ public:
+  explicit Frozen(const SoundServer& server) : server_(server) { server_.freeze(); }
+  Frozen(const Frozen&) = delete;
+  Frozen& operator=(const Frozen&) = delete;
+  ~Frozen() { server_.thaw(); }
+
+ private:
+  const SoundServer& server_;
+};
+
+// How long to leave the runs held before the stop: long enough that each is
+// inside OpenAL waiting for the server, which answers a client in a few ms.
+constexpr auto HELD_FOR = 300ms;
+
+TEST(StoppedWhileTheServerIsFrozen, DuringTheSetUp) {
+  const SoundServer server(ServerKind::PulseAudio);
+  const Frozen frozen(server);
+  Runs runs = start_runs(on_pulse_backend(server.client({"3"})), RUNS_ON_ONE_PULSEAUDIO);
+  std::this_thread::sleep_for(HELD_FOR);
+  expect_each_ended_by_sigint(runs, "frozen during the set-up");
+}
+
+TEST(StoppedWhileTheServerIsFrozen, MidRun) {
+  const SoundServer server(ServerKind::PulseAudio);
+  Runs runs = start_runs(on_pulse_backend(server.client({"6"})), RUNS_ON_ONE_PULSEAUDIO);
+  // The device line and two moves.
+  wait_for_lines(runs, 3);
+  const Frozen frozen(server);
+  expect_each_ended_by_sigint(runs, "frozen mid-run");
+}
+
+// Frozen in the gap after the one move, once its tone is out: the release
+// after the wait for the output waits for the server.
+TEST(StoppedWhileTheServerIsFrozen, AtTheEndOfTheRun) {
+  const SoundServer server(ServerKind::PulseAudio);
+  Runs runs = start_runs(on_pulse_backend(server.client({"1"})), RUNS_ON_ONE_PULSEAUDIO);
+  wait_for_lines(runs, 2);
+  // The tone lasts 125 ms and its gap 41 more; the runs began a few ms apart.
+  std::this_thread::sleep_for(140ms);
+  const Frozen frozen(server);
+  std::this_thread::sleep_for(HELD_FOR);
+  expect_each_ended_by_sigint(runs, "frozen at the end");
+}
+
+// A unix socket that takes connections into its backlog and never reads.
+class SilentServer {
+ public:
+  explicit SilentServer(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const sockaddr_un address = unix_address(path);
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 2 * RUNS_AT_ONCE) != 0) {
+      throw std::runtime_error("a silent server at " + path + ": " + std::strerror(errno));
+    }
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  ~SilentServer() { ::close(socket_); }
+
+ private:
+  int socket_;
+};
+
+TEST(StoppedWhileTheServerNeverAnswers, DuringTheSetUp) {
+  const ScratchFolder folder;
+  const SilentServer server(folder.file("native"));
+  Runs runs = start_runs(on_pulse_backend(pulse_client(folder.path(), {"3"})));
+  std::this_thread::sleep_for(HELD_FOR);
+  expect_each_ended_by_sigint(runs, "never-answering server");
+}
+
+}  // namespace
+}  // namespace hanoi::testing
