@@ -225,7 +225,8 @@ std::optional<hanoi::AudioError> complete(hanoi::Render& render) {
 
 // The start sequence of a render into `path`: the same run as a live one, on
 // a loopback device whose mix goes into the file. The file's format is
-// settled first, before any audio or file is touched. The file is complete
+// settled first, before any audio or file is touched, and the file is made
+// before the audio is opened. The file is complete
 // and in place at the end of the run and after a stop request; when the run
 // fails, it is not, and an earlier file at `path` stays as it was.
 int render(const std::string& path, std::uint32_t disc_count) {
@@ -241,15 +242,17 @@ int render(const std::string& path, std::uint32_t disc_count) {
   std::optional<hanoi::AudioError> failure;
   int status = hanoi::EXIT_COMPLETE;
   {
-    hanoi::Written listing = hanoi::Written::Out;
-    const auto audio = hanoi::open_loopback_audio(device_line_writer(listing), format->samples);
-    if (!audio) {
-      return fail_to_open(audio.error(), listing);
-    }
+    // The file first, so that a folder that cannot be written is said before
+    // any device line; it goes again on every way out until it is finished.
     auto file = library->create(path, *format);
     if (!file) {
       report_file_failure(path, file.error().text());
       return hanoi::EXIT_FAILED;
+    }
+    hanoi::Written listing = hanoi::Written::Out;
+    const auto audio = hanoi::open_loopback_audio(device_line_writer(listing), format->samples);
+    if (!audio) {
+      return fail_to_open(audio.error(), listing);
     }
     hanoi::Render render(*audio, format->samples, std::move(*file), moves, hanoi::MOVE_MS);
     hanoi::RunClock clock(render);

@@ -361,7 +361,7 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   ASSERT_TRUE(mounted.make_read_only()) << std::strerror(errno);
   const auto result = render(folder + "/run.wav", "2");
   expect_failed_render(result, folder, folder + "/run.wav", std::strerror(EROFS));
-  EXPECT_EQ(result.out.find("Moving"), std::string::npos) << "the file comes before the first move";
+  EXPECT_EQ(result.out, "") << "the file comes before the audio";
 }
 
 TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
