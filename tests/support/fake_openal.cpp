@@ -93,10 +93,7 @@ namespace {
 
 ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& options, const std::string& log) {
   ProcessOptions process;
-  if (!options.launcher.empty()) {
-    process.arguments.assign(options.launcher.begin() + 1, options.launcher.end());
-    process.arguments.emplace_back(HANOI_PROGRAM);
-  }
+  process.launcher = options.launcher;
   process.arguments.insert(process.arguments.end(), options.options.begin(), options.options.end());
   process.arguments.push_back(discs);
   process.timeout = 30s;
@@ -115,8 +112,7 @@ ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& opt
 }  // namespace
 
 FakeRunInProgress::FakeRunInProgress(const std::string& discs, const FakeOptions& options)
-    : process_(options.launcher.empty() ? HANOI_PROGRAM : options.launcher.front(),
-               fake_run_options(discs, options, scratch_.file("calls.log"))) {}
+    : process_(HANOI_PROGRAM, fake_run_options(discs, options, scratch_.file("calls.log"))) {}
 
 bool FakeRunInProgress::wait_for_call(const std::string& line) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;

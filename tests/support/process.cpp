@@ -1,5 +1,6 @@
 #include "support/process.hpp"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -63,6 +65,49 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
   }
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// What an ELF header says a program is for: its class, byte order and
+// machine. Empty for what is not ELF, such as a script.
+std::string elf_machine(const std::string& path) {
+  std::array<char, sizeof(Elf64_Ehdr)> header{};
+  std::ifstream file(path, std::ios::binary);
+  file.read(header.data(), header.size());
+  if (!file || !std::string_view(header.data(), SELFMAG).starts_with(ELFMAG)) {
+    return {};
+  }
+  const auto at = [&](std::size_t offset, std::size_t size) { return std::string(header.data() + offset, size); };
+  return at(EI_CLASS, 2) + at(offsetof(Elf64_Ehdr, e_machine), sizeof(Elf64_Half));
+}
+
+// The command that starts a program, through its launcher if it has one.
+// Under a cross build's emulator (qemu-user, with no binfmt handler
+// registered to start a foreign program by itself), a program built for the
+// machine this test is built for runs as the emulator's argument, and the
+// dynamic loader's variables go to it through the emulator's -E: left in the
+// environment, the host's loader would apply them to the emulator.
+struct Command {
+  std::vector<std::string> arguments;  // the first the program that is started
+  std::vector<std::string> environment;
+};
+
+Command command_for(const std::string& program, const ProcessOptions& options) {
+  Command command{options.launcher, child_environment(options)};
+  if (!EMULATOR.empty() && elf_machine(program) == elf_machine("/proc/self/exe")) {
+    command.arguments.emplace_back(EMULATOR);
+    const auto for_the_loader = [](const std::string& entry) {
+      return entry.starts_with("LD_PRELOAD=") || entry.starts_with("LD_LIBRARY_PATH=");
+    };
+    for (const auto& entry : command.environment) {
+      if (for_the_loader(entry)) {
+        command.arguments.insert(command.arguments.end(), {"-E", entry});
+      }
+    }
+    std::erase_if(command.environment, for_the_loader);
+  }
+  command.arguments.push_back(program);
+  command.arguments.insert(command.arguments.end(), options.arguments.begin(), options.arguments.end());
+  return command;
 }
 
 struct Pipe {
@@ -142,11 +187,9 @@ class SpawnAttributes {
 
 RunningProcess::RunningProcess(const std::string& program, const ProcessOptions& options)
     : deadline_(Clock::now() + options.timeout) {
-  std::vector<std::string> argv_strings{program};
-  argv_strings.insert(argv_strings.end(), options.arguments.begin(), options.arguments.end());
-  auto env_strings = child_environment(options);
-  auto argv = pointers_to(argv_strings);
-  auto envp = pointers_to(env_strings);
+  auto command = command_for(program, options);
+  auto argv = pointers_to(command.arguments);
+  auto envp = pointers_to(command.environment);
 
   Pipe out;
   Pipe err;
@@ -164,8 +207,8 @@ RunningProcess::RunningProcess(const std::string& program, const ProcessOptions&
     actions.dup2(err.write_end, STDERR_FILENO);
   }
   const SpawnAttributes attributes(options.own_process_group);
-  check_spawn_call(posix_spawn(&pid_, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data()),
-                   ("posix_spawn " + program).c_str());
+  check_spawn_call(posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(), envp.data()),
+                   ("posix_spawn " + command.arguments.front()).c_str());
   if (!options.stdout_path) {
     stdout_ = {out.take_read_end(), &out_};
   }

@@ -8,12 +8,19 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hanoi::testing {
 
+// The emulator that runs the build's own programs here, qemu-user in a cross
+// build, or empty where they run natively. Programs of the build are started
+// under it by the functions below.
+inline constexpr std::string_view EMULATOR = HANOI_TEST_EMULATOR;
+
 struct ProcessOptions {
   std::vector<std::string> arguments;               // after the program's name
+  std::vector<std::string> launcher;                // what starts the program, such as {"/usr/bin/nohup"}
   std::map<std::string, std::string> environment;   // set on top of the test's own
   std::vector<std::string> unset_environment;       // removed from it
   std::optional<std::string> stdout_path;           // write standard output to this file instead
