@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "support/fake_openal.hpp"
+#include "support/left_out.hpp"
+#include "support/process.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -166,6 +168,11 @@ TEST(Stop, AfterACompleteRunStuckInTheReleaseEndsByTheSignal) {
 
 // nohup has the program start with SIGHUP ignored, and so it stays.
 TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
+  if (!EMULATOR.empty()) {
+    HANOI_LEAVE_OUT("the nohup stop test",
+                    "qemu-user catches every signal itself, ignored ones too, so an ignored SIGHUP still cuts a sleep "
+                    "short");
+  }
   FakeOptions under_nohup = in_real_time();
   under_nohup.launcher = {"/usr/bin/nohup"};
   FakeRunInProgress running("2", under_nohup);
