@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "puzzle.hpp"
 
 namespace hanoi {
 namespace {
@@ -111,9 +114,11 @@ TEST(ToneSamples, RefusesADurationWhoseSampleCountOverflows) {
   EXPECT_EQ(tone_samples(440.0F, MAX_TONE_MS).size(), 4'294'928U);
 }
 
-// FNV-1a of the samples, each as two bytes, low byte first.
-std::uint64_t digest_of(const std::vector<std::int16_t>& samples) {
-  std::uint64_t digest = 0xCBF2'9CE4'8422'2325U;
+constexpr std::uint64_t FNV_OFFSET_BASIS = 0xCBF2'9CE4'8422'2325U;
+
+// FNV-1a of the samples, each as two bytes, low byte first, going on from
+// `digest` (the digest of what came before them).
+std::uint64_t digest_of(const std::vector<std::int16_t>& samples, std::uint64_t digest = FNV_OFFSET_BASIS) {
   for (const std::int16_t sample : samples) {
     const auto bits = static_cast<std::uint16_t>(sample);
     for (const unsigned byte : {bits & 0xFFU, static_cast<unsigned>(bits >> 8U)}) {
@@ -139,6 +144,23 @@ TEST(ToneSamples, MatchesTheGoldenToneOfDiscFive) {
     EXPECT_EQ(samples[index], value) << "sample " << index;
   }
   EXPECT_EQ(digest_of(samples), 0x16C6'D4DB'D8B1'484BU);
+}
+
+// The program's tone at every pitch there is, from the octave where it falls
+// to zero to the one where it turns infinite, in one digest. Every build's
+// suite checks it against this one value, the arm64 build's under qemu-user
+// among them, so the tones are bit-identical wherever the suite passes: a
+// multiply and add fused into one rounding (as GCC does on arm64 without
+// -ffp-contract=off), or a sinf that rounds otherwise, would change it.
+TEST(ToneSamples, EveryPitchSoundsTheSameOnEveryMachine) {
+  std::uint64_t digest = FNV_OFFSET_BASIS;
+  for (std::int32_t note = -1'536; note <= 1'451; ++note) {
+    digest = digest_of(tone_samples(note_frequency(note_reading_as(note)), TONE_MS), digest);
+  }
+  std::ostringstream hexadecimal;
+  hexadecimal << std::hex << std::showbase << digest;
+  RecordProperty("digest", hexadecimal.str());
+  EXPECT_EQ(hexadecimal.str(), "0xd4c3e5b90093a848");
 }
 
 }  // namespace
