@@ -1,6 +1,7 @@
 // The Debian package that CPack builds, unpacked into a scratch root as dpkg
 // would install it: what it declares, what it holds, what lintian makes of it,
-// and the installed program running once on OpenAL Soft's silent null backend.
+// the installed program running once on OpenAL Soft's silent null backend, and
+// whether its segments suit the pages of the kernels it is to load on.
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,23 @@ TEST(Package, LintianReportsNoErrorWarningOrHardeningTag) {
 TEST(Package, InstalledProgramHasStackCanaries) {
   const auto symbols = run_checked(READELF, {"--dyn-syms", "--wide", (INSTALLED_ROOT / "usr/bin/hanoi").string()});
   EXPECT_NE(symbols.out.find(" __stack_chk_fail"), std::string::npos) << symbols.out;
+}
+
+// A kernel maps a segment of a program only where it is aligned to its pages,
+// which on a Raspberry Pi 5 are 16 KiB.
+TEST(Package, InstalledProgramsSegmentsSuitTheLargestPagesOfItsMachine) {
+  const auto headers =
+      run_checked(READELF, {"--program-headers", "--wide", (INSTALLED_ROOT / "usr/bin/hanoi").string()});
+  const std::regex load(R"(^\s*LOAD\s.*\s0x([0-9a-f]+)$)");
+  std::size_t loads = 0;
+  for (const auto& line : split_lines(headers.out)) {
+    std::smatch alignment;
+    if (std::regex_match(line, alignment, load)) {
+      ++loads;
+      EXPECT_EQ(std::stoul(alignment[1].str(), nullptr, 16) % LARGEST_PAGE_SIZE, 0U) << line;
+    }
+  }
+  EXPECT_GT(loads, 0U) << headers.out;
 }
 
 }  // namespace
