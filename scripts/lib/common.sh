@@ -19,6 +19,14 @@ TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev valgrind
                sox groff-base dpkg-dev file lintian
                pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
 
+# What the arm64 build and its tests need on top: the cross compiler, qemu-user
+# to run what it builds, and the arm64 libraries that it links or the tests
+# load, installed through multiarch beside the host's (ensure_architecture):
+# OpenAL Soft with the PulseAudio client its pulse backend loads, GoogleTest
+# and libsndfile.
+ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user
+                libopenal1:arm64 libopenal-dev:arm64 libpulse0:arm64 libgtest-dev:arm64 libsndfile1-dev:arm64)
+
 # What the static analysis needs: clang-tidy, and the headers the sources include.
 TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16)
 
@@ -26,6 +34,15 @@ TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16)
 FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)
 
 say() { printf 'hanoi: %s\n' "$*" >&2; }
+
+# as_root COMMAND...: runs the command as root, through sudo when not root.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet,
 # through apt-get as root, through sudo otherwise, or says which to install.
@@ -41,23 +58,30 @@ ensure_packages() {
   done
   [ "${#missing[@]}" -eq 0 ] && return 0
 
-  local as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      say "missing packages: ${missing[*]}"
-      say "install them as root: apt-get install ${missing[*]}"
-      exit 1
-    fi
-    as_root=(sudo)
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+    say "missing packages: ${missing[*]}"
+    say "install them as root: apt-get install ${missing[*]}"
+    exit 1
   fi
   say "installing ${missing[*]}"
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # How the test command configures its build, which the fixtures' rewrite shares.
 TEST_CMAKE_ARGUMENTS=(-DHANOI_BUILD_TESTS=ON -DHANOI_BUILD_BENCHMARKS=ON)
+
+# ensure_architecture ARCH: lets dpkg install packages of ARCH beside the
+# host's own (multiarch), as packages named PACKAGE:ARCH.
+ensure_architecture() {
+  local architecture=$1
+  command -v dpkg >/dev/null 2>&1 || return 0
+  [ "$(dpkg --print-architecture)" = "$architecture" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$architecture" && return 0
+  say "adding $architecture to dpkg's architectures"
+  as_root dpkg --add-architecture "$architecture"
+}
 
 # build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds.
 build_project() {
