@@ -270,8 +270,9 @@ TEST(WaveFileAfterAFailedWrite, OfStandardOutputOnAFullDisk) {
 
 TEST(WaveFileAfterAFailedWrite, ToAClosedPipeWithSigpipeIgnored) {
   const WaveWriterRun writer;
-  ProcessOptions options = writer.program_options({"-c", "trap '' PIPE; exec \"$0\" \"$@\"", HANOI_PROGRAM, "8"});
-  RunningProcess program("/bin/sh", options);
+  ProcessOptions options = writer.program_options({"8"});
+  options.launcher = {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""};
+  RunningProcess program(HANOI_PROGRAM, options);
   ASSERT_TRUE(program.wait_for_lines(3, 20s)) << program.err();
   program.close_stdout();
   expect_whole_file_after_failure(program.finish(), "hanoi: cannot write to standard output: Broken pipe\n",
