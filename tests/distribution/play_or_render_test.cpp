@@ -494,7 +494,9 @@ TEST_F(PlayOrRender, IsTheProgramItselfSoThatCtrlZAndFgReachIt) {
   options.own_process_group = true;
   RunningProcess launcher(PLAY_OR_RENDER, options);
   ASSERT_TRUE(launcher.wait_for_lines(2, 10s)) << launcher.err();
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(launcher.pid()) + "/exe"), fs::path(HANOI_PROGRAM));
+  // In a cross build, the program runs as the emulator.
+  const fs::path program = EMULATOR.empty() ? fs::path(HANOI_PROGRAM) : fs::path(EMULATOR);
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(launcher.pid()) + "/exe"), program);
 
   launcher.send_to_group(SIGTSTP);
   const auto paused_by = std::chrono::steady_clock::now() + 5s;

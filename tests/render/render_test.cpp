@@ -163,7 +163,9 @@ TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
 // and gives what the terminal showed.
 ProcessResult render_on_a_terminal(const std::string& file, const std::optional<std::string>& moves_file) {
   ProcessOptions options;
-  std::string command = "'" HANOI_PROGRAM "' --render '" + file + "' 12";
+  // The shell cannot start a cross build's program by itself.
+  std::string command = EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ";
+  command += "'" HANOI_PROGRAM "' --render '" + file + "' 12";
   if (moves_file) {
     command += " >'" + *moves_file + "'";
   }
