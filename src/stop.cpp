@@ -12,13 +12,11 @@
 #include <pthread.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <time.h>  // NOLINT(modernize-deprecated-headers)
 #include <unistd.h>
 
 #include <thread>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
 #endif
 
 #include <array>
@@ -139,6 +137,7 @@ constexpr std::array<int, 4> STOP_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 struct StopState {
   sigset_t taken{};  // the stop signals, but those that were ignored at the start
   int wake = -1;   // an eventfd, readable from the first request on
+  int timer = -1;  // the main thread's sleeps
   std::atomic<int> first{0};
   std::atomic<bool> answered{false};
 };
@@ -216,33 +215,33 @@ void start_taking_stop_requests() {
   if (state.wake < 0) {
     throw std::system_error(errno, std::generic_category(), "cannot make the stop's wake-up");
   }
+  state.timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  if (state.timer < 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot make the sleeps' timer");
+  }
   std::thread(take_stop_signals).detach();
 }
 
-void wake_on_time() {
-#if defined(__linux__)
-  // 1 ns is the least slack there is: 0 would restore the default.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
-}
+// The sleeps' timer has no slack: nothing to do.
+void wake_on_time() {}
 
 bool sleep_unless_stopped(std::uint32_t milliseconds) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  // Once at least, so that even a sleep of 0 sees a request that came.
-  for (std::chrono::nanoseconds left = std::chrono::milliseconds(milliseconds);;) {
-    std::array<pollfd, 1> woken{{{shared().wake, POLLIN, 0}}};
-    const timespec timeout = as_timespec(left);
-    const int ready = wait_for(woken, &timeout);
-    const int error = errno;
-    if (ready > 0 || stop_requested()) {
-      return false;
-    }
-    left = deadline - Clock::now();
-    // Interrupted for nothing (say, by SIGCONT after a stop): sleep the rest.
-    if (ready == 0 || error != EINTR || left.count() <= 0) {
-      return true;
-    }
+  if (milliseconds == 0) {
+    return !stop_requested();
   }
+  StopState& state = shared();
+  // A timer rather than poll's own time-out, which the kernel lets run late
+  // by a thousandth of itself: 125 us on every tone.
+  const timespec duration = as_timespec(std::chrono::milliseconds(milliseconds));
+  const itimerspec once{{0, 0}, duration};
+  // Should the timer be refused, poll's own time-out serves, a little late.
+  const bool timed = timerfd_settime(state.timer, 0, &once, nullptr) == 0;
+  std::array<pollfd, 2> fds{{{state.wake, POLLIN, 0}, {timed ? state.timer : -1, POLLIN, 0}}};
+  // Interrupted for nothing (say, by SIGCONT after a stop): the timer keeps
+  // its time.
+  while (wait_for(fds, timed ? nullptr : &duration) < 0 && errno == EINTR && !stop_requested()) {
+  }
+  return !stop_requested();
 }
 
 bool stop_requested() { return shared().first.load() != 0; }

@@ -38,11 +38,13 @@ struct StopRequest {
 void start_taking_stop_requests();
 
 // Has the calling thread's sleeps end as close to their time as the system
-// allows: Linux lets a sleep run late by the thread's timer slack, 50
-// microseconds by default, and Windows by up to a timer tick of 15.6 ms,
-// which at two sleeps a move would slow every move. Called on the thread that
-// sleeps, after OpenAL's threads are made, which need not wake so precisely.
-// Where the system cannot do it, the sleeps just end a little later.
+// allows: Windows lets a wait run late by up to a timer tick of 15.6 ms,
+// which at two sleeps a move would slow every move. On Linux the sleeps run
+// on a timer of their own, which has no slack, rather than on poll's
+// time-out, which the kernel lets run late by a thousandth of itself. Called
+// on the thread that sleeps, after OpenAL's threads are made, which need not
+// wake so precisely. Where the system cannot do it, the sleeps just end a
+// little later.
 void wake_on_time();
 
 // Sleeps `milliseconds`, unless a stop request comes first or is there

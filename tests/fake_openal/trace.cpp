@@ -1,5 +1,5 @@
 // Preloaded into the program under test (LD_PRELOAD), this library puts its
-// own dlopen, dlclose and ppoll in front of the C library's, and
+// own dlopen, dlclose and timerfd_settime in front of the C library's, and
 // appends a line for each call to the file named by FAKE_OPENAL_LOG, the fake
 // OpenAL library's log. So the log shows which file names the program tried,
 // in which order, that it unloads the library itself rather than leaving that
@@ -9,19 +9,17 @@
 //   sleep(125 ms)
 //   dlclose("libopenal.so")
 //
-// The program sleeps by polling for a stop request with a time-out. The
-// tracer takes the sleeps over: unless FAKE_OPENAL_SLEEPS is "real", a sleep
-// ends at once, so that a run against the fake takes no time; a stop request
-// that has come still ends it as it would end the real one. A poll with no
-// time-out, or one of none (a wait for standard output, a check), is passed
-// on and not logged.
+// The program sleeps by arming a timer and polling for it and for a stop
+// request. The tracer takes the sleeps over: unless FAKE_OPENAL_SLEEPS is
+// "real", the timer goes off at once, so that a run against the fake takes
+// no time; a stop request that has come still ends the sleep as it would end
+// the real one. A timer disarmed is passed on and not logged.
 //
 // dlclose is written before it is passed on, so the fake library's own last
 // line, written while it unloads, follows it.
 
 #include <dlfcn.h>
-#include <poll.h>
-#include <signal.h>
+#include <sys/timerfd.h>
 #include <time.h>
 
 #include <array>
@@ -125,18 +123,19 @@ int dlclose(void* handle) noexcept {
   return next(handle);
 }
 
-int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+int timerfd_settime(int fd, int flags, const itimerspec* value, itimerspec* old) noexcept {
   static const auto next =
-      next_definition<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
-  if (timeout == nullptr || (timeout->tv_sec == 0 && timeout->tv_nsec == 0)) {
-    return next(fds, count, timeout, mask);
+      next_definition<int (*)(int, int, const itimerspec*, itimerspec*)>("timerfd_settime");
+  if (value == nullptr || (value->it_value.tv_sec == 0 && value->it_value.tv_nsec == 0)) {
+    return next(fd, flags, value, old);
   }
-  write_line("sleep(" + std::to_string(milliseconds_of(*timeout)) + " ms)");
+  write_line("sleep(" + std::to_string(milliseconds_of(value->it_value)) + " ms)");
   if (sleeps_are_real()) {
-    return next(fds, count, timeout, mask);
+    return next(fd, flags, value, old);
   }
-  const timespec at_once{0, 0};
-  return next(fds, count, &at_once, mask);
+  itimerspec at_once = *value;
+  at_once.it_value = {0, 1};
+  return next(fd, flags, &at_once, old);
 }
 
 }  // extern "C"
