@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 #include "wave/recording.hpp"
@@ -256,7 +257,7 @@ TEST(WaveFileAfterAFailedWrite, OfStandardOutputOnAFullDisk) {
   const WaveWriterRun writer;
   const SmallTmpfs disk(writer.folder().file("disk"));
   if (!disk.refused().empty()) {
-    GTEST_SKIP() << "a tmpfs cannot be mounted here (" << disk.refused() << "); it needs root";
+    HANOI_LEAVE_OUT("the full-disk test", "a tmpfs cannot be mounted here: " + disk.refused() + "; it needs root");
   }
   const std::string out = writer.folder().file("disk/out");
   write_file(out, std::string(4096 - 140, '.'));
