@@ -131,6 +131,31 @@ std::vector<Tone> find_tones(const Recording& recording) {
   return tones;
 }
 
+std::vector<double> onset_intervals(const std::vector<Tone>& tones) {
+  std::vector<double> intervals;
+  for (std::size_t i = 1; i < tones.size(); ++i) {
+    intervals.push_back(tones[i].start - tones[i - 1].start);
+  }
+  return intervals;
+}
+
+Spread spread_of(const std::vector<double>& values) {
+  if (values.empty()) {
+    return {};
+  }
+  const auto count = static_cast<double>(values.size());
+  double sum = 0.0;
+  for (const double value : values) {
+    sum += value;
+  }
+  const double mean = sum / count;
+  double squares = 0.0;
+  for (const double value : values) {
+    squares += (value - mean) * (value - mean);
+  }
+  return {mean, std::sqrt(squares / count)};
+}
+
 bool ends_abruptly(const Tone& tone) { return tone.end_level > ABRUPT_END_LEVEL; }
 
 namespace {

@@ -40,6 +40,18 @@ struct Tone {
 // from the interpolated times of its rising zero crossings.
 std::vector<Tone> find_tones(const Recording& recording);
 
+// The time from each tone's start to the next one's, in seconds: one fewer
+// than the tones.
+std::vector<double> onset_intervals(const std::vector<Tone>& tones);
+
+// The mean of some values and their standard deviation about it, as of a
+// whole population: the intervals of a run are all there are.
+struct Spread {
+  double mean = 0.0;
+  double deviation = 0.0;
+};
+Spread spread_of(const std::vector<double>& values);
+
 // Whether a tone stops instead of fading out, which is heard as a click. The
 // program's tones fade over their last eighth, so a whole one of 250 Hz or
 // more ends at an eighth of its peak or less; one cut off 4 ms or more before

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +15,12 @@ namespace {
 
 constexpr double RATE = 44'100.0;
 
+void add_frames_of_silence(Recording& recording, std::size_t frames) {
+  recording.samples.resize(recording.samples.size() + frames);
+}
+
 void add_silence(Recording& recording, double seconds) {
-  recording.samples.resize(recording.samples.size() + static_cast<std::size_t>(seconds * RATE));
+  add_frames_of_silence(recording, static_cast<std::size_t>(seconds * RATE));
 }
 
 // The program's own tone at a tenth of full scale, as an attenuated output
@@ -80,6 +85,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneEnd{"CutAtTheStartOfItsFade", 4'813, true}, ToneEnd{"CutMidFade", 5'100, true},
                       ToneEnd{"CutItsLastMillisecond", 5'456, false}),
     [](const auto& test) { return test.param.name; });
+
+// Onsets a mix of 1,024 frames off their beat of 7,320 frames stand out of
+// the spread, as a listener hears them.
+TEST(OnsetIntervals, AreTheTimesBetweenSuccessiveStartsAndSpreadAsTheyVary) {
+  Recording recording{{}, RATE};
+  const std::vector<std::size_t> intervals{7'320, 7'321, 7'320, 8'344, 6'296};
+  add_frames_of_silence(recording, 4'410);
+  for (const std::size_t interval : intervals) {
+    add_tone(recording, 277.18F);
+    add_frames_of_silence(recording, interval - 5'500);
+  }
+  add_tone(recording, 415.30F);
+  add_frames_of_silence(recording, 4'410);
+
+  const auto measured = onset_intervals(find_tones(recording));
+  ASSERT_EQ(measured.size(), intervals.size());
+  for (std::size_t i = 0; i < intervals.size(); ++i) {
+    EXPECT_NEAR(measured[i], static_cast<double>(intervals[i]) / RATE, 0.5 / RATE) << "interval " << i;
+  }
+  // Mean 7,320.2 frames; deviations -0.2, 0.8, -0.2, 1,023.8 and -1,024.2.
+  const Spread spread = spread_of(measured);
+  EXPECT_NEAR(spread.mean, 7'320.2 / RATE, 0.5 / RATE);
+  EXPECT_NEAR(spread.deviation, std::sqrt(2'097'152.8 / 5.0) / RATE, 0.5 / RATE);
+}
+
+TEST(SpreadOf, IsTheMeanAndTheDeviationOfAPopulation) {
+  const Spread spread = spread_of({2.0, 4.0, 4.0, 4.0, 5.0, 5.0, 7.0, 9.0});
+  EXPECT_DOUBLE_EQ(spread.mean, 5.0);
+  EXPECT_DOUBLE_EQ(spread.deviation, 2.0);
+  EXPECT_EQ(spread_of({}).deviation, 0.0);
+  EXPECT_EQ(spread_of({3.0}).deviation, 0.0);
+}
 
 TEST(RawS16leRecording, SumsEachFrameOfInterleavedLittleEndianSamples) {
   // Frames (0x0100, 0x0200), (0x7FFF, 0x8000) and (-1, -1), then half a frame.
