@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fake_state.hpp"
 
@@ -51,46 +52,60 @@ Context* named_context(Call& call, ALCcontext* handle) {
 }
 
 // What alcGetIntegerv gives for `parameter` on `device` (none for the null
-// device), or nothing for one it does not know.
-std::optional<ALCint> integer_of(ALCenum parameter, const Device* device) {
+// device): nothing for one it does not know.
+std::vector<ALCint> integers_of(ALCenum parameter, const Device* device) {
+  const Settings& settings = the_fake.settings();
   switch (parameter) {
-    case ALC_MAJOR_VERSION: return the_fake.settings().major_version;
-    case ALC_MINOR_VERSION: return the_fake.settings().minor_version;
-    case ALC_ATTRIBUTES_SIZE: return 1;
-    case ALC_ALL_ATTRIBUTES: return 0;
+    case ALC_MAJOR_VERSION: return {settings.major_version};
+    case ALC_MINOR_VERSION: return {settings.minor_version};
+    case ALC_ATTRIBUTES_SIZE: return {1};
+    case ALC_ALL_ATTRIBUTES: return {0};
+    case ALC_FREQUENCY:
+      if (device != nullptr) return {settings.frequency};
+      return {};
+    case ALC_REFRESH:
+      if (device != nullptr) return {settings.frequency / settings.update};
+      return {};
     case ALC_CONNECTED:
-      if (device != nullptr) return device->connected ? ALC_TRUE : ALC_FALSE;
-      return std::nullopt;
-    default: return std::nullopt;
+      if (device != nullptr) return {device->connected ? ALC_TRUE : ALC_FALSE};
+      return {};
+    default: return {};
   }
 }
 
-// What alcGetInteger64vSOFT gives for `parameter` on `device`, which it needs.
-std::optional<ALCint64SOFT> latency_of(ALCenum parameter, const Device* device) {
-  if (device == nullptr || parameter != ALC_DEVICE_LATENCY_SOFT) {
-    return std::nullopt;
+// What alcGetInteger64vSOFT gives for `parameter` on `device`, which it needs:
+// the clock, the latency, or both.
+std::vector<ALCint64SOFT> clock_values_of(ALCenum parameter, const Device* device) {
+  if (device == nullptr) {
+    return {};
   }
-  return the_fake.settings().latency_ns;
+  switch (parameter) {
+    case ALC_DEVICE_CLOCK_SOFT: return {the_fake.read_clock()};
+    case ALC_DEVICE_LATENCY_SOFT: return {the_fake.settings().latency_ns};
+    case ALC_DEVICE_CLOCK_LATENCY_SOFT: return {the_fake.read_clock(), the_fake.settings().latency_ns};
+    default: return {};
+  }
 }
 
-// An integer query of ALC: the first of `values_out` gets what `value_of`
-// gives for the parameter on the named device, or the call raises the error
-// that OpenAL Soft would.
-template <typename Value, typename ValueOf>
-void query_integer(const char* function, ALCdevice* device, ALCenum parameter, ALCsizei size, Value* values_out,
-                   ValueOf value_of) {
+// An integer query of ALC: `values_out` gets what `values_of` gives for the
+// parameter on the named device, or the call raises the error that OpenAL
+// Soft would: for a parameter it does not know, or too little room.
+template <typename Value, typename ValuesOf>
+void query_integers(const char* function, ALCdevice* device, ALCenum parameter, ALCsizei size, Value* values_out,
+                    ValuesOf values_of) {
   Call call(function);
   Device* named = nullptr;
   std::size_t written = 0;
   if (named_device(call, device, named)) {
-    const std::optional<Value> value = value_of(parameter, named);
     if (size <= 0 || values_out == nullptr) {
       the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
-    } else if (!value) {
+    } else if (const std::vector<Value> found = values_of(parameter, named); found.empty()) {
       the_fake.raise_alc(call, named, ALC_INVALID_ENUM);
+    } else if (static_cast<std::size_t>(size) < found.size()) {
+      the_fake.raise_alc(call, named, ALC_INVALID_VALUE);
     } else {
-      values_out[0] = *value;
-      written = 1;
+      std::copy(found.begin(), found.end(), values_out);
+      written = found.size();
     }
   }
   call.arguments({the_fake.name_of(device), enumeration(parameter), decimal(size),
@@ -324,13 +339,13 @@ ALC_API const ALCchar* ALC_APIENTRY alcGetString(ALCdevice* device, ALCenum para
 
 ALC_API void ALC_APIENTRY alcGetIntegerv(ALCdevice* device, ALCenum parameter, ALCsizei size,
                                          ALCint* values_out) {
-  query_integer("alcGetIntegerv", device, parameter, size, values_out, integer_of);
+  query_integers("alcGetIntegerv", device, parameter, size, values_out, integers_of);
 }
 
-// ALC_SOFT_device_clock's query, of which the fake knows the latency alone.
+// ALC_SOFT_device_clock's query.
 ALC_API void ALC_APIENTRY alcGetInteger64vSOFT(ALCdevice* device, ALCenum parameter, ALsizei size,
                                                ALCint64SOFT* values_out) {
-  query_integer("alcGetInteger64vSOFT", device, parameter, size, values_out, latency_of);
+  query_integers("alcGetInteger64vSOFT", device, parameter, size, values_out, clock_values_of);
 }
 
 // ALC_SOFT_loopback: a device that renders silence in any format it is asked.

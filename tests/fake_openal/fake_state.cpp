@@ -1,5 +1,9 @@
 #include "fake_state.hpp"
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -11,6 +15,20 @@ namespace {
 
 // The context that this thread made its own, ahead of the process's.
 thread_local Context* thread_context = nullptr;
+
+// The milliseconds that the program has slept, where the tracer is preloaded
+// to count them, or the milliseconds since `loaded`.
+long long program_milliseconds(std::chrono::steady_clock::time_point loaded) {
+#ifndef _WIN32
+  using Slept = long long (*)();
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): what a loader gives is an untyped address
+  static const auto slept = reinterpret_cast<Slept>(dlsym(RTLD_DEFAULT, "fake_openal_slept_milliseconds"));
+  if (slept != nullptr) {
+    return slept();
+  }
+#endif
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loaded).count();
+}
 
 }  // namespace
 
@@ -119,6 +137,19 @@ bool Fake::proceeds(Call& call) {
     return false;
   }
   return true;
+}
+
+long long Fake::read_clock() {
+  ++clock_readings_;
+  long long milliseconds = program_milliseconds(loaded_);
+  for (const ClockJump& jump : settings_.clock_jumps) {
+    if (clock_readings_ >= jump.reading) {
+      milliseconds += jump.milliseconds;
+    }
+  }
+  const long long played = std::max(milliseconds, 0LL) * settings_.frequency / 1'000;
+  const long long mixed = (played / settings_.update + 1) * settings_.update;
+  return mixed * 1'000'000'000 / settings_.frequency;
 }
 
 bool Fake::is_attached(ALuint buffer) const {

@@ -10,6 +10,12 @@
 // destroying a context takes nothing else with it: whatever the caller did not
 // release stays counted. Sources and buffers share one set of names for all
 // contexts and devices, counted from 1 in the order they were made.
+//
+// The device plays in the program's time: as long as the program has slept,
+// where the tracer (trace.cpp) is preloaded and counts its sleeps, so that a
+// run whose sleeps end at once reads the same clock each time; otherwise as
+// long as the library has been loaded. Like OpenAL Soft's, it mixes ahead in
+// whole mixes, and has always mixed the one that the program's time is in.
 #pragma once
 
 #if defined(_WIN32)
@@ -24,6 +30,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <chrono>
 #include <cstddef>
 #include <initializer_list>
 #include <map>
@@ -94,6 +101,10 @@ class Fake {
   ALuint next_buffer() { return ++buffers_made_; }
   bool is_attached(ALuint buffer) const;
 
+  // The device clock, read once more: the frames mixed so far, in nanoseconds
+  // rounded down, as OpenAL Soft gives them.
+  long long read_clock();
+
   const char* device_list() const { return settings_.device_list ? device_list_.c_str() : nullptr; }
   const char* extensions() const { return extensions_.c_str(); }
 
@@ -111,6 +122,8 @@ class Fake {
   std::vector<ALuint> buffers_;
   ALuint sources_made_ = 0;
   ALuint buffers_made_ = 0;
+  unsigned clock_readings_ = 0;
+  std::chrono::steady_clock::time_point loaded_ = std::chrono::steady_clock::now();
 };
 
 // Made when the library is loaded, gone when it is unloaded.

@@ -105,15 +105,36 @@ std::vector<Fault> faults(const char* name) {
   return read;
 }
 
+// The entries NAME:NUMBER of the list in the variable `name`, each with its
+// number, which `accepts` must take.
+template <typename Accepts>
+std::vector<std::pair<std::string, long>> numbered_entries(const char* name, Accepts accepts) {
+  std::vector<std::pair<std::string, long>> read;
+  for (const std::string& entry : list(name)) {
+    const auto fields = split(entry, ':');
+    const auto number = fields.size() == 2 ? whole_number(fields[1]) : std::nullopt;
+    if (!number || !accepts(fields[0], *number)) {
+      reject(name, entry);
+    }
+    read.emplace_back(fields[0], *number);
+  }
+  return read;
+}
+
 std::vector<Delay> delays() {
   std::vector<Delay> read;
-  for (const std::string& entry : list("FAKE_OPENAL_SLOW")) {
-    const auto fields = split(entry, ':');
-    const auto milliseconds = fields.size() == 2 ? whole_number(fields[1]) : std::nullopt;
-    if (!milliseconds || *milliseconds < 0) {
-      reject("FAKE_OPENAL_SLOW", entry);
-    }
-    read.push_back({fields[0], static_cast<unsigned>(*milliseconds)});
+  for (const auto& [function, milliseconds] :
+       numbered_entries("FAKE_OPENAL_SLOW", [](const std::string&, long number) { return number >= 0; })) {
+    read.push_back({function, static_cast<unsigned>(milliseconds)});
+  }
+  return read;
+}
+
+std::vector<ClockJump> clock_jumps() {
+  std::vector<ClockJump> read;
+  const auto is_reading = [](const std::string& reading, long) { return whole_number(reading).value_or(0) >= 1; };
+  for (const auto& [reading, milliseconds] : numbered_entries("FAKE_OPENAL_CLOCK_JUMP", is_reading)) {
+    read.push_back({static_cast<unsigned>(*whole_number(reading)), milliseconds});
   }
   return read;
 }
@@ -164,6 +185,9 @@ Settings read_settings() {
   settings.samples_folder = variable("FAKE_OPENAL_SAMPLES").value_or("");
   settings.disconnect_at_play = static_cast<unsigned>(setting_at_least("FAKE_OPENAL_DISCONNECT", 1).value_or(0));
   settings.latency_ns = setting_at_least("FAKE_OPENAL_LATENCY", 0).value_or(settings.latency_ns);
+  settings.frequency = static_cast<int>(setting_at_least("FAKE_OPENAL_FREQUENCY", 1).value_or(settings.frequency));
+  settings.update = static_cast<int>(setting_at_least("FAKE_OPENAL_UPDATE", 1).value_or(settings.update));
+  settings.clock_jumps = clock_jumps();
   settings.delays = delays();
   return settings;
 }

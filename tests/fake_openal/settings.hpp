@@ -30,6 +30,14 @@
 //                           and reads ALC_CONNECTED 0 from then on
 //   FAKE_OPENAL_LATENCY     what ALC_DEVICE_LATENCY_SOFT reads, in nanoseconds
 //                           (25000000)
+//   FAKE_OPENAL_FREQUENCY   the device's rate, ALC_FREQUENCY (44100)
+//   FAKE_OPENAL_UPDATE      the frames of each of its mixes (1024); ALC_REFRESH
+//                           reads the rate over them, rounded down, as OpenAL
+//                           Soft's does
+//   FAKE_OPENAL_CLOCK_JUMP  N:MS,... from the N-th reading of the device clock
+//                           on, the device is MS milliseconds further on (or
+//                           back, for a negative MS) than the program's time
+//                           alone would have it, as after a stall
 //   FAKE_OPENAL_SLOW        FUNCTION:MS,... every call of FUNCTION takes MS
 //                           milliseconds of real time before it returns
 #pragma once
@@ -45,6 +53,13 @@ struct Fault {
   std::string function;
   unsigned call;
   int code;
+};
+
+// From the `reading`-th reading of the device clock on, the device is
+// `milliseconds` further on.
+struct ClockJump {
+  unsigned reading;
+  long long milliseconds;
 };
 
 // Every call of `function` takes `milliseconds`.
@@ -66,6 +81,9 @@ struct Settings {
   std::string samples_folder;  // empty: uploads are not kept
   unsigned disconnect_at_play = 0;  // 0: never
   long long latency_ns = 25'000'000;
+  int frequency = 44'100;
+  int update = 1'024;
+  std::vector<ClockJump> clock_jumps;
   std::vector<Delay> delays;
 };
 

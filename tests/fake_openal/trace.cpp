@@ -15,6 +15,10 @@
 // no time; a stop request that has come still ends the sleep as it would end
 // the real one. A timer disarmed is passed on and not logged.
 //
+// It counts the milliseconds of the sleeps it was asked for, whether they took
+// them or not, for the fake's device clock: fake_openal_slept_milliseconds,
+// looked up by the fake where the tracer is loaded, gives them.
+//
 // dlclose is written before it is passed on, so the fake library's own last
 // line, written while it unloads, follows it.
 
@@ -23,6 +27,7 @@
 #include <time.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +97,8 @@ Function next_definition(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+std::atomic<long long> slept_milliseconds{0};
+
 bool sleeps_are_real() {
   const char* setting = std::getenv("FAKE_OPENAL_SLEEPS");
   return setting != nullptr && std::strcmp(setting, "real") == 0;
@@ -129,7 +136,9 @@ int timerfd_settime(int fd, int flags, const itimerspec* value, itimerspec* old)
   if (value == nullptr || (value->it_value.tv_sec == 0 && value->it_value.tv_nsec == 0)) {
     return next(fd, flags, value, old);
   }
-  write_line("sleep(" + std::to_string(milliseconds_of(value->it_value)) + " ms)");
+  const long long milliseconds = milliseconds_of(value->it_value);
+  slept_milliseconds += milliseconds;
+  write_line("sleep(" + std::to_string(milliseconds) + " ms)");
   if (sleeps_are_real()) {
     return next(fd, flags, value, old);
   }
@@ -137,5 +146,7 @@ int timerfd_settime(int fd, int flags, const itimerspec* value, itimerspec* old)
   at_once.it_value = {0, 1};
   return next(fd, flags, &at_once, old);
 }
+
+__attribute__((visibility("default"))) long long fake_openal_slept_milliseconds() { return slept_milliseconds; }
 
 }  // extern "C"
