@@ -14,11 +14,17 @@
 
 namespace hanoi::testing {
 
+// How long the server may hold the monitor's sound before it sends it. A
+// small latency has the sound come in small pieces as it is played, rather
+// than in lumps; at 10 ms PulseAudio sends two of its mixes at once in about
+// one piece in five, and places a few of them a little late.
+inline constexpr std::chrono::milliseconds SMALL_LATENCY{10};
+
 // Records from construction until stop(); parec is killed and waited for
 // when this goes, if it still runs.
 class MonitorRecorder {
  public:
-  explicit MonitorRecorder(const SoundServer& server);
+  explicit MonitorRecorder(const SoundServer& server, std::chrono::milliseconds latency = SMALL_LATENCY);
   MonitorRecorder(const MonitorRecorder&) = delete;
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
   ~MonitorRecorder() = default;

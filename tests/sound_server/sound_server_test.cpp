@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,19 +70,31 @@ const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid 
 
 struct HeardRun {
   ProcessResult program;
-  std::vector<Tone> tones;
+  std::vector<Tone> tones;  // as the first recorder heard them
+  std::vector<std::vector<Tone>> heard;  // by each recorder, in the order of their latencies
 };
 
-// Runs the program on the server while its sink's monitor is recorded.
-HeardRun hear_run(const SoundServer& server, const std::string& discs) {
-  MonitorRecorder recorder(server);
-  if (!recorder.wait_for_sound(10s)) {
-    throw std::runtime_error("no sound came from the sink's monitor within 10 s; the server logged:\n" + server.log());
+// Runs the program on the server while its sink's monitor is recorded, by
+// one recorder at each of `latencies` at the same time.
+HeardRun hear_run(const SoundServer& server, const std::string& discs,
+                  const std::vector<std::chrono::milliseconds>& latencies = {SMALL_LATENCY}) {
+  std::vector<std::unique_ptr<MonitorRecorder>> recorders;
+  for (const auto latency : latencies) {
+    recorders.push_back(std::make_unique<MonitorRecorder>(server, latency));
+    if (!recorders.back()->wait_for_sound(10s)) {
+      throw std::runtime_error("no sound came from the sink's monitor within 10 s; the server logged:\n" +
+                               server.log());
+    }
   }
   auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server.client({discs})));
   // What the server still holds when the program ends plays out meanwhile.
   std::this_thread::sleep_for(600ms);
-  return {std::move(program), find_tones(recorder.stop())};
+  HeardRun heard{std::move(program), {}, {}};
+  for (const auto& recorder : recorders) {
+    heard.heard.push_back(find_tones(recorder->stop()));
+  }
+  heard.tones = heard.heard.front();
+  return heard;
 }
 
 std::string describe(const std::vector<Tone>& tones) {
@@ -110,6 +123,15 @@ void expect_heard_whole(const Tone& tone, std::uint32_t disc) {
   EXPECT_NEAR(tone.frequency, pitch, pitch * PITCH_TOLERANCE) << "the tone of disc " << disc;
   EXPECT_NEAR(tone.length, TONE_SECONDS, LENGTH_TOLERANCE);
   EXPECT_FALSE(ends_abruptly(tone)) << "it ends at " << tone.end_level << " of its peak";
+}
+
+// The disc of move `move` (from 1): one more than its trailing zero bits.
+std::uint32_t disc_of_move(std::size_t move) {
+  std::uint32_t disc = 1;
+  for (; move % 2 == 0; move /= 2) {
+    ++disc;
+  }
+  return disc;
 }
 
 struct ServerCase {
@@ -179,6 +201,61 @@ INSTANTIATE_TEST_SUITE_P(SoundServer, HeardThroughServer,
                            return std::get<0>(test.param).name + "Run" + std::to_string(std::get<1>(test.param));
                          });
 
+// A recorder that the server sends the monitor's sound to in pieces of 50 ms
+// hears the tones where they are in the sink's stream; one at 10 ms places a
+// few of them a little late, and its figures are printed beside.
+constexpr std::chrono::milliseconds STEADY_LATENCY{50};
+
+struct BeatCase {
+  std::string name;
+  ServerKind kind;
+  double deviation;  // at most, in seconds, at STEADY_LATENCY
+};
+
+void PrintTo(const BeatCase& beat, std::ostream* out) { *out << beat.name; }
+
+class BeatThroughServer : public ::testing::TestWithParam<BeatCase> {};
+
+// Each tone on its beat, 166 ms after the one before, not on whichever mix
+// of OpenAL Soft's came first after its move: the beat of a run of five
+// discs is heard steady, every tone whole and at its pitch.
+TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+  std::optional<SoundServer> server;
+  try {
+    server.emplace(GetParam().kind);
+  } catch (const std::runtime_error& error) {
+    if (GetParam().kind == ServerKind::PipeWire) {
+      GTEST_SKIP() << "PipeWire does not start headless here: " << error.what();
+    }
+    FAIL() << error.what();
+  }
+  const auto heard = hear_run(*server, "5", {STEADY_LATENCY, SMALL_LATENCY});
+  ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
+  const auto& tones = heard.tones;
+  ASSERT_EQ(tones.size(), 31U) << describe(tones);
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
+    expect_heard_whole(tones[move], disc_of_move(move + 1));
+  }
+  const Spread steady = spread_of(onset_intervals(tones));
+  EXPECT_LE(steady.deviation, GetParam().deviation) << describe(tones);
+  EXPECT_NEAR(steady.mean, MOVE_SECONDS, 0.001) << describe(tones);
+
+  const Spread small = spread_of(onset_intervals(heard.heard.back()));
+  std::printf(
+      "[ figures  ] %s, 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms recorded at "
+      "%lld ms, %.3f ms at %lld ms (%zu tones)\n",
+      GetParam().name.c_str(), steady.mean * 1e3, steady.deviation * 1e3,
+      static_cast<long long>(STEADY_LATENCY.count()), small.deviation * 1e3,
+      static_cast<long long>(SMALL_LATENCY.count()), heard.heard.back().size());
+  RecordProperty("onset_deviation_ms", std::to_string(steady.deviation * 1e3));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, BeatThroughServer,
+                         ::testing::Values(BeatCase{"PulseAudio", ServerKind::PulseAudio, 0.001},
+                                           BeatCase{"PipeWire", ServerKind::PipeWire, 0.001}),
+                         [](const auto& test) { return test.param.name; });
+
 TEST(LostSoundServer, KilledMidRunEndsTheRunAsAFailedToneWithinAMove) {
   const SoundServer server(ServerKind::PulseAudio);
   RunningProcess program(HANOI_PROGRAM, on_pulse_backend(server.client({"6"})));
@@ -205,15 +282,6 @@ TEST(LostSoundServer, KilledMidRunEndsTheRunAsAFailedToneWithinAMove) {
       "%td move lines after the kill, last line \"%s\"\n",
       lines_before_the_kill - 1, exit_after.count(), result.exit_status, moves_after_the_kill, lines.back().c_str());
   RecordProperty("exit_after_kill_ms", std::to_string(exit_after.count()));
-}
-
-// The disc of move `move` (from 1): one more than its trailing zero bits.
-std::uint32_t disc_of_move(std::size_t move) {
-  std::uint32_t disc = 1;
-  for (; move % 2 == 0; move /= 2) {
-    ++disc;
-  }
-  return disc;
 }
 
 // Ctrl-C on a sound server, as most runs end: the program ends by SIGINT and
