@@ -44,64 +44,63 @@ TEST(FrameArithmetic, ConvertsRatesToTheNearestFrameAndMillisecondsUpAndMixesUp)
   EXPECT_EQ(update_frames(RATE, 172), 257);    // 256
 }
 
-TEST(BeatGrid, PutsTheFirstToneAMixAfterItsOwnMix) {
+TEST(BeatGrid, PutsTheFirstToneAMixAfterItsOwnMixAndItsBeatAtTheRunsTime) {
   BeatGrid grid(RATE, MIX);
-  const TonePlacement first = grid.place(5 * MIX);
+  const TonePlacement first = grid.place(5 * MIX, 40);
   EXPECT_EQ(first.silence, MIX);
+  EXPECT_EQ(first.beat_ms, 40U);
   EXPECT_TRUE(first.grid_fixed);
 }
 
 // Wherever the mixes fall, each tone starts on the frame of its beat: 166 ms
-// apart, to the nearest frame from the first, so no rounding adds up.
+// apart, to the nearest frame from the first, so no rounding adds up; and on
+// the run's clock at its beat, however late its move came.
 TEST(BeatGrid, StartsEveryToneOnItsBeatWhereverItsMixBegins) {
   BeatGrid grid(RATE, MIX);
   const std::int64_t first_mix = 3 * MIX;
-  ASSERT_EQ(grid.place(first_mix).silence, MIX);
+  ASSERT_EQ(grid.place(first_mix, 0).silence, MIX);
   const std::int64_t first_beat = first_mix + MIX;
   for (std::int64_t tone = 1; tone <= 1'000; ++tone) {
     grid.move_on(PERIOD_MS);
     const std::int64_t beat = first_beat + (tone * 7'320'600 + 500) / 1'000;  // 7,320.6 frames a beat
     // The move comes on time, in any of the two mixes before the beat.
     const std::int64_t mix_start = (beat - 1 - (tone * 389) % (2 * MIX - 1)) / MIX * MIX;
-    const TonePlacement placed = grid.place(mix_start);
+    const auto beat_ms = static_cast<std::uint64_t>(tone) * PERIOD_MS;
+    const TonePlacement placed = grid.place(mix_start, beat_ms + static_cast<std::uint64_t>(tone % 7));
     ASSERT_FALSE(placed.grid_fixed) << "tone " << tone;
     ASSERT_EQ(mix_start + placed.silence, beat) << "tone " << tone;
+    ASSERT_EQ(placed.beat_ms, beat_ms) << "tone " << tone;
   }
 }
 
-// The mix begins after the tone's beat: the tone starts at once, and the
-// grid counts its beats anew from a mix after it, as from a first tone.
-TEST(BeatGrid, StartsATonePastItsBeatAtOnceAndFixesTheGridAnewFromIt) {
-  BeatGrid grid(RATE, MIX);
-  ASSERT_EQ(grid.place(0).silence, MIX);
-  grid.move_on(PERIOD_MS);  // the beat is frame 1,024 + 7,321
-  const std::int64_t late_mix = 10 * MIX;
-  const TonePlacement late = grid.place(late_mix);
-  EXPECT_EQ(late.silence, 0);
-  EXPECT_TRUE(late.grid_fixed);
-  grid.move_on(PERIOD_MS);
-  const TonePlacement next = grid.place(late_mix + 7 * MIX);
-  EXPECT_FALSE(next.grid_fixed);
-  EXPECT_EQ(late_mix + 7 * MIX + next.silence, late_mix + MIX + 7'321);
-}
+struct Placed {
+  std::int64_t mix_start;  // of the second tone, whose beat is frame 1,024 + 7,321
+  std::int64_t silence;
+  bool fixed_anew;
+};
 
-// Up to three mixes ahead the beat is kept; further ahead, the device has
-// fallen behind the run's pace, and the grid is fixed anew as at the start.
-TEST(BeatGrid, KeepsABeatUpToThreeMixesAheadAndFixesTheGridAnewBeyond) {
-  const std::vector<std::tuple<std::int64_t, std::int64_t, bool>> cases{
-      // mix start, silence, fixed anew
-      {1'024 + 7'321 - 3 * MIX, 3 * MIX, false},
-      {1'024 + 7'321 - 3 * MIX - 1, MIX, true},
-      {1'024 + 7'321, 0, false},
-      {1'024 + 7'321 + 1, 0, true},
+// Up to three mixes either side of its beat the second tone keeps it: early,
+// with the silence up to the beat, late, without silence. Further off, the
+// grid is fixed anew from it: the program was held up, or the device fell
+// behind, and the tones after it keep the beat again from there.
+TEST(BeatGrid, KeepsABeatUpToThreeMixesEitherSideAndFixesTheGridAnewBeyond) {
+  const std::int64_t beat = MIX + 7'321;
+  const std::vector<Placed> cases{
+      {beat - 3 * MIX, 3 * MIX, false}, {beat - 3 * MIX - 1, MIX, true}, {beat, 0, false},
+      {beat + 3 * MIX, 0, false},       {beat + 3 * MIX + 1, 0, true},
   };
-  for (const auto& [mix_start, silence, fixed] : cases) {
+  for (const Placed& expected : cases) {
     BeatGrid grid(RATE, MIX);
-    ASSERT_EQ(grid.place(0).silence, MIX);
+    ASSERT_EQ(grid.place(0, 0).silence, MIX);
     grid.move_on(PERIOD_MS);
-    const TonePlacement placed = grid.place(mix_start);
-    EXPECT_EQ(placed.silence, silence) << "mix at " << mix_start;
-    EXPECT_EQ(placed.grid_fixed, fixed) << "mix at " << mix_start;
+    const TonePlacement placed = grid.place(expected.mix_start, 170);
+    EXPECT_EQ(placed.silence, expected.silence) << "mix at " << expected.mix_start;
+    EXPECT_EQ(placed.grid_fixed, expected.fixed_anew) << "mix at " << expected.mix_start;
+    EXPECT_EQ(placed.beat_ms, expected.fixed_anew ? 170U : PERIOD_MS) << "mix at " << expected.mix_start;
+    grid.move_on(PERIOD_MS);
+    const std::int64_t next_beat = expected.fixed_anew ? expected.mix_start + MIX + 7'321 : beat + 7'320;
+    const std::int64_t next_mix = (next_beat - 1) / MIX * MIX;
+    EXPECT_EQ(next_mix + grid.place(next_mix, 340).silence, next_beat) << "after a mix at " << expected.mix_start;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "audio/beat_grid.hpp"
 
+#include <algorithm>
+
 namespace hanoi {
 
 namespace {
@@ -7,10 +9,16 @@ namespace {
 constexpr std::int64_t NANOSECONDS_PER_SECOND = 1'000'000'000;
 constexpr std::int64_t MILLISECONDS_PER_SECOND = 1'000;
 
-// How far ahead of its mix a steady output puts a tone's beat at most: the
-// mix of the grid's margin and one of the device's own unevenness, and one
-// more to spare.
-constexpr std::int64_t FARTHEST_BEAT_IN_MIXES = 3;
+// How far the first tone's beat lies ahead of its mix, in mixes. One mix keeps
+// the beats ahead of the clock, which stands anywhere within a mix of where
+// it stood at the first move, and keeps a tone's end mixed by the end of its
+// gap of 41 ms, so that the next move comes on time.
+constexpr std::int64_t MARGIN_IN_MIXES = 1;
+
+// How far a steady output puts a tone's beat from its mix at most, in mixes,
+// either way: the margin, a mix of the device's own unevenness (a sound
+// server may ask for two mixes at once), and one more to spare.
+constexpr std::int64_t FARTHEST_BEAT_IN_MIXES = MARGIN_IN_MIXES + 2;
 
 }  // namespace
 
@@ -31,29 +39,32 @@ std::int64_t frames_at_rate(std::int64_t frames, std::int32_t from_rate, std::in
 
 std::int64_t update_frames(std::int32_t rate, std::int32_t refresh) { return (rate + refresh - 1) / refresh; }
 
-TonePlacement BeatGrid::place(std::int64_t mix_start) {
-  const std::optional<std::int64_t> beat = next_beat();
-  if (!beat || *beat - mix_start > FARTHEST_BEAT_IN_MIXES * update_) {
-    return fix_from(mix_start + update_, update_);
-  }
-  if (*beat < mix_start) {
-    return fix_from(mix_start + update_, 0);
-  }
-  return {*beat - mix_start, false};
-}
-
-std::optional<std::int64_t> BeatGrid::next_beat() const {
+TonePlacement BeatGrid::place(std::int64_t mix_start, std::uint64_t now_ms) {
+  const std::int64_t margin = MARGIN_IN_MIXES * update_;
   if (!origin_) {
-    return std::nullopt;
+    return fix_from(mix_start, now_ms, margin);
   }
-  const auto since = static_cast<std::int64_t>(since_origin_ms_);
-  return *origin_ + (since * rate_ + MILLISECONDS_PER_SECOND / 2) / MILLISECONDS_PER_SECOND;
+  const std::int64_t beat = next_beat_frame();
+  const std::uint64_t beat_ms = origin_->run_ms + since_origin_ms_;
+  if (beat - mix_start > FARTHEST_BEAT_IN_MIXES * update_) {
+    return fix_from(mix_start, now_ms, margin);
+  }
+  if (mix_start - beat > FARTHEST_BEAT_IN_MIXES * update_) {
+    return fix_from(mix_start, now_ms, 0);
+  }
+  return {std::max<std::int64_t>(beat - mix_start, 0), beat_ms, false};
 }
 
-TonePlacement BeatGrid::fix_from(std::int64_t beat, std::int64_t silence) {
-  origin_ = beat;
+std::int64_t BeatGrid::next_beat_frame() const {
+  const auto since = static_cast<std::int64_t>(since_origin_ms_);
+  return origin_->frame + (since * rate_ + MILLISECONDS_PER_SECOND / 2) / MILLISECONDS_PER_SECOND;
+}
+
+// The tone's beat is the margin after its own mix, whatever silence it gets.
+TonePlacement BeatGrid::fix_from(std::int64_t mix_start, std::uint64_t now_ms, std::int64_t silence) {
+  origin_ = Origin{mix_start + MARGIN_IN_MIXES * update_, now_ms};
   since_origin_ms_ = 0;
-  return {silence, true};
+  return {silence, now_ms, true};
 }
 
 }  // namespace hanoi

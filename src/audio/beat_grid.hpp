@@ -30,14 +30,17 @@ namespace hanoi {
 // Where one tone goes.
 struct TonePlacement {
   std::int64_t silence;  // frames of the device ahead of the tone's samples
+  // The run's clock at the tone's beat, in milliseconds: its waits count
+  // from there.
+  std::uint64_t beat_ms;
   // Whether the grid was fixed anew from this tone, as from the first: the
-  // waits of the run count from now on.
+  // run's clock at its beat is the run's clock now.
   bool grid_fixed;
 };
 
-// The beats of a run in the device's frames: the first a mix after the first
-// tone's mix, each next one a tone's period after the last, in whole
-// milliseconds, so that the beats keep the run's own pace and no rounding
+// The beats of a run in the device's frames, and on the run's clock: the
+// first a mix after the first tone's mix, each next one a tone's period after
+// the last, in whole milliseconds, counted from the first so that no rounding
 // adds up.
 class BeatGrid {
  public:
@@ -45,30 +48,37 @@ class BeatGrid {
   BeatGrid(std::int32_t rate, std::int64_t update) : rate_(rate), update_(update) {}
 
   // Places a tone whose source will start in the mix that begins at frame
-  // `mix_start`: as much silence ahead of it as lies between that mix and
-  // its beat. The first tone's beat comes a mix after its own mix, so that
-  // the tones after it, whose moves come at the run's pace while the mixes
-  // come when the device makes them, still find their beat ahead.
+  // `mix_start`, with the run's clock at `now_ms`: as much silence ahead of
+  // it as lies between that mix and its beat. The first tone's beat comes a
+  // mix after its own mix, so that the tones after it, whose moves come at
+  // the run's pace while the mixes come when the device makes them, still
+  // find their beat ahead.
   //
-  // A tone whose beat has passed (the program was held up) starts at once,
-  // without silence, and so does the grid fix its beats anew from it, as
-  // from a first tone: the tones after it keep the beat again, with no rush
-  // to catch up the beats missed. So does a tone whose beat lies further
-  // ahead than a steady output ever puts it, three mixes, where the device
-  // fell behind the run instead; that one gets the first tone's silence.
-  [[nodiscard]] TonePlacement place(std::int64_t mix_start);
+  // A tone whose beat has passed starts at once, without silence, and the
+  // grid keeps its beats. One whose beat passed more than three mixes ago
+  // (the program was held up) starts at once too, and the grid is fixed anew
+  // from it, as from a first tone: the tones after it keep the beat again,
+  // with no rush to catch up the beats missed. So is it for a tone whose beat
+  // lies more than three mixes ahead, where the device fell behind the run
+  // instead; that one gets the first tone's silence.
+  [[nodiscard]] TonePlacement place(std::int64_t mix_start, std::uint64_t now_ms);
 
   // The next beat comes `milliseconds` after the one last placed.
   void move_on(std::uint32_t milliseconds) { since_origin_ms_ += milliseconds; }
 
  private:
-  [[nodiscard]] std::optional<std::int64_t> next_beat() const;
-  TonePlacement fix_from(std::int64_t beat, std::int64_t silence);
+  struct Origin {
+    std::int64_t frame;   // of the beat the grid counts from
+    std::uint64_t run_ms;  // the run's clock at that beat
+  };
+
+  [[nodiscard]] std::int64_t next_beat_frame() const;
+  TonePlacement fix_from(std::int64_t mix_start, std::uint64_t now_ms, std::int64_t silence);
 
   std::int32_t rate_;
   std::int64_t update_;
-  std::optional<std::int64_t> origin_;  // the frame of the beat the grid counts from
-  std::uint64_t since_origin_ms_ = 0;   // from that beat to the next
+  std::optional<Origin> origin_;
+  std::uint64_t since_origin_ms_ = 0;  // from the origin to the next beat
 };
 
 }  // namespace hanoi

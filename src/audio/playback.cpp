@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "audio/beat_grid.hpp"
 #include "audio/internal/context_record.hpp"
 #include "pace.hpp"
 #include "stop.hpp"
@@ -155,15 +157,67 @@ void play(const AudioSource& source) {
   source.context().record().api().alSourcePlay(source.name());
 }
 
+// The frames that the device has mixed so far, as its clock says: a source
+// played now starts at the next one, the first of the next mix.
+std::int64_t frames_mixed(const AudioContext::Record& record) {
+  ALCint64SOFT clock = 0;
+  record.extensions().get_integer64(record.device(), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+  return frames_of_clock(clock, record.extensions().frequency);
+}
+
+// A tone placed on its beat.
+struct OnBeat {
+  std::uint64_t beat_ms;      // the run's clock at its beat
+  std::int64_t tone_length;  // from the start of its mix to its end, in the device's frames
+};
+
+// Puts as much silence ahead of the tone's `samples` as moves them from the
+// mix that the source will start in onto their beat of `grid`, and moves the
+// grid on by the tone's `period`. The clock is read as late as can be, right
+// before the upload and the play: a mix that comes in between starts the tone
+// a mix late.
+OnBeat place_on_beat(const AudioContext::Record& record, BeatGrid& grid, RunClock& clock,
+                     std::vector<std::int16_t>& samples, std::uint32_t period) {
+  const std::int32_t rate = record.extensions().frequency;
+  const TonePlacement placed = grid.place(frames_mixed(record), clock.now());
+  grid.move_on(period);
+  if (placed.grid_fixed) {
+    clock.keep_real_time();
+  }
+  const auto tone_frames = frames_at_rate(static_cast<std::int64_t>(samples.size()), BUFFER_RATE, rate);
+  const auto silence = static_cast<std::size_t>(frames_at_rate(placed.silence, rate, BUFFER_RATE));
+  samples.insert(samples.begin(), silence, 0);
+  return {placed.beat_ms, placed.silence + tone_frames};
+}
+
+// Waits until the device has mixed up to frame `end`, as its clock says, so
+// that a tone is not deleted before it was all heard; a device behind the
+// run takes that much longer. A wait that ends the run ends the tone as the
+// others do.
+void wait_until_mixed(const AudioContext::Record& record, RunClock& clock, std::int64_t end) {
+  const std::int64_t mixed = frames_mixed(record);
+  if (mixed < end) {
+    static_cast<void>(
+        clock.wait_until(clock.now() + milliseconds_of_frames(end - mixed, record.extensions().frequency)));
+  }
+}
+
 }  // namespace
 
 std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock& clock, float frequency,
                                           std::uint32_t duration) {
+  const AudioContext::Record& record = context.record();
   auto source = create_source(context);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  auto buffer = create_buffer(context, tone_samples(frequency, duration), BUFFER_RATE);
+  std::vector<std::int16_t> samples = tone_samples(frequency, duration);
+  BeatGrid* const grid = record.beat_grid();
+  std::optional<OnBeat> on_beat;
+  if (grid != nullptr) {
+    on_beat = place_on_beat(record, *grid, clock, samples, duration + gap_after(duration));
+  }
+  auto buffer = create_buffer(context, std::move(samples), BUFFER_RATE);
   if (!buffer) {
     return std::unexpected(std::move(buffer.error()));
   }
@@ -171,19 +225,27 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock&
     return attached;
   }
   play(**source);
+  // Read again at once: the mix that the tone did start in, should one have
+  // come since the clock was read.
+  const std::int64_t tone_end = on_beat ? frames_mixed(record) + on_beat->tone_length : 0;
   // Plain waits, not a poll of the source's state: the tone is known to last
   // `duration`. A wait that ends the run ends the tone early, and the source
-  // and the buffer go at once; the caller learns why from the clock.
-  const std::uint64_t start = clock.now();
+  // and the buffer go at once; the caller learns why from the clock. On a
+  // beat they count from the beat, so that a wait for the last tone to be
+  // mixed does not put off the next one's.
+  const std::uint64_t start = on_beat ? on_beat->beat_ms : clock.now();
   if (!clock.wait_until(start + duration)) {
     return {};
   }
-  note_output_latency(context.record());
+  note_output_latency(record);
   if (!clock.wait_until(start + duration + gap_after(duration))) {
     return {};
   }
-  if (device_lost(context.record())) {
+  if (device_lost(record)) {
     return std::unexpected(AudioError{AudioErrorKind::BadDevice});
+  }
+  if (on_beat) {
+    wait_until_mixed(record, clock, tone_end);
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #include "audio/run_clock.hpp"
 
+#include <algorithm>
+
 #include "audio/render.hpp"
 #include "stop.hpp"
 
@@ -11,8 +13,25 @@ bool RunClock::wait_until(std::uint64_t until) {
   if (Render* const* render = std::get_if<Render*>(&waits_)) {
     return (*render)->pass(from, now_) && !stop_requested();
   }
+  std::uint64_t wait = now_ - from;
+  if (const auto& real_start = std::get<LiveWaits>(waits_).real_start) {
+    // Whole milliseconds that real time is past the clock: a wait that ends
+    // that much sooner ends on time. What is left of a millisecond is caught
+    // up by a later one.
+    const auto ahead = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - (*real_start + std::chrono::milliseconds(static_cast<std::int64_t>(from))));
+    if (ahead.count() > 0) {
+      wait -= std::min(wait, static_cast<std::uint64_t>(ahead.count()));
+    }
+  }
   // A wait is at most a tone and its gap, which fit in 32 bits.
-  return sleep_unless_stopped(static_cast<std::uint32_t>(now_ - from));
+  return sleep_unless_stopped(static_cast<std::uint32_t>(wait));
+}
+
+void RunClock::keep_real_time() {
+  if (auto* live = std::get_if<LiveWaits>(&waits_)) {
+    live->real_start = std::chrono::steady_clock::now() - std::chrono::milliseconds(static_cast<std::int64_t>(now_));
+  }
 }
 
 bool RunClock::must_end() const {

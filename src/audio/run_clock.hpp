@@ -4,7 +4,9 @@
 // renders its frames into a file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace hanoi {
@@ -12,7 +14,10 @@ namespace hanoi {
 class Render;  // audio/render.hpp
 
 // A live run's waits: sleeps that a stop request cuts short.
-struct LiveWaits {};
+struct LiveWaits {
+  // The real time at which the run's clock read 0, once the waits keep to it.
+  std::optional<std::chrono::steady_clock::time_point> real_start;
+};
 
 class RunClock {
  public:
@@ -30,6 +35,14 @@ class RunClock {
   // render could not be written. The clock reads `until` afterwards either
   // way.
   [[nodiscard]] bool wait_until(std::uint64_t until);
+
+  // Has a live run's waits keep to real time from now on: each ends when as
+  // much real time has passed since this call as the run's clock has since,
+  // so that the time a move takes between its waits does not add up. Called
+  // again, it forgets how far real time had run ahead, as after a hold-up.
+  // Until then each wait lasts just its own time, as it always has. A
+  // render's waits take no real time, and are left as they are.
+  void keep_real_time();
 
   // Whether the run is to end before its next move: a stop request is
   // pending, or a render could not be written.

@@ -8,10 +8,13 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "support/process.hpp"
+#include "tones.hpp"
+#include "tower_moves.hpp"
 #include "wave/recording.hpp"
 #include "wave/wave_writer.hpp"
 
@@ -58,6 +61,29 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
     const double gap = tones[move].start - (tones[move - 1].start + tones[move - 1].length);
     EXPECT_GT(gap, 0.010) << "before move " << move + 1;
   }
+}
+
+// Each tone starts on its beat, 166 ms after the one before, to the frame:
+// not on the first mix of 1,024 frames after its move, as OpenAL Soft would
+// start it, which makes the beat limp by 23 ms every few tones.
+TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+  const auto result = run_program("5");
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+
+  const auto tones = find_tones(read_recording(wave_file()));
+  ASSERT_EQ(tones.size(), 31U);
+  TowerMoves moves(5, 1, 3, 1);
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    const double pitch = note_frequency(moves.next().value().disc) * SHARP;
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
+    EXPECT_FALSE(ends_abruptly(tones[move])) << "move " << move + 1;
+  }
+  const Spread intervals = spread_of(onset_intervals(tones));
+  EXPECT_LE(intervals.deviation, 0.000'5);
+  EXPECT_NEAR(intervals.mean, 0.166, 0.001);
+  std::printf("[ figures  ] 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
+              intervals.mean * 1e3, intervals.deviation * 1e3);
 }
 
 // The writer puts the file's sizes into its header only when the device is

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "audio/audio_context.hpp"
+#include "audio/beat_grid.hpp"
 #include "audio/internal/openal.hpp"
 
 namespace hanoi {
@@ -46,7 +47,11 @@ class OpenDevice {
 class AudioContext::Record {
  public:
   Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions)
-      : device_(std::move(device)), handle_(handle), extensions_(extensions) {}
+      : device_(std::move(device)), handle_(handle), extensions_(extensions) {
+    if (extensions_.get_integer64 != nullptr && extensions_.frequency > 0 && extensions_.refresh > 0) {
+      beat_grid_.emplace(extensions_.frequency, update_frames(extensions_.frequency, extensions_.refresh));
+    }
+  }
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   Record(Record&&) = delete;
@@ -71,12 +76,17 @@ class AudioContext::Record {
   [[nodiscard]] std::optional<std::chrono::nanoseconds> output_latency() const { return output_latency_; }
   void note_output_latency(std::chrono::nanoseconds latency) const { output_latency_ = latency; }
 
+  // The beats that the run's tones are placed on, where the device has a
+  // clock to place them by and says its rate and mix; none otherwise.
+  [[nodiscard]] BeatGrid* beat_grid() const { return beat_grid_ ? &*beat_grid_ : nullptr; }
+
  private:
   OpenDevice device_;
   ALCcontext* handle_;
   DeviceExtensions extensions_;
   // What the record knows of the output it owns, not of the handles to it.
   mutable std::optional<std::chrono::nanoseconds> output_latency_;
+  mutable std::optional<BeatGrid> beat_grid_;
 };
 
 // Makes the context current. Every group of AL calls on it begins so, even

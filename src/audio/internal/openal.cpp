@@ -123,6 +123,10 @@ DeviceExtensions OpenAl::check_device_extensions(ALCdevice* device) const {
                                          [&] { return al.alcGetEnumValue(device, "ALC_CONNECTED"); });
   extensions.get_integer64 = function_of<LPALCGETINTEGER64VSOFT>(check_extension(
       al, device, "ALC_SOFT_device_clock", [&] { return al.alcGetProcAddress(device, "alcGetInteger64vSOFT"); }));
+  if (extensions.get_integer64 != nullptr) {
+    al.alcGetIntegerv(device, ALC_FREQUENCY, 1, &extensions.frequency);
+    al.alcGetIntegerv(device, ALC_REFRESH, 1, &extensions.refresh);
+  }
   return extensions;
 }
 

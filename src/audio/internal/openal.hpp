@@ -126,8 +126,13 @@ struct DeviceExtensions {
   // The value of ALC_CONNECTED, with ALC_EXT_disconnect: whether the device
   // is still there, say after its sound server went away.
   std::optional<ALCenum> connected;
-  // alcGetInteger64vSOFT, with ALC_SOFT_device_clock: the device's latency.
+  // alcGetInteger64vSOFT, with ALC_SOFT_device_clock: the device's latency
+  // and its clock.
   LPALCGETINTEGER64VSOFT get_integer64 = nullptr;
+  // With the clock, the device's rate (ALC_FREQUENCY) and its mixes a
+  // second (ALC_REFRESH), 0 where it does not say.
+  ALCint frequency = 0;
+  ALCint refresh = 0;
 };
 
 // ALC_SOFT_loopback's functions: a device that mixes into the program's own
@@ -157,7 +162,8 @@ class OpenAl {
   // library offers all of them.
   [[nodiscard]] std::optional<LoopbackFunctions> check_loopback() const;
 
-  // Checks for ALC_EXT_disconnect and ALC_SOFT_device_clock on the open device.
+  // Checks for ALC_EXT_disconnect and ALC_SOFT_device_clock on the open
+  // device, and with the clock asks the device's rate and refresh.
   [[nodiscard]] DeviceExtensions check_device_extensions(ALCdevice* device) const;
 
   // Makes `context`, or no context for null, current: through alcSetThreadContext
