@@ -44,7 +44,7 @@ TonePlacement BeatGrid::place(std::int64_t mix_start, std::uint64_t now_ms) {
   if (!origin_) {
     return fix_from(mix_start, now_ms, margin);
   }
-  const std::int64_t beat = next_beat_frame();
+  const std::int64_t beat = next_beat_frame(*origin_);
   const std::uint64_t beat_ms = origin_->run_ms + since_origin_ms_;
   if (beat - mix_start > FARTHEST_BEAT_IN_MIXES * update_) {
     return fix_from(mix_start, now_ms, margin);
@@ -55,9 +55,9 @@ TonePlacement BeatGrid::place(std::int64_t mix_start, std::uint64_t now_ms) {
   return {std::max<std::int64_t>(beat - mix_start, 0), beat_ms, false};
 }
 
-std::int64_t BeatGrid::next_beat_frame() const {
+std::int64_t BeatGrid::next_beat_frame(const Origin& origin) const {
   const auto since = static_cast<std::int64_t>(since_origin_ms_);
-  return origin_->frame + (since * rate_ + MILLISECONDS_PER_SECOND / 2) / MILLISECONDS_PER_SECOND;
+  return origin.frame + (since * rate_ + MILLISECONDS_PER_SECOND / 2) / MILLISECONDS_PER_SECOND;
 }
 
 // The tone's beat is the margin after its own mix, whatever silence it gets.

@@ -72,7 +72,7 @@ class BeatGrid {
     std::uint64_t run_ms;  // the run's clock at that beat
   };
 
-  [[nodiscard]] std::int64_t next_beat_frame() const;
+  [[nodiscard]] std::int64_t next_beat_frame(const Origin& origin) const;
   TonePlacement fix_from(std::int64_t mix_start, std::uint64_t now_ms, std::int64_t silence);
 
   std::int32_t rate_;

@@ -191,14 +191,23 @@ OnBeat place_on_beat(const AudioContext::Record& record, BeatGrid& grid, RunCloc
 }
 
 // Waits until the device has mixed up to frame `end`, as its clock says, so
-// that a tone is not deleted before it was all heard; a device behind the
-// run takes that much longer. A wait that ends the run ends the tone as the
-// others do.
+// that a tone is not deleted before it was all heard. The device mixes a
+// whole mix at a time when its thread comes to it, so the wait is for the
+// frames still to come, and again until the clock shows them; a device behind
+// the run takes that much longer, up to two mixes more than those frames, and
+// one whose clock stands still no longer. A wait that ends the run ends the
+// tone as the others do.
 void wait_until_mixed(const AudioContext::Record& record, RunClock& clock, std::int64_t end) {
-  const std::int64_t mixed = frames_mixed(record);
-  if (mixed < end) {
-    static_cast<void>(
-        clock.wait_until(clock.now() + milliseconds_of_frames(end - mixed, record.extensions().frequency)));
+  const std::int32_t rate = record.extensions().frequency;
+  std::int64_t mixed = frames_mixed(record);
+  const std::uint32_t longest =
+      milliseconds_of_frames(end - mixed + 2 * update_frames(rate, record.extensions().refresh), rate);
+  for (std::uint32_t waited = 0; mixed < end && waited < longest; mixed = frames_mixed(record)) {
+    const std::uint32_t wait = milliseconds_of_frames(end - mixed, rate);
+    if (!clock.wait_for(wait)) {
+      return;
+    }
+    waited += wait;
   }
 }
 

@@ -36,6 +36,11 @@ class RunClock {
   // way.
   [[nodiscard]] bool wait_until(std::uint64_t until);
 
+  // Lets `milliseconds` pass from now, as wait_until does, and in a live run
+  // all of them in real time too: for a wait on something outside the run,
+  // such as the device, which knows nothing of the run's clock.
+  [[nodiscard]] bool wait_for(std::uint32_t milliseconds);
+
   // Has a live run's waits keep to real time from now on: each ends when as
   // much real time has passed since this call as the run's clock has since,
   // so that the time a move takes between its waits does not add up. Called
@@ -49,6 +54,10 @@ class RunClock {
   [[nodiscard]] bool must_end() const;
 
  private:
+  // Passes the clock from `from` to now: renders those frames, or sleeps
+  // `sleep` milliseconds of them.
+  [[nodiscard]] bool pass(std::uint64_t from, std::uint64_t sleep);
+
   std::variant<LiveWaits, Render*> waits_;
   std::uint64_t now_ = 0;
 };

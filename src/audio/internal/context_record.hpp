@@ -48,7 +48,11 @@ class AudioContext::Record {
  public:
   Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions)
       : device_(std::move(device)), handle_(handle), extensions_(extensions) {
-    if (extensions_.get_integer64 != nullptr && extensions_.frequency > 0 && extensions_.refresh > 0) {
+    // A loopback device mixes just when asked, from the first frame of the
+    // run's time that it is asked for, so its tones start on their beat as
+    // they are.
+    if (device_.render_samples() == nullptr && extensions_.get_integer64 != nullptr && extensions_.frequency > 0 &&
+        extensions_.refresh > 0) {
       beat_grid_.emplace(extensions_.frequency, update_frames(extensions_.frequency, extensions_.refresh));
     }
   }
@@ -76,8 +80,9 @@ class AudioContext::Record {
   [[nodiscard]] std::optional<std::chrono::nanoseconds> output_latency() const { return output_latency_; }
   void note_output_latency(std::chrono::nanoseconds latency) const { output_latency_ = latency; }
 
-  // The beats that the run's tones are placed on, where the device has a
-  // clock to place them by and says its rate and mix; none otherwise.
+  // The beats that the run's tones are placed on, where the device mixes on
+  // its own and has a clock to place them by and says its rate and mix; none
+  // otherwise.
   [[nodiscard]] BeatGrid* beat_grid() const { return beat_grid_ ? &*beat_grid_ : nullptr; }
 
  private:
