@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ TEST(PlayTone, GivesEachMoveItsOwnSourceAndBufferAndDeletesBothBeforeTheNext) {
   EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
 }
 
-// Two whole runs' calls written out in full, read as plain text: what the
+// Whole runs' calls written out in full, read as plain text: what the
 // program must call, and what the expected logs of the other tests are
 // built to be. With HANOI_REWRITE_FIXTURES set (scripts/rewrite-fixtures),
 // a file that differs from its model is written anew from the model, and the
@@ -80,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
     PlayTone, LiteralCallLog,
     ::testing::Values(LiteralLog{"TwoDiscs", "two_discs.log", {}, 0, output_of(2, 3),
                                  set_up() + tones(1, 3) + play_out() + release()},
+                      LiteralLog{"TwoDiscsWithoutTheDeviceClock",
+                                 "two_discs_without_device_clock.log",
+                                 {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}},
+                                 0,
+                                 output_of(2, 3),
+                                 set_up(Current::PerThread, Clock::NotOffered) +
+                                     tones(1, 3, Current::PerThread, Clock::NotOffered) + release()},
                       LiteralLog{"UploadFailsAtToneTwo",
                                  "two_discs_upload_fails_at_tone_2.log",
                                  {{"AL_ERROR", "alBufferData:2:0xA003"}},
@@ -115,11 +124,10 @@ Calls without(Calls calls, const std::string& prefix) {
   return calls;
 }
 
-Calls set_up_offering(Answer disconnect, Answer device_clock) {
+Calls set_up_offering(Answer disconnect, Clock clock) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
          Calls{"alcCreateContext(device1, null) = context1", make_current_call(Current::PerThread)} +
-         extension_check(DISCONNECT, disconnect, 0, "device1") + extension_check(DEVICE_CLOCK, device_clock, 0, "device1") +
-         listener_placement();
+         extension_check(DISCONNECT, disconnect, 0, "device1") + device_clock_check(clock) + listener_placement();
 }
 
 // A device that cannot tell it was lost plays on in silence, as it always did.
@@ -129,17 +137,19 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
                                                              "ALC_SOFT_device_clock"}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up_offering(Answer::NotOffered, Answer::Resolved) +
+  EXPECT_CALLS(run.calls, set_up_offering(Answer::NotOffered, Clock::Offered) +
                            without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out() + release());
 }
 
-// A device that does not report its latency gets no wait at the end.
-TEST(PlayTone, WithoutTheDeviceClockNeverAsksTheLatencyNorWaitsAtTheEnd) {
-  const auto run = run_on_fake(
-      "2", {.settings = {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect"}}});
+// A device without a clock plays every tone as it always did: uploaded just
+// as it is, 11,000 bytes, and without asking the latency, or waiting for it
+// at the end. The literal log of such a run (two_discs_without_device_clock)
+// is what the program called before it knew of beats.
+TEST(PlayTone, WithoutTheDeviceClockUploadsEachToneAsItIsAndNeverAsksTheClock) {
+  const auto run = run_on_fake("2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}});
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_CALLS(run.calls, set_up_offering(Answer::Resolved, Answer::NotOffered) +
-                           without(tones(1, 3), "alcGetInteger64vSOFT") + release());
+  EXPECT_CALLS(run.calls, set_up_offering(Answer::Resolved, Clock::NotOffered) +
+                           tones(1, 3, Current::PerThread, Clock::NotOffered) + release());
 }
 
 struct PlayOutCase {
@@ -172,18 +182,121 @@ std::string bytes_of(const std::vector<std::int16_t>& samples) {
   return bytes;
 }
 
-TEST(PlayTone, UploadsTheToneOfEachMovesDisc) {
-  const ScratchFolder uploads;
-  const auto run = run_on_fake("2", {.settings = {{"SAMPLES", uploads.path()}}});
-  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  const std::array<std::uint32_t, 3> discs{1, 2, 1};
-  for (std::size_t move = 0; move < discs.size(); ++move) {
-    const auto expected = bytes_of(tone_samples(note_frequency(discs[move]), TONE_MS));
-    const auto uploaded = read_file(uploads.file("buffer" + std::to_string(move + 1) + ".raw"));
-    // Not EXPECT_EQ: a difference would print both blocks of 11,000 bytes.
-    EXPECT_TRUE(uploaded == expected) << "move " << move + 1 << ": " << uploaded.size() << " bytes uploaded";
+// With the clock or without, each move's tone reaches OpenAL bit for bit,
+// after the silence that puts it on its beat, all zeros, or none.
+TEST(PlayTone, UploadsTheToneOfEachMovesDiscAfterItsSilence) {
+  for (const Clock clock : {Clock::Offered, Clock::NotOffered}) {
+    SCOPED_TRACE(clock == Clock::Offered ? "with the clock" : "without the clock");
+    const ScratchFolder uploads;
+    std::map<std::string, std::string> settings{{"SAMPLES", uploads.path()}};
+    if (clock == Clock::NotOffered) {
+      settings["EXTENSIONS"] = EXTENSIONS_WITHOUT_DEVICE_CLOCK;
+    }
+    const auto run = run_on_fake("2", {.settings = settings});
+    ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+    const std::array<std::uint32_t, 3> discs{1, 2, 1};
+    for (std::size_t move = 0; move < discs.size(); ++move) {
+      const auto expected = bytes_of(tone_samples(note_frequency(discs[move]), TONE_MS));
+      const auto uploaded = read_file(uploads.file("buffer" + std::to_string(move + 1) + ".raw"));
+      ASSERT_GE(uploaded.size(), expected.size()) << "move " << move + 1;
+      const std::size_t silence = uploaded.size() - expected.size();
+      EXPECT_EQ(silence > 0, clock == Clock::Offered) << "move " << move + 1;
+      // Not EXPECT_EQ: a difference would print both blocks of 11,000 bytes.
+      EXPECT_TRUE(uploaded.substr(0, silence) == std::string(silence, '\0')) << "move " << move + 1;
+      EXPECT_TRUE(uploaded.substr(silence) == expected) << "move " << move + 1 << ": " << uploaded.size()
+                                                        << " bytes uploaded";
+    }
   }
 }
+
+// One tone as the log shows it: the mix that the clock read before its
+// upload stood at, and the frames of silence ahead of its samples.
+struct LoggedTone {
+  std::int64_t mix;
+  std::int64_t silence;
+};
+
+// The tones of a run on the fake's clock at 44.1 kHz, from its log.
+std::vector<LoggedTone> logged_tones(const Calls& calls) {
+  const std::string clock_read = "alcGetInteger64vSOFT(device1, 0x1600, 1, {";
+  const std::regex upload(R"(alBufferData\(\d+, 0x1101, data, (\d+), 44100\))");
+  std::vector<LoggedTone> tones;
+  std::int64_t mix = -1;
+  for (const std::string& call : calls) {
+    std::smatch bytes;
+    if (call.starts_with(clock_read)) {
+      const long long nanoseconds = std::stoll(call.substr(clock_read.size()));
+      mix = (nanoseconds * 44'100 + 999'999'999) / 1'000'000'000;  // as the clock rounds them down
+    } else if (std::regex_match(call, bytes, upload)) {
+      tones.push_back({mix, (std::stoll(bytes[1]) - 11'000) / 2});
+    }
+  }
+  return tones;
+}
+
+// The frames of 166 ms beats from the first, to the nearest frame.
+std::int64_t beats_in_frames(std::int64_t beats) { return (beats * 7'320'600 + 500) / 1'000; }
+
+// The program reads the device's mix before each upload, and puts the tone's
+// samples after as much silence as lies from that mix to its beat: the first
+// beat a mix after the first tone's mix (1,026 frames, from the refresh of 43
+// a second), every next one 166 ms on, whatever mix the clock stands at.
+TEST(PlayTone, PutsAheadOfEachToneTheSilenceFromTheMixItsClockReadToItsBeat) {
+  // Jumps of the clock that move the device within a mix or two of the
+  // program's time, either way, and keep every beat.
+  for (const char* jumps : {"", "4:20,10:-30,16:10"}) {
+    SCOPED_TRACE(std::string("clock jumps ") + jumps);
+    const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
+    ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+    const auto tones = logged_tones(run.calls);
+    ASSERT_EQ(tones.size(), 7U);
+    EXPECT_EQ(tones[0].silence, 1'026);
+    for (std::size_t tone = 0; tone < tones.size(); ++tone) {
+      EXPECT_EQ(tones[tone].mix + tones[tone].silence,
+                tones[0].mix + 1'026 + beats_in_frames(static_cast<std::int64_t>(tone)))
+          << "tone " << tone + 1;
+    }
+  }
+}
+
+// Each tone has three readings of the clock: before its upload, after its
+// play and at its end. A tone whose beat has passed starts at once; one held
+// up for more than three mixes fixes the beats anew from itself, a mix after
+// its own mix, as the first tone does, and the tones after it keep those.
+TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt) {
+  const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", "7:40,10:-40,13:500"}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  const auto tones = logged_tones(run.calls);
+  ASSERT_EQ(tones.size(), 7U);
+  EXPECT_EQ(tones[2].silence, 0) << "tone 3, a mix late";
+  EXPECT_EQ(tones[3].mix + tones[3].silence, tones[0].mix + 1'026 + beats_in_frames(3)) << "tone 4, on its beat";
+  EXPECT_EQ(tones[4].silence, 0) << "tone 5, held up";
+  for (std::size_t tone = 5; tone < tones.size(); ++tone) {
+    EXPECT_EQ(tones[tone].mix + tones[tone].silence,
+              tones[4].mix + 1'026 + beats_in_frames(static_cast<std::int64_t>(tone - 4)))
+        << "tone " << tone + 1;
+  }
+}
+
+// A device that falls behind has not mixed the whole tone by the end of its
+// gap: the source waits until the clock shows it mixed, for the frames still
+// to come, rounded up to whole milliseconds, and again while they have not.
+TEST(PlayTone, DeletesATonesSourceOnlyOnceTheDeviceHasMixedItWhole) {
+  // The third reading, at the end of tone 1, and those after it stand 60 ms
+  // behind: 106 ms into the run, 5 mixes, 5,120 frames. The tone ends at
+  // 1,024 + 1,026 + 5,500 = 7,550: 2,430 frames later, 55.1 ms. After them
+  // the device stands at 7,168, 382 frames or 8.7 ms short, and then at 8,192.
+  const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", "3:-60"}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  const auto connected = std::find(run.calls.begin(), run.calls.end(), "alcGetIntegerv(device1, 0x313, 1, {1})");
+  ASSERT_GE(run.calls.end() - connected, 6);
+  EXPECT_EQ(Calls(connected + 1, connected + 6),
+            (Calls{"alcGetInteger64vSOFT(device1, 0x1600, 1, {116099773})", "sleep(56 ms)",
+                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {162539682})", "sleep(9 ms)",
+                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {185759637})"}));
+  EXPECT_EQ(*(connected + 7), "alDeleteSources(1, {1})");
+}
+
 
 }  // namespace
 }  // namespace hanoi::testing

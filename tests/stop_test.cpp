@@ -22,19 +22,25 @@
 namespace hanoi::testing {
 namespace {
 
-// The fake with the program's sleeps taking their real time.
+// The fake with the program's sleeps taking their real time, on a device
+// without a clock: a run that keeps its beats keeps to real time, and then
+// its sleeps vary with how long the moves take.
 FakeOptions in_real_time(std::map<std::string, std::string> settings = {}) {
   FakeOptions options;
   options.settings = std::move(settings);
+  options.settings["EXTENSIONS"] = EXTENSIONS_WITHOUT_DEVICE_CLOCK;
   options.real_sleeps = true;
   return options;
 }
+
+Calls set_up_without_clock() { return set_up(Current::PerThread, Clock::NotOffered); }
+Calls tones_without_clock() { return tones(1, 3, Current::PerThread, Clock::NotOffered); }
 
 // Tone 1 as a stop during its sleep `sleep` leaves it: its calls up to that
 // sleep, then the deletes of its source and buffer that end every tone.
 Calls tone_stopped_during(const std::string& sleep) {
   constexpr std::ptrdiff_t DELETES = 4;  // make current, delete; twice
-  const Calls whole = tone(1);
+  const Calls whole = tone(1, Current::PerThread, {}, 0, false, Clock::NotOffered);
   Calls calls(whole.begin(), std::find(whole.begin(), whole.end(), sleep) + 1);
   calls.insert(calls.end(), whole.end() - DELETES, whole.end());
   return calls;
@@ -57,7 +63,7 @@ TEST_P(StopSignal, DuringATonePrintsNothingMoreReleasesInOrderAndEndsByTheSignal
   EXPECT_EQ(run.process.signal, GetParam().signal) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 1));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
@@ -72,7 +78,7 @@ TEST(Stop, DuringTheGapAfterATone) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT);
   EXPECT_EQ(run.process.out, output_of(2, 1));
-  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(GAP_SLEEP) + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(GAP_SLEEP) + release());
 }
 
 // A stop that comes while OpenAL lists its devices: the listing's line is not
@@ -107,7 +113,8 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up() + tone(1) + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, Current::PerThread, {}, 0, false, Clock::NotOffered) +
+                               release());
 }
 
 // The reader went away, but the program was started with SIGPIPE ignored: a
@@ -122,7 +129,8 @@ TEST(Stop, ClosedPipeWithSigpipeIgnoredFailsTheWriteAndReleasesInOrder) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 1) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.err, "hanoi: cannot write to standard output: Broken pipe\n");
-  EXPECT_CALLS(run.calls, set_up() + tone(1) + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, Current::PerThread, {}, 0, false, Clock::NotOffered) +
+                               release());
 }
 
 // The first signal's release is under way, slowly, when more come: a
@@ -138,7 +146,7 @@ TEST(Stop, SignalsDuringTheReleaseChangeNothing) {
   }
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
-  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + release());
 }
 
 // A release that does not end (a device that never closes, as on a frozen
@@ -150,7 +158,7 @@ TEST(Stop, ReleaseThatDoesNotEndIsCutShortByTheSignal) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
   const Calls context_destroyed{make_current_call(Current::PerThread, "null"), "alcDestroyContext(context1)"};
-  EXPECT_CALLS(run.calls, set_up() + tone_stopped_during(TONE_SLEEP) + context_destroyed);
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + context_destroyed);
 }
 
 // After the last move, the release at the end of a complete run is stuck:
@@ -181,14 +189,14 @@ TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 0) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tones_without_clock() + release());
 }
 
 // Without a stop, the same calls and the same two sleeps a tone, as ever.
 TEST(Stop, WithoutASignalNothingChanges) {
   const auto run = run_on_fake("2", in_real_time());
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tones_without_clock() + release());
 }
 
 }  // namespace

@@ -224,14 +224,22 @@ Calls device_opening(int major, int minor) {
           "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(minor) + "})"};
 }
 
-Calls device_extension_checks(int pending) {
-  return extension_check(DISCONNECT, Answer::Resolved, 0, "device1", pending) +
-         extension_check(DEVICE_CLOCK, Answer::Resolved, 0, "device1");
+Calls device_clock_check(Clock clock) {
+  if (clock == Clock::NotOffered) {
+    return extension_check(DEVICE_CLOCK, Answer::NotOffered, 0, "device1");
+  }
+  // The rate and the mixes a second of the fake's device: 1,024 frames a mix.
+  return extension_check(DEVICE_CLOCK, Answer::Resolved, 0, "device1") +
+         Calls{"alcGetIntegerv(device1, 0x1007, 1, {44100})", "alcGetIntegerv(device1, 0x1008, 1, {43})"};
 }
 
-Calls context_creation(Current current, int pending) {
+Calls device_extension_checks(int pending, Clock clock) {
+  return extension_check(DISCONNECT, Answer::Resolved, 0, "device1", pending) + device_clock_check(clock);
+}
+
+Calls context_creation(Current current, int pending, Clock clock) {
   return Calls{"alcCreateContext(device1, null) = context1", make_current_call(current)} +
-         device_extension_checks(pending);
+         device_extension_checks(pending, clock);
 }
 
 Calls listener_placement(Current current, const std::optional<Fault>& fault) {
@@ -252,13 +260,60 @@ Calls listener_placement(Current current, const std::optional<Fault>& fault) {
   return calls;
 }
 
-Calls set_up(Current current) {
+Calls set_up(Current current, Clock clock) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         context_creation(current) + listener_placement(current);
+         context_creation(current, 0, clock) + listener_placement(current);
 }
 
-Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending, bool lost) {
+namespace {
+
+// Where the fake's device clock stands for one tone of a run, as the program
+// reads it: before the tone's upload (and after its play, in the same mix),
+// and at the end of its gap, in nanoseconds; and the frames of silence ahead
+// of its samples, from its mix to its beat. The device mixes 1,024 frames at
+// a time, one mix ahead of the program's time, 166 ms a tone; the program
+// takes a mix of 1,026 frames from the refresh of 43, puts the first beat
+// that far after the first mix, and each next one 7,320.6 frames on.
+struct ToneOnClock {
+  const char* mixed;
+  unsigned silence;
+  const char* mixed_at_end;
+};
+
+const ToneOnClock& tone_on_clock(unsigned number) {
+  static const std::array<ToneOnClock, 3> tones{{
+      {"23219954", 1'026, "185759637"},    // 1,024 frames; the beat at 2,050; 8,192
+      {"185759637", 1'179, "348299319"},   // 8,192; 9,371; 15,360
+      {"348299319", 1'331, "510839002"},   // 15,360; 16,691; 22,528
+  }};
+  return tones.at(number - 1);
+}
+
+std::string clock_read(const char* nanoseconds) {
+  return std::string("alcGetInteger64vSOFT(device1, 0x1600, 1, {") + nanoseconds + "})";
+}
+
+// Between playing and deleting a tone's source: the tone's sleep, the
+// device's latency asked while it plays out, the gap, and whether the device
+// is still there; with the clock, whether the tone has been mixed whole.
+Calls sounding(const ToneOnClock* on_clock, bool lost) {
+  const std::string connected = std::string("alcGetIntegerv(device1, 0x313, 1, {") + (lost ? "0" : "1") + "})";
+  if (on_clock == nullptr) {
+    return {TONE_SLEEP, GAP_SLEEP, connected};
+  }
+  Calls calls{TONE_SLEEP, "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})", GAP_SLEEP, connected};
+  if (!lost) {
+    calls.push_back(clock_read(on_clock->mixed_at_end));
+  }
+  return calls;
+}
+
+}  // namespace
+
+Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending, bool lost,
+           Clock clock) {
   const std::string n = std::to_string(number);
+  const ToneOnClock* on_clock = clock == Clock::Offered ? &tone_on_clock(number) : nullptr;
   const auto fault_of = [&](const std::string& function) {
     return fault && fault->function == function && fault->call == number ? fault->code : 0;
   };
@@ -280,8 +335,12 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   if (pending != 0) {
     return calls + Calls{"alGetError() = " + code_text(pending), now, source_deleted};
   }
+  calls.emplace_back("alGetError() = 0");
+  if (on_clock != nullptr) {
+    calls.push_back(clock_read(on_clock->mixed));
+  }
   const int buffer_fault = fault_of("alGenBuffers");
-  calls = calls + Calls{"alGetError() = 0", now,
+  calls = calls + Calls{now,
                         logged(buffer_fault != 0 ? "alGenBuffers(1, {})" : "alGenBuffers(1, {" + n + "})",
                                buffer_fault),
                         "alGetError() = " + code_text(buffer_fault)};
@@ -289,7 +348,9 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
     return calls + Calls{now, source_deleted};
   }
   const int upload_fault = fault_of("alBufferData");
-  calls = calls + Calls{now, logged("alBufferData(" + n + ", 0x1101, data, 11000, 44100)", upload_fault),
+  const unsigned bytes = 11'000 + (on_clock != nullptr ? 2 * on_clock->silence : 0);
+  calls = calls + Calls{now, logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", 44100)",
+                                    upload_fault),
                         "alGetError() = " + code_text(upload_fault)};
   if (upload_fault != 0) {
     return calls + Calls{now, buffer_deleted, now, source_deleted};
@@ -298,26 +359,29 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   // cannot be deleted either.
   const int deletion_fault = fault_of("alDeleteSources");
   const int buffer_deletion_fault = deletion_fault != 0 ? 0xA004 : fault_of("alDeleteBuffers");
-  return calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", fault_of("alSourcei")),
-                       now, logged("alSourcePlay(" + n + ")", fault_of("alSourcePlay"))} +
-         sounding(lost) +
+  calls = calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", fault_of("alSourcei")), now,
+                        logged("alSourcePlay(" + n + ")", fault_of("alSourcePlay"))};
+  if (on_clock != nullptr) {
+    calls.push_back(clock_read(on_clock->mixed));
+  }
+  return calls + sounding(on_clock, lost) +
          Calls{now, logged(source_deleted, deletion_fault), now, logged(buffer_deleted, buffer_deletion_fault)};
 }
 
 const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";
 const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
 
-Calls sounding(bool lost) {
-  return {TONE_SLEEP, "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})", GAP_SLEEP,
-          std::string("alcGetIntegerv(device1, 0x313, 1, {") + (lost ? "0" : "1") + "})"};
+Calls play_out(Clock clock) {
+  if (clock == Clock::NotOffered) {
+    return {};
+  }
+  return {"sleep(25 ms)"};
 }
 
-Calls play_out() { return {"sleep(25 ms)"}; }
-
-Calls tones(unsigned first, unsigned last, Current current) {
+Calls tones(unsigned first, unsigned last, Current current, Clock clock) {
   Calls calls;
   for (unsigned number = first; number <= last; ++number) {
-    calls = calls + tone(number, current);
+    calls = calls + tone(number, current, {}, 0, false, clock);
   }
   return calls;
 }

@@ -123,32 +123,48 @@ Calls extension_checks();
 Calls device_listing(const std::string& specifier = "0x1013",
                      const std::string& list = "\"Fake Device\\0\\0\"");
 Calls device_opening(int major = 1, int minor = 1);
+// Whether the device offers its clock (ALC_SOFT_device_clock), as the fake's
+// does unless FAKE_OPENAL_EXTENSIONS leaves it out. With it, the program asks
+// the device's rate and refresh at the set-up, reads the clock before each
+// tone's upload, after its play and at its end, puts silence ahead of each
+// tone's samples, asks the latency during each tone and waits for it at the
+// end of the run.
+enum class Clock { Offered, NotOffered };
+
+// The fake's extensions, as FAKE_OPENAL_EXTENSIONS gives them, without the
+// device clock.
+inline constexpr const char* EXTENSIONS_WITHOUT_DEVICE_CLOCK =
+    "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect";
+
+// The check for the device clock on the open device, and with it the asking
+// of the device's rate and refresh.
+Calls device_clock_check(Clock clock = Clock::Offered);
 // The context made and current, then the device's extensions checked;
 // `pending` is an ALC error left on the device, which the first check clears.
-Calls device_extension_checks(int pending = 0);
-Calls context_creation(Current current = Current::PerThread, int pending = 0);
+Calls device_extension_checks(int pending = 0, Clock clock = Clock::Offered);
+Calls context_creation(Current current = Current::PerThread, int pending = 0, Clock clock = Clock::Offered);
 // The three listener calls; a fault of alListenerfv ends the placing there.
 Calls listener_placement(Current current = Current::PerThread, const std::optional<Fault>& fault = {});
 // The whole set-up, as it goes when nothing fails.
-Calls set_up(Current current = Current::PerThread);
+Calls set_up(Current current = Current::PerThread, Clock clock = Clock::Offered);
 
 // The calls of tone `number` (1 for the first tone of the run, whose source
 // and buffer are the fake's number 1). A fault of one of its calls shows as
 // OpenAL gives it; a tested one ends the tone there. `pending` is an AL error
 // left from an earlier call, which the test after alGenSources reports.
-// `lost`: the device reads as disconnected at the tone's end.
+// `lost`: the device reads as disconnected at the tone's end. With the clock,
+// the fake's device plays in the program's time, and the tones of a run
+// without faults are placed on their beats as tests/fixtures/two_discs.log
+// shows; tones 1 to 3 are known.
 Calls tone(unsigned number, Current current = Current::PerThread, const std::optional<Fault>& fault = {},
-           int pending = 0, bool lost = false);
-// Between playing and deleting a tone's source: the tone's sleep, the
-// device's latency asked while it plays out, the gap, and whether the device
-// is still there.
-Calls sounding(bool lost = false);
+           int pending = 0, bool lost = false, Clock clock = Clock::Offered);
 // The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;
-// At the end of a run with tones: the wait for the device's latency.
-Calls play_out();
-Calls tones(unsigned first, unsigned last, Current current = Current::PerThread);
+// At the end of a run with tones: the wait for the device's latency, where
+// the clock tells it.
+Calls play_out(Clock clock = Clock::Offered);
+Calls tones(unsigned first, unsigned last, Current current = Current::PerThread, Clock clock = Clock::Offered);
 
 Calls device_closing();
 Calls library_unloaded(const std::string& left = NOTHING_LEFT, const std::string& name = "libopenal.so");
