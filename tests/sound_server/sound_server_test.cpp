@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound_server/heard_run.hpp"
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/left_out.hpp"
@@ -39,19 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// 5,500 samples declared at 44,100 a second, whatever rate the server mixes
-// at, begun every 125 + 41 ms.
-constexpr double TONE_SECONDS = 5'500.0 / 44'100.0;
-constexpr double MOVE_SECONDS = 0.166;
-
-// The samples are made at 44,000 a second and declared at 44,100, so a tone
-// sounds that much sharp. OpenAL Soft lowers it again by the Doppler shift of
-// the listener, at (1, 4, 5) and moving at 2.5 units a second along x: it
-// moves away from the source at the origin at 2.5/sqrt(42) along the line
-// between them, against sound at 343.3.
-const double HEARD_PITCH_FACTOR = 44'100.0 / 44'000.0 * (343.3 - 2.5 / std::sqrt(42.0)) / 343.3;
-constexpr double PITCH_TOLERANCE = 0.002;   // of the pitch
-constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 // Onsets fall on OpenAL Soft's mixing periods of 21 to 23 ms on a server, and
 // any one of them may come a period or two early or late, so that single
 // intervals between them run from 139 to over 209 ms. Their mean over the six
@@ -68,70 +56,12 @@ constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device";
 
-struct HeardRun {
-  ProcessResult program;
-  std::vector<Tone> tones;  // as the first recorder heard them
-  std::vector<std::vector<Tone>> heard;  // by each recorder, in the order of their latencies
-};
-
-// Runs the program on the server while its sink's monitor is recorded, by
-// one recorder at each of `latencies` at the same time.
-HeardRun hear_run(const SoundServer& server, const std::string& discs,
-                  const std::vector<std::chrono::milliseconds>& latencies = {SMALL_LATENCY}) {
-  std::vector<std::unique_ptr<MonitorRecorder>> recorders;
-  for (const auto latency : latencies) {
-    recorders.push_back(std::make_unique<MonitorRecorder>(server, latency));
-    if (!recorders.back()->wait_for_sound(10s)) {
-      throw std::runtime_error("no sound came from the sink's monitor within 10 s; the server logged:\n" +
-                               server.log());
-    }
-  }
-  auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server.client({discs})));
-  // What the server still holds when the program ends plays out meanwhile.
-  std::this_thread::sleep_for(600ms);
-  HeardRun heard{std::move(program), {}, {}};
-  for (const auto& recorder : recorders) {
-    heard.heard.push_back(find_tones(recorder->stop()));
-  }
-  heard.tones = heard.heard.front();
-  return heard;
-}
-
-std::string describe(const std::vector<Tone>& tones) {
-  std::string text = std::to_string(tones.size()) + " tones:\n";
-  for (const Tone& tone : tones) {
-    std::array<char, 128> line{};
-    std::snprintf(line.data(), line.size(), "  at %7.1f ms: %5.1f ms of %7.2f Hz, ending at %.2f of its peak\n",
-                  tone.start * 1e3, tone.length * 1e3, tone.frequency, tone.end_level);
-    text += line.data();
-  }
-  return text;
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
     text += (text.empty() ? "\"" : ", \"") + line + "\"";
   }
   return text;
-}
-
-// The tone of a move of `disc`, pitched as the disc, as long as every tone and
-// fading out at its end.
-void expect_heard_whole(const Tone& tone, std::uint32_t disc) {
-  const double pitch = note_frequency(disc) * HEARD_PITCH_FACTOR;
-  EXPECT_NEAR(tone.frequency, pitch, pitch * PITCH_TOLERANCE) << "the tone of disc " << disc;
-  EXPECT_NEAR(tone.length, TONE_SECONDS, LENGTH_TOLERANCE);
-  EXPECT_FALSE(ends_abruptly(tone)) << "it ends at " << tone.end_level << " of its peak";
-}
-
-// The disc of move `move` (from 1): one more than its trailing zero bits.
-std::uint32_t disc_of_move(std::size_t move) {
-  std::uint32_t disc = 1;
-  for (; move % 2 == 0; move /= 2) {
-    ++disc;
-  }
-  return disc;
 }
 
 struct ServerCase {
@@ -200,61 +130,6 @@ INSTANTIATE_TEST_SUITE_P(SoundServer, HeardThroughServer,
                          [](const auto& test) {
                            return std::get<0>(test.param).name + "Run" + std::to_string(std::get<1>(test.param));
                          });
-
-// A recorder that the server sends the monitor's sound to in pieces of 50 ms
-// hears the tones where they are in the sink's stream; one at 10 ms places a
-// few of them a little late, and its figures are printed beside.
-constexpr std::chrono::milliseconds STEADY_LATENCY{50};
-
-struct BeatCase {
-  std::string name;
-  ServerKind kind;
-  double deviation;  // at most, in seconds, at STEADY_LATENCY
-};
-
-void PrintTo(const BeatCase& beat, std::ostream* out) { *out << beat.name; }
-
-class BeatThroughServer : public ::testing::TestWithParam<BeatCase> {};
-
-// Each tone on its beat, 166 ms after the one before, not on whichever mix
-// of OpenAL Soft's came first after its move: the beat of a run of five
-// discs is heard steady, every tone whole and at its pitch.
-TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
-  std::optional<SoundServer> server;
-  try {
-    server.emplace(GetParam().kind);
-  } catch (const std::runtime_error& error) {
-    if (GetParam().kind == ServerKind::PipeWire) {
-      GTEST_SKIP() << "PipeWire does not start headless here: " << error.what();
-    }
-    FAIL() << error.what();
-  }
-  const auto heard = hear_run(*server, "5", {STEADY_LATENCY, SMALL_LATENCY});
-  ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
-  const auto& tones = heard.tones;
-  ASSERT_EQ(tones.size(), 31U) << describe(tones);
-  for (std::size_t move = 0; move < tones.size(); ++move) {
-    SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
-    expect_heard_whole(tones[move], disc_of_move(move + 1));
-  }
-  const Spread steady = spread_of(onset_intervals(tones));
-  EXPECT_LE(steady.deviation, GetParam().deviation) << describe(tones);
-  EXPECT_NEAR(steady.mean, MOVE_SECONDS, 0.001) << describe(tones);
-
-  const Spread small = spread_of(onset_intervals(heard.heard.back()));
-  std::printf(
-      "[ figures  ] %s, 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms recorded at "
-      "%lld ms, %.3f ms at %lld ms (%zu tones)\n",
-      GetParam().name.c_str(), steady.mean * 1e3, steady.deviation * 1e3,
-      static_cast<long long>(STEADY_LATENCY.count()), small.deviation * 1e3,
-      static_cast<long long>(SMALL_LATENCY.count()), heard.heard.back().size());
-  RecordProperty("onset_deviation_ms", std::to_string(steady.deviation * 1e3));
-}
-
-INSTANTIATE_TEST_SUITE_P(SoundServer, BeatThroughServer,
-                         ::testing::Values(BeatCase{"PulseAudio", ServerKind::PulseAudio, 0.001},
-                                           BeatCase{"PipeWire", ServerKind::PipeWire, 0.001}),
-                         [](const auto& test) { return test.param.name; });
 
 TEST(LostSoundServer, KilledMidRunEndsTheRunAsAFailedToneWithinAMove) {
   const SoundServer server(ServerKind::PulseAudio);
