@@ -30,8 +30,8 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};
 
-// Waits until the output has played what it was given: as long as its latency
-// when a tone last played, at most MAX_PLAY_OUT, and not at all where the
+// Waits until the output has played what it was given: as long as the longest
+// latency it said while the tones played, at most MAX_PLAY_OUT, and not at all where the
 // device cannot tell. Closing the device sooner would cut the last tone off on
 // a sound server, which still holds 40 to 80 ms of it after the gap. A stop
 // request ends the wait.

@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -74,11 +75,15 @@ class AudioContext::Record {
   [[nodiscard]] ALCcontext* handle() const { return handle_; }
   [[nodiscard]] const DeviceExtensions& extensions() const { return extensions_; }
 
-  // How long the device took to play out what it was given, as it said when
-  // last asked while a tone played: once the tones stop, a sound server's
-  // figure drops to almost nothing while its buffer still holds the last tone.
+  // How long the device took to play out what it was given, the longest it
+  // said while the tones played: once the tones stop, a sound server's figure
+  // drops to almost nothing while its buffer still holds the last tone, and
+  // on a loaded machine the buffer holds a mix or two more at some moves than
+  // at others.
   [[nodiscard]] std::optional<std::chrono::nanoseconds> output_latency() const { return output_latency_; }
-  void note_output_latency(std::chrono::nanoseconds latency) const { output_latency_ = latency; }
+  void note_output_latency(std::chrono::nanoseconds latency) const {
+    output_latency_ = std::max(output_latency_.value_or(latency), latency);
+  }
 
   // The beats that the run's tones are placed on, where the device mixes on
   // its own and has a clock to place them by and says its rate and mix; none
