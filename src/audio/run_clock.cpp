@@ -11,8 +11,11 @@ bool RunClock::wait_until(std::uint64_t until) {
   const std::uint64_t from = now_;
   now_ = until > from ? until : from;
   std::uint64_t wait = now_ - from;
-  const auto* live = std::get_if<LiveWaits>(&waits_);
-  if (live != nullptr && live->real_start) {
+  auto* live = std::get_if<LiveWaits>(&waits_);
+  if (live != nullptr && live->keep_real_time) {
+    if (!live->real_start) {
+      live->real_start = std::chrono::steady_clock::now() - std::chrono::milliseconds(static_cast<std::int64_t>(from));
+    }
     // Whole milliseconds that real time is past the clock: a wait that ends
     // that much sooner ends on time. What is left of a millisecond is caught
     // up by a later one.
@@ -42,7 +45,8 @@ bool RunClock::pass(std::uint64_t from, std::uint64_t sleep) {
 
 void RunClock::keep_real_time() {
   if (auto* live = std::get_if<LiveWaits>(&waits_)) {
-    live->real_start = std::chrono::steady_clock::now() - std::chrono::milliseconds(static_cast<std::int64_t>(now_));
+    live->keep_real_time = true;
+    live->real_start.reset();
   }
 }
 

@@ -15,7 +15,9 @@ class Render;  // audio/render.hpp
 
 // A live run's waits: sleeps that a stop request cuts short.
 struct LiveWaits {
-  // The real time at which the run's clock read 0, once the waits keep to it.
+  // Whether the waits keep to real time, and from the first wait on, the real
+  // time at which the run's clock read 0.
+  bool keep_real_time = false;
   std::optional<std::chrono::steady_clock::time_point> real_start;
 };
 
@@ -41,12 +43,12 @@ class RunClock {
   // such as the device, which knows nothing of the run's clock.
   [[nodiscard]] bool wait_for(std::uint32_t milliseconds);
 
-  // Has a live run's waits keep to real time from now on: each ends when as
-  // much real time has passed since this call as the run's clock has since,
-  // so that the time a move takes between its waits does not add up. Called
-  // again, it forgets how far real time had run ahead, as after a hold-up.
-  // Until then each wait lasts just its own time, as it always has. A
-  // render's waits take no real time, and are left as they are.
+  // Has a live run's waits keep to real time from the next one on: each ends
+  // when as much real time has passed since that one began as the run's
+  // clock has since, so that the time a move takes between its waits does
+  // not add up. Called again, it forgets how far real time had run ahead, as
+  // after a hold-up. Until then each wait lasts just its own time, as it
+  // always has. A render's waits take no real time, and are left as they are.
   void keep_real_time();
 
   // Whether the run is to end before its next move: a stop request is
