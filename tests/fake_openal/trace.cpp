@@ -17,7 +17,12 @@
 //
 // It counts the milliseconds of the sleeps it was asked for, whether they took
 // them or not, for the fake's device clock: fake_openal_slept_milliseconds,
-// looked up by the fake where the tracer is loaded, gives them.
+// looked up by the fake where the tracer is loaded, gives them. Where the
+// sleeps end at once, the monotonic clock of the program's main thread, which
+// times the run, shows those milliseconds and nothing else, as the device
+// clock does: the work between two readings takes no time either, however
+// slowly the program runs (loaded, or under an emulator), and the sleeps come
+// out as long as the run's clock asks.
 //
 // dlclose is written before it is passed on, so the fake library's own last
 // line, written while it unloads, follows it.
@@ -25,6 +30,7 @@
 #include <dlfcn.h>
 #include <sys/timerfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -148,5 +154,22 @@ int timerfd_settime(int fd, int flags, const itimerspec* value, itimerspec* old)
 }
 
 __attribute__((visibility("default"))) long long fake_openal_slept_milliseconds() { return slept_milliseconds; }
+
+int clock_gettime(clockid_t clock, timespec* time) noexcept {
+  static const auto next = next_definition<int (*)(clockid_t, timespec*)>("clock_gettime");
+  if (clock != CLOCK_MONOTONIC || sleeps_are_real() || gettid() != getpid()) {
+    return next(clock, time);
+  }
+  static const timespec start = [] {
+    timespec first{};
+    next(CLOCK_MONOTONIC, &first);
+    return first;
+  }();
+  const long long slept = slept_milliseconds;
+  const long long nanoseconds = start.tv_nsec + (slept % 1'000) * 1'000'000;
+  time->tv_sec = start.tv_sec + static_cast<time_t>(slept / 1'000 + nanoseconds / 1'000'000'000);
+  time->tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+  return 0;
+}
 
 }  // extern "C"
