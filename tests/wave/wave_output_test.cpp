@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "tones.hpp"
 #include "tower_moves.hpp"
@@ -67,6 +68,12 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
 // not on the first mix of 1,024 frames after its move, as OpenAL Soft would
 // start it, which makes the beat limp by 23 ms every few tones.
 TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+  if (!EMULATOR.empty()) {
+    HANOI_LEAVE_OUT("the beat on the wave writer",
+                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
+                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
+                    "runs it");
+  }
   const auto result = run_program("5");
   ASSERT_EQ(result.exit_status, 0) << result.err;
 
