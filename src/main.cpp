@@ -26,6 +26,7 @@
 #include "exit_status.hpp"
 #include "puzzle.hpp"
 #include "stop.hpp"
+#include "tower_moves.hpp"
 
 namespace {
 
@@ -200,11 +201,6 @@ int report_missing_sound_library(const hanoi::AudioError& error) {
   return hanoi::EXIT_FAILED;
 }
 
-// The moves of a run of `disc_count` discs, as many as 64 bits count.
-std::uint64_t move_count(std::uint32_t disc_count) {
-  return disc_count >= 64 ? UINT64_MAX : (std::uint64_t{1} << disc_count) - 1;
-}
-
 // The frames of a whole run of `moves` moves, as many as 64 bits count.
 std::uint64_t run_frames(std::uint64_t moves) {
   constexpr std::uint64_t MOST_MOVES = UINT64_MAX / hanoi::FILE_RATE / hanoi::MOVE_MS;
@@ -234,7 +230,7 @@ int render(const std::string& path, std::uint32_t disc_count) {
   if (!library) {
     return report_missing_sound_library(library.error());
   }
-  const std::uint64_t moves = move_count(disc_count);
+  const std::uint64_t moves = hanoi::number_of_moves(disc_count);
   const auto format = library->format_for(path, run_frames(moves));
   if (!format) {
     return report_unwritable_format(path, library->writable_extensions());

@@ -9,13 +9,6 @@ namespace hanoi {
 
 namespace {
 
-std::uint64_t number_of_moves(std::uint32_t count) {
-  if (count >= std::numeric_limits<std::uint64_t>::digits) {
-    return std::numeric_limits<std::uint64_t>::max();
-  }
-  return (std::uint64_t{1} << count) - 1;
-}
-
 char* append(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 char* append(char* out, char* end, std::uint32_t number) {
@@ -23,6 +16,13 @@ char* append(char* out, char* end, std::uint32_t number) {
 }
 
 }  // namespace
+
+std::uint64_t number_of_moves(std::uint32_t count) {
+  if (count >= std::numeric_limits<std::uint64_t>::digits) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return (std::uint64_t{1} << count) - 1;
+}
 
 Peg spare_peg(Peg a, Peg b) {
   const bool both_pegs = a >= 1 && a <= 3 && b >= 1 && b <= 3;

@@ -14,6 +14,10 @@ using Peg = std::uint8_t;
 // pegs out of 1, 2 and 3.
 [[nodiscard]] Peg spare_peg(Peg a, Peg b);
 
+// The moves of a tower of `count` discs, 2^count - 1, as many as 64 bits
+// count: a taller tower's are never all made.
+[[nodiscard]] std::uint64_t number_of_moves(std::uint32_t count);
+
 struct Move {
   std::uint32_t disc;
   Peg from;
