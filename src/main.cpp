@@ -1,10 +1,11 @@
 // hanoi: solves the Towers of Hanoi and plays a tone for every move.
 //
-//   hanoi [--render FILE] [DISCS]
+//   hanoi [OPTION]... [DISCS]
 //
 // Moves a tower of DISCS discs (8 without an argument) from peg 1 to peg 3,
-// printing each move and sounding it through OpenAL's default output device,
-// or into the sound file FILE, as fast as it can be mixed.
+// printing each move and sounding it through OpenAL's default output device
+// or the one --device names, or into the sound file FILE of --render, as fast
+// as it can be mixed.
 
 #include <array>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "audio/audio_context.hpp"
@@ -31,11 +33,12 @@
 namespace {
 
 constexpr std::string_view HELP =
-    "usage: hanoi [--render FILE] [DISCS]\n"
+    "usage: hanoi [OPTION]... [DISCS]\n"
     "\n"
     "Solves the Towers of Hanoi for DISCS discs (8 without the argument): moves the\n"
     "tower from peg 1 to peg 3, printing every move and playing a tone for it\n"
-    "through OpenAL's default output device, pitched by the size of the disc.\n"
+    "through OpenAL's default output device, or the one that --device names,\n"
+    "pitched by the size of the disc.\n"
     "With --render, the same run goes into the sound file FILE instead, as fast\n"
     "as it can be mixed; its extension names the format (.wav, .flac, .ogg, ...).\n"
     "\n"
@@ -50,25 +53,28 @@ constexpr std::string_view HELP =
     "  64     the command line cannot be used\n"
     "  128+N  the run was stopped by signal N (130 after Ctrl-C)\n"
     "\n"
-    "Options:\n"
+    "Options, before or after DISCS (\"--\" ends them):\n"
+    "  -d NAME, --device NAME, --device=NAME\n"
+    "              play on the output NAME, as --list-devices prints it\n"
+    "  -l, --list-devices\n"
+    "              print the names of the outputs, one per line, and exit\n"
     "  --render FILE, --render=FILE\n"
     "              write the run's sound to FILE rather than play it\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 
-constexpr const char* USAGE_LINE = "hanoi: usage: hanoi [--render FILE] [DISCS] (hanoi --help says more)\n";
+constexpr std::string_view USAGE_LINE = "usage: hanoi [OPTION]... [DISCS] (hanoi --help says more)";
 
-// An option the program does not know, or a disc count it cannot read, and
-// the usage after either.
-void report_bad_argument(const char* argument) {
-  const std::string quoted = hanoi::quote_argument(argument);
-  if (hanoi::looks_like_option(argument)) {
-    std::fprintf(stderr, "hanoi: unknown option \"%s\"\n", quoted.c_str());
-  } else {
-    std::fprintf(stderr, "hanoi: invalid disc count \"%s\": expected a whole number from 0 to 4294967295\n",
-                 quoted.c_str());
-  }
-  std::fputs(USAGE_LINE, stderr);
+// A message of the program's own on standard error, after its name.
+void report(std::string_view message) {
+  std::fprintf(stderr, "hanoi: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+// A command line that cannot be used: why, and the usage after it.
+int reject(const hanoi::request::Rejected& rejected) {
+  report(rejected.why);
+  report(USAGE_LINE);
+  return hanoi::EXIT_USAGE;
 }
 
 // What to try when the audio output cannot be opened, where there is something to try.
@@ -106,7 +112,30 @@ std::string detail_of(const hanoi::AudioError& error) {
   return "";
 }
 
+// An output asked for by name that did not open: which, and the names that
+// can be asked for, where it is not one of them.
+void report_unopened_output(const hanoi::NamedDevice& device) {
+  const std::string asked = "\"" + hanoi::quote_argument(device.name) + "\"";
+  if (device.listed) {
+    report("cannot open the output " + asked + ": OpenAL lists it, but it did not open");
+    return;
+  }
+  report("cannot open the output " + asked + ": OpenAL lists no output of that name");
+  if (device.names.empty()) {
+    report("OpenAL lists no output at all here");
+    return;
+  }
+  report("the outputs that --device takes:");
+  for (const std::string& name : device.names) {
+    report("  " + name);
+  }
+}
+
 void report_audio_failure(const hanoi::AudioError& error) {
+  if (const auto* device = std::get_if<hanoi::NamedDevice>(&error.datum)) {
+    report_unopened_output(*device);
+    return;
+  }
   std::fprintf(stderr, "hanoi: cannot open audio output: %s%s\n", std::string(error.text()).c_str(),
                detail_of(error).c_str());
   if (const char* hint = hint_for(error)) {
@@ -156,12 +185,13 @@ int status_of(hanoi::Written written) {
   return written == hanoi::Written::Failed ? hanoi::EXIT_FAILED : hanoi::EXIT_COMPLETE;
 }
 
-// The start sequence of a live run, from the settled count to the released
+// The start sequence of a live run, from the settled request to the released
 // output, which is released as `audio` goes, on every way out. A stop
 // request ends the run early, and end() then ends the process by it.
-int play(std::uint32_t disc_count) {
+int play(const hanoi::request::Play& request) {
+  const std::uint32_t disc_count = request.discs;
   hanoi::Written listing = hanoi::Written::Out;
-  const auto audio = hanoi::open_audio(device_line_writer(listing));
+  const auto audio = hanoi::open_audio(device_line_writer(listing), request.device);
   if (!audio) {
     return fail_to_open(audio.error(), listing);
   }
@@ -271,34 +301,45 @@ int render(const std::string& path, std::uint32_t disc_count) {
   return status;
 }
 
-// What the command line asks for, done, and the status it ends with.
-int act_on(std::span<char*> arguments) {
-  const auto argc = arguments.size();
-  const std::string_view first = argc > 1 ? arguments[1] : "";
-  if (first == "--help" || first == "-h") {
-    return status_of(hanoi::print_line(HELP));
+// The names that --device takes, one per line on standard output, each as
+// it can be given back; the default one is said on standard error, so that
+// every line of standard output is a name.
+int list_devices() {
+  const auto outputs = hanoi::list_outputs();
+  if (!outputs) {
+    report("cannot list the outputs: " + std::string(outputs.error().text()));
+    if (const char* hint = hint_for(outputs.error())) {
+      report(hint);
+    }
+    return hanoi::EXIT_FAILED;
   }
-  if (first == "--version") {
-    return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
-  }
-  // --render FILE or --render=FILE, before the count.
-  std::optional<std::string> render_path;
-  std::size_t count_index = 1;
-  if (first == "--render" || first.starts_with("--render=")) {
-    render_path = first == "--render" ? (argc > 2 ? arguments[2] : "") : std::string(first.substr(9));
-    count_index = first == "--render" ? 3 : 2;
-    if (render_path->empty()) {
-      std::fprintf(stderr, "hanoi: --render needs the name of the file to write\n%s", USAGE_LINE);
-      return hanoi::EXIT_USAGE;
+  for (const std::string& name : outputs->names) {
+    if (const hanoi::Written written = hanoi::print_line(name); written != hanoi::Written::Out) {
+      return status_of(written);
     }
   }
-  const auto disc_count =
-      argc > count_index ? hanoi::parse_disc_count(arguments[count_index]) : hanoi::DEFAULT_DISC_COUNT;
-  if (!disc_count) {
-    report_bad_argument(arguments[count_index]);
-    return hanoi::EXIT_USAGE;
+  const std::optional<std::string>& default_name = outputs->default_name;
+  if (outputs->names.empty()) {
+    report("OpenAL lists no output at all here");
+  } else if (default_name) {
+    report("the default output is " + *default_name);
   }
-  return render_path ? render(*render_path, *disc_count) : play(*disc_count);
+  return hanoi::EXIT_COMPLETE;
+}
+
+// What the command line asks for, done, and the status it ends with.
+int act_on(const hanoi::Request& request) {
+  struct Acting {
+    int operator()(const hanoi::request::Help& /*help*/) const { return status_of(hanoi::print_line(HELP)); }
+    int operator()(const hanoi::request::Version& /*version*/) const {
+      return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
+    }
+    int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
+    int operator()(const hanoi::request::Play& run) const { return play(run); }
+    int operator()(const hanoi::request::Render& run) const { return render(run.path, run.discs); }
+    int operator()(const hanoi::request::Rejected& rejected) const { return reject(rejected); }
+  };
+  return std::visit(Acting{}, request);
 }
 
 // Every end of the process but the stop thread's goes through here: a stop
@@ -316,7 +357,7 @@ int main(int argc, char* argv[]) {
   hanoi::set_up_standard_streams();
   try {
     hanoi::start_taking_stop_requests();
-    return end(act_on(std::span(argv, static_cast<std::size_t>(argc))));
+    return end(act_on(hanoi::parse_command_line(std::span(argv, static_cast<std::size_t>(argc)))));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "hanoi: %s\n", error.what());
     return end(hanoi::EXIT_FAILED);
