@@ -101,6 +101,11 @@ Rejected unknown_option(std::string_view argument) {
   return {quoted(argument), "unknown option " + quoted(argument)};
 }
 
+// An option that takes a value, given none or an empty one.
+Rejected lacking_value(const Option& option) {
+  return {long_name(option), long_name(option) + " needs " + option.value};
+}
+
 // "-3", "-0": a disc count with a sign, which getopt_long would read as
 // options. A "-" alone is no option to it either.
 bool begins_as_negative_number(std::string_view argument) {
@@ -109,8 +114,9 @@ bool begins_as_negative_number(std::string_view argument) {
 
 // One scan of a command line with getopt_long, over a copy of its argument
 // pointers in which an argument that begins as a negative number is handed
-// over without its "-", so that getopt_long takes it for no option. What it
-// returns is read back from the arguments themselves.
+// over without its "-", so that getopt_long takes it for no option; the copy
+// ends in a null pointer, as main's arguments do. What getopt_long finds is
+// read back from the arguments themselves.
 class Scan {
  public:
   explicit Scan(std::span<char* const> arguments) : arguments_(arguments) {
@@ -160,7 +166,7 @@ Rejected unreadable_option(const Scan& scan) {
   if (!takes_value(*option)) {
     return {quoted(scan.last_scanned()), long_name(*option) + " takes no value (" + quoted(scan.last_scanned()) + ")"};
   }
-  return {long_name(*option), long_name(*option) + " needs " + option->value};
+  return lacking_value(*option);
 }
 
 // Sets what `option`, just scanned, says into `options`; the rejection where
@@ -173,7 +179,7 @@ std::optional<Rejected> take(const Option& option, const Scan& scan, Options& op
   std::optional<std::string>& field = options.*std::get<Value>(option.field);
   const std::string_view value = scan.found();
   if (value.empty()) {
-    return Rejected{long_name(option), long_name(option) + " needs " + option.value};
+    return lacking_value(option);
   }
   if (field) {
     return Rejected{long_name(option), long_name(option) + " is given twice"};

@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownOptionAfterTheCount", {"2", "--rendr", "x.wav"}, "hanoi: unknown option \"--rendr\""},
         RefusedCase{"NegativeCount", {"-3"}, "hanoi: invalid disc count \"-3\": expected a whole number from 0 to 4294967295"},
         RefusedCase{"OptionAfterDoubleDash", {"--", "-d"}, "hanoi: invalid disc count \"-d\": expected a whole number from 0 to 4294967295"},
+        RefusedCase{"FlagGivenAValue", {"--help=x"}, "hanoi: --help takes no value (\"--help=x\")"},
         RefusedCase{"DeviceMissing", {"2", "-d"},
                     "hanoi: --device needs the name of an output (hanoi --list-devices lists them)"}),
     [](const auto& test) { return std::string(test.param.name); });
