@@ -247,6 +247,49 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFormat,
                                            FormatCase{"mp3", SF_FORMAT_MPEG, false}),
                          [](const auto& test) { return readable_name(test.param.extension); });
 
+// The extensions that the program says it can write, from its refusal of one
+// that it cannot: "hanoi: the extensions it can write: .wav, .aiff, ...".
+std::vector<std::string> listed_extensions(const std::string& refusal) {
+  const std::string intro = "hanoi: the extensions it can write: ";
+  std::vector<std::string> extensions;
+  for (const std::string& line : split_lines(refusal)) {
+    if (line.rfind(intro, 0) != 0) {
+      continue;
+    }
+    std::string list = line.substr(intro.size());
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = std::min(list.find(", ", at), list.size());
+      extensions.push_back(list.substr(at + 1, end - at - 1));
+      at = end + 2;
+    }
+  }
+  return extensions;
+}
+
+// Every extension on offer makes a file that libsndfile reads back, at the
+// rate its format takes, with the one tone of one disc at its pitch.
+TEST_F(Render, EveryListedExtensionRendersOneDiscThatReadsBack) {
+  const auto refusal = render(folder_.file("run.xyz"), "1");
+  ASSERT_EQ(refusal.exit_status, 64) << refusal.err;
+  const auto extensions = listed_extensions(refusal.err);
+  ASSERT_FALSE(extensions.empty()) << refusal.err;
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    const std::string file = folder_.file("one." + extension);
+    const auto result = render(file, "1");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const auto stereo = read_stereo(file);
+    ASSERT_TRUE(stereo);
+    ASSERT_TRUE(stereo->rate == 44'100 || stereo->rate == 48'000) << stereo->rate;
+    const auto expected_frames = static_cast<double>(166 * static_cast<std::uint64_t>(stereo->rate) / 1'000);
+    // A lossy encoder's delay and padding make its file a little longer.
+    EXPECT_NEAR(static_cast<double>(stereo->left.size()), expected_frames, 2'500.0);
+    const auto tones = find_tones(read_recording(file));
+    ASSERT_EQ(tones.size(), 1U);
+    EXPECT_NEAR(tones[0].frequency, DISC_PITCH[1], DISC_PITCH[1] * 0.05);
+  }
+}
+
 TEST_F(Render, RefusesAnExtensionItCannotWriteBeforeTouchingAudioOrFiles) {
   folder_.write("run.xyz", "earlier");
   const auto result = render(folder_.file("run.xyz"), "2");
