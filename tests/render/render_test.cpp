@@ -423,6 +423,20 @@ TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
   EXPECT_LT(split_lines(result.out).size(), 64U);
 }
 
+// What failed is the render into the file: no hint to write one instead.
+TEST_F(Render, ALoopbackDeviceThatFailsNamesTheFileAndLeavesTheEarlierOne) {
+  const std::string file = folder_.file("run.wav");
+  folder_.write("run.wav", "earlier");
+  FakeOptions options;
+  options.options = {"--render", file};
+  options.settings = {{"NULL_RESULT", "alcLoopbackOpenDeviceSOFT"}};
+  const auto run = run_on_fake("2", options);
+  EXPECT_EQ(run.process.exit_status, 1);
+  EXPECT_EQ(run.process.err, "hanoi: cannot render into \"" + file + "\": MURVO ERROR: ALC Invalid Device\n");
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(read_file(file), "earlier");
+}
+
 TEST_F(Render, AToneThatFailsEndsTheRenderWithoutItsFile) {
   const std::string file = folder_.file("run.wav");
   folder_.write("run.wav", "earlier");
