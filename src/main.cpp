@@ -18,7 +18,6 @@
 #include "exit_status.hpp"
 #include "puzzle.hpp"
 #include "stop.hpp"
-#include "tower_moves.hpp"
 #include "words.hpp"
 
 namespace {
@@ -45,9 +44,18 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
   using Kind = hanoi::OutputFailure::Kind;
   switch (failure.kind) {
     case Kind::SoundLibrary: hanoi::report_missing_sound_library(failure.error); break;
+    case Kind::StandardOutput:
+      hanoi::report_render_to_standard_output();
+      return hanoi::EXIT_USAGE;
+    case Kind::Folder:
+      hanoi::report_render_into_folder(*request.render_path);
+      return hanoi::EXIT_USAGE;
     case Kind::Format:
       hanoi::report_unwritable_format(*request.render_path, failure.writable_extensions);
       return hanoi::EXIT_USAGE;
+    case Kind::NoRoom:
+      hanoi::report_no_room(*request.render_path, failure.needed_bytes, failure.free_bytes);
+      break;
     case Kind::File: hanoi::report_file_failure(*request.render_path, failure.error.text()); break;
     case Kind::Audio:
       if (listing != hanoi::Written::Out || hanoi::stop_requested()) {
@@ -66,7 +74,7 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output(*request.render_path, hanoi::number_of_moves(request.discs), write_line);
+    return hanoi::open_render_output(*request.render_path, request.discs, write_line);
   }
   return hanoi::open_live_output(write_line);
 }

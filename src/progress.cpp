@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.hpp"
+#include "tower_moves.hpp"
 #include "words.hpp"
 
 namespace hanoi {
@@ -12,12 +13,15 @@ namespace hanoi {
 namespace {
 
 constexpr std::chrono::milliseconds REDRAW_INTERVAL{100};
+// The largest double below 2^64, a time left that a 64-bit count still holds.
+constexpr double MOST_MILLISECONDS = 18'446'744'073'709'549'568.0;
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::uint64_t moves, std::uint32_t move_ms)
+ProgressLine::ProgressLine(std::uint32_t discs, std::uint32_t move_ms)
     : shown_(watched_apart_from_the_moves()),
-      moves_(moves),
+      moves_(number_of_moves(discs)),
+      moves_text_(number_of_moves_text(discs)),
       move_ms_(move_ms),
       started_(std::chrono::steady_clock::now()) {}
 
@@ -35,8 +39,9 @@ void ProgressLine::show(std::uint64_t rendered_ms) {
   const double total_ms = static_cast<double>(moves_) * static_cast<double>(move_ms_);
   const auto done_ms = static_cast<double>(rendered_ms);
   const auto elapsed = std::chrono::duration<double, std::milli>(now - started_).count();
-  const auto left_ms = static_cast<std::uint64_t>(elapsed * std::max(total_ms - done_ms, 0.0) / done_ms);
-  const std::string line = render_status(move, moves_, rendered_ms, left_ms);
+  // At most what 64 bits count, which a run of sixty-odd discs passes.
+  const double left = std::min(elapsed * std::max(total_ms - done_ms, 0.0) / done_ms, MOST_MILLISECONDS);
+  const std::string line = render_status(move, moves_text_, rendered_ms, static_cast<std::uint64_t>(left));
   // Spaces over what is left of a longer line before.
   const std::string padding(width_ > line.size() ? width_ - line.size() : 0, ' ');
   std::fprintf(stderr, "\r%s%s", line.c_str(), padding.c_str());

@@ -88,6 +88,22 @@ std::string clock_time(std::uint64_t milliseconds) {
   return text.data();
 }
 
+// A size in bytes as a reader takes it in: kB, MB, GB or TB with three
+// figures, as df -H gives it.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::array<const char*, 6> UNITS{"bytes", "kB", "MB", "GB", "TB", "PB"};
+  auto size = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  while (size >= 1000.0 && unit + 1 < UNITS.size()) {
+    size /= 1000.0;
+    ++unit;
+  }
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), unit == 0 ? "%.0f %s" : size < 100.0 ? "%.1f %s" : "%.0f %s", size,
+                UNITS.at(unit));
+  return text.data();
+}
+
 }  // namespace
 
 std::string said(std::string_view text) {
@@ -154,6 +170,20 @@ void report_unwritable_format(const std::string& path, const std::vector<std::st
   say("the extensions it can write: " + known);
 }
 
+void report_render_to_standard_output() {
+  say("cannot render into \"-\": a render is written to a file, not to standard output");
+}
+
+void report_render_into_folder(const std::string& path) {
+  say("cannot render into " + quoted(path) + ": it is a folder; name a file, such as " +
+      quoted((path.ends_with('/') ? path : path + "/") + "hanoi.wav"));
+}
+
+void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes) {
+  say("cannot render into " + quoted(path) + ": the file needs " + size_text(needed_bytes) +
+      ", and its file system has " + size_text(free_bytes) + " free");
+}
+
 void report_missing_sound_library(const AudioError& error) {
   say("cannot render: libsndfile could not be loaded: " + std::string(error.text()));
   if (const std::string_view hint = sound_library_install_hint(); !hint.empty()) {
@@ -163,8 +193,9 @@ void report_missing_sound_library(const AudioError& error) {
 
 void report_unforeseen(std::string_view what) { say(what); }
 
-std::string render_status(std::uint64_t move, std::uint64_t moves, std::uint64_t rendered_ms, std::uint64_t left_ms) {
-  return said("move " + std::to_string(move) + " of " + std::to_string(moves) + ", " + clock_time(rendered_ms) +
+std::string render_status(std::uint64_t move, std::string_view moves, std::uint64_t rendered_ms,
+                          std::uint64_t left_ms) {
+  return said("move " + std::to_string(move) + " of " + std::string(moves) + ", " + clock_time(rendered_ms) +
               " of sound rendered, " + clock_time(left_ms) + " left");
 }
 

@@ -3,6 +3,7 @@
 // What OpenAL and the move generator print on standard output is theirs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ void report_render_failure(const std::string& path, const AudioError& error);
 void report_file_failure(const std::string& path, std::string_view reason);
 void report_failed_tone_in_file(const std::string& path);
 void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions);
+void report_render_to_standard_output();
+void report_render_into_folder(const std::string& path);
+void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes);
 void report_missing_sound_library(const AudioError& error);
 
 // Something the program did not foresee, as the exception says it.
@@ -50,7 +54,7 @@ void report_unforeseen(std::string_view what);
 
 // A render's status line: the move whose tone has begun out of `moves`, the
 // sound time rendered and the time left.
-[[nodiscard]] std::string render_status(std::uint64_t move, std::uint64_t moves, std::uint64_t rendered_ms,
+[[nodiscard]] std::string render_status(std::uint64_t move, std::string_view moves, std::uint64_t rendered_ms,
                                         std::uint64_t left_ms);
 
 // What the platform's words add: how to install the libraries the program

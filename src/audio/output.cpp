@@ -1,13 +1,17 @@
 #include "audio/output.hpp"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "audio/internal/free_space.hpp"
 #include "audio/internal/loopback_audio.hpp"
 #include "audio/playback.hpp"
 #include "audio/render.hpp"
 #include "audio/sound_file.hpp"
 #include "pace.hpp"
 #include "stop.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi {
 
@@ -20,6 +24,19 @@ std::uint64_t run_milliseconds(std::uint64_t moves) {
 
 std::unexpected<OutputFailure> failure(OutputFailure::Kind kind, AudioError error) {
   return std::unexpected(OutputFailure{kind, std::move(error)});
+}
+
+// Why a render cannot go into `path` at all, whatever its format: standard
+// output, or a folder.
+std::optional<OutputFailure::Kind> refusal_of_target(const std::string& path) {
+  if (path == "-") {
+    return OutputFailure::Kind::StandardOutput;
+  }
+  std::error_code unknown;
+  if (path.ends_with('/') || std::filesystem::is_directory(path, unknown)) {
+    return OutputFailure::Kind::Folder;
+  }
+  return std::nullopt;
 }
 
 // Completes the render's file, unless its frames could not all be written;
@@ -79,16 +96,23 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
   return RunOutput(std::move(*audio));
 }
 
-std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint64_t moves,
+std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
                                                            const DeviceLineWriter& write_line) {
+  if (const auto refused = refusal_of_target(path)) {
+    return std::unexpected(OutputFailure{*refused});
+  }
   const auto library = SoundLibrary::load();
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
   }
-  const auto format = library->format_for(path, run_milliseconds(moves));
+  const auto format = library->format_for(path, run_milliseconds(number_of_moves(discs)));
   if (!format) {
-    return std::unexpected(OutputFailure{OutputFailure::Kind::Format, AudioError{AudioErrorKind::FileFailure},
-                                         library->writable_extensions()});
+    return std::unexpected(
+        OutputFailure{.kind = OutputFailure::Kind::Format, .writable_extensions = library->writable_extensions()});
+  }
+  if (const auto free = free_space_for(path); free && format->sample_bytes && *format->sample_bytes > *free) {
+    return std::unexpected(OutputFailure{
+        .kind = OutputFailure::Kind::NoRoom, .needed_bytes = *format->sample_bytes, .free_bytes = *free});
   }
   // The file first, so that a folder that cannot be written is said before
   // any device line; it goes again on every way out until it is finished.
@@ -100,7 +124,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(*audio, *format, std::move(*file), moves, MOVE_MS);
+  auto render = std::make_unique<Render>(*audio, *format, std::move(*file), discs, MOVE_MS);
   return RunOutput(std::move(*audio), std::move(render));
 }
 

@@ -23,15 +23,21 @@ class Render;  // audio/render.hpp
 // Why an output could not be opened.
 struct OutputFailure {
   enum class Kind : std::uint8_t {
-    Audio,         // the OpenAL set-up failed: `error`
-    SoundLibrary,  // libsndfile could not be loaded: `error`
-    Format,        // the file's extension names no format that can be written
-    File,          // the file could not be made: `error`
+    Audio,           // the OpenAL set-up failed: `error`
+    SoundLibrary,    // libsndfile could not be loaded: `error`
+    StandardOutput,  // the file named is "-", standard output, which a render cannot write
+    Folder,          // the file named is a folder
+    Format,          // the file's extension names no format that can be written
+    NoRoom,          // the file would not fit on its file system
+    File,            // the file could not be made: `error`
   };
   Kind kind;
-  AudioError error;
+  AudioError error{AudioErrorKind::FileFailure};
   // For Format: the extensions that can be written.
   std::vector<std::string> writable_extensions{};
+  // For NoRoom: the bytes that the file needs, and those that are free.
+  std::uint64_t needed_bytes = 0;
+  std::uint64_t free_bytes = 0;
 };
 
 // How a run's output ended.
@@ -62,7 +68,7 @@ class RunOutput {
 
  private:
   friend std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line);
-  friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint64_t moves,
+  friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
                                                                     const DeviceLineWriter& write_line);
   explicit RunOutput(AudioContext audio);
   RunOutput(AudioContext audio, std::unique_ptr<Render> render);
@@ -76,14 +82,15 @@ class RunOutput {
 // through `write_line` (open_audio).
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line);
 
-// The output of a render of `moves` moves into the sound file `path`, whose
-// extension names its format. The format is settled before any audio or file
-// is touched, and the file is made before the audio is opened, so that a
-// folder that cannot be written is said before any device line. Until it is
+// The output of a render of a tower of `discs` discs into the sound file
+// `path`, whose extension names its format. What `path` names, the format
+// and the room the file needs are settled before any audio or file is
+// touched, and the file is made before the audio is opened, so that a folder
+// that cannot be written is said before any device line. Until it is
 // finished, the file has a temporary name and a file at `path` stays as it
 // was.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path,
-                                                                         std::uint64_t moves,
+                                                                         std::uint32_t discs,
                                                                          const DeviceLineWriter& write_line);
 
 }  // namespace hanoi

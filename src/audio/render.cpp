@@ -17,9 +17,9 @@ constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FI
 
 }  // namespace
 
-Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint64_t moves,
+Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs,
                std::uint32_t move_ms)
-    : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(moves, move_ms) {
+    : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
   if (format.samples == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {

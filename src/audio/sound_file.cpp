@@ -179,6 +179,34 @@ std::expected<void, AudioError> write_frames(const Loaded& sndfile, SNDFILE* fil
   return {};
 }
 
+// The bytes of one sample of an encoding that keeps as many for each; none for
+// one that compresses, FLAC's 16-bit samples among them.
+std::optional<std::uint64_t> bytes_of_sample(int code) {
+  if ((code & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+    return std::nullopt;
+  }
+  switch (code & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return std::nullopt;
+  }
+}
+
+// The bytes that `frames` frames of samples take in a file of format `code`.
+std::optional<std::uint64_t> sample_bytes(int code, std::uint64_t frames) {
+  const auto bytes = bytes_of_sample(code);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  const std::uint64_t frame_bytes = *bytes * static_cast<std::uint64_t>(FILE_CHANNELS);
+  return frames > UINT64_MAX / frame_bytes ? UINT64_MAX : frames * frame_bytes;
+}
+
 SampleType samples_for(int code) {
   return (code & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? SampleType::Int16 : SampleType::Float;
 }
@@ -290,8 +318,9 @@ std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path, std
     if (!rate) {
       return std::nullopt;
     }
-    return SoundFormat{within_size_limit(format.format, frame_at(milliseconds, *rate)), samples_for(format.format),
-                       *rate};
+    const std::uint64_t frames = frame_at(milliseconds, *rate);
+    return SoundFormat{within_size_limit(format.format, frames), samples_for(format.format), *rate,
+                       sample_bytes(format.format, frames)};
   }
   return std::nullopt;
 }

@@ -36,11 +36,14 @@ inline constexpr std::int32_t FILE_CHANNELS = 2;
 enum class SampleType : std::uint8_t { Int16, Float };
 
 // How libsndfile writes a file: its format code (container and encoding), the
-// samples it is given and its rate.
+// samples it is given and its rate, and for an encoding that does not
+// compress (PCM, floats) the bytes that its samples take, as many as 64 bits
+// count.
 struct SoundFormat {
   int code;
   SampleType samples;
   std::int32_t rate;
+  std::optional<std::uint64_t> sample_bytes;
 };
 
 class SoundFile;

@@ -392,7 +392,7 @@ void expect_failed_render(const ProcessResult& result, const std::string& folder
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_NE(result.err.find("hanoi: cannot write \"" + file + "\": "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
-  EXPECT_EQ(files_in(folder), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(files_in(folder), std::set<std::string>{std::filesystem::path(file).filename().string()});
   EXPECT_EQ(read_file(file), "earlier");
 }
 
@@ -409,19 +409,75 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   EXPECT_EQ(result.out, "") << "the file comes before the audio";
 }
 
+// A compressed file's size is not known before it is written: the disk fills
+// during the run.
 TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
   const std::string folder = folder_.file("small");
   const Mount mounted(folder, "size=64k,mode=0755");
   if (mounted.refusal()) {
     GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
   }
-  folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
-  // 63 moves, 10 s of sound, 1.8 MB: far more than the disk holds.
-  const auto result = render(folder + "/run.wav", "6");
-  expect_failed_render(result, folder, folder + "/run.wav", std::strerror(ENOSPC));
+  folder_.write(std::filesystem::path(folder).filename().string() + "/run.flac", "earlier");
+  // 63 moves, 10 s of sound: far more than the disk holds, even compressed.
+  const auto result = render(folder + "/run.flac", "6");
+  expect_failed_render(result, folder, folder + "/run.flac", std::strerror(ENOSPC));
   // The run ends at the failure rather than carrying on without its file.
   EXPECT_LT(split_lines(result.out).size(), 64U);
 }
+
+// A WAV file's size is known before the run: one that the disk cannot hold is
+// refused before any audio or file is touched.
+TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
+  const std::string folder = folder_.file("small");
+  const Mount mounted(folder, "size=64k,mode=0755");
+  if (mounted.refusal()) {
+    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+  }
+  folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
+  // 63 moves, 10.5 s of 16-bit stereo: 1.84 MB.
+  const auto result = render(folder + "/run.wav", "6");
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
+  const std::string said = "hanoi: cannot render into \"" + folder + "/run.wav\": the file needs 1.8 MB, and its file system has ";
+  EXPECT_EQ(result.err.rfind(said, 0), 0U) << result.err;
+  EXPECT_TRUE(result.err.ends_with(" kB free\n")) << result.err;
+  EXPECT_EQ(files_in(folder), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(read_file(folder + "/run.wav"), "earlier");
+}
+
+struct TargetCase {
+  std::string name;
+  std::string target;  // within the test's folder, but for "-"
+  std::string reason;
+};
+
+class RenderTarget : public Render, public ::testing::WithParamInterface<TargetCase> {};
+
+// What can never take a render is refused before anything is loaded or made.
+TEST_P(RenderTarget, ThatCannotTakeAFileIsRefusedAtOnce) {
+  std::filesystem::create_directory(folder_.file("sounds"));
+  const std::string target = GetParam().target == "-" ? "-" : folder_.file(GetParam().target);
+  const auto result = render(target, "2");
+  EXPECT_EQ(result.exit_status, 64) << result.err;
+  EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
+  std::string reason = GetParam().reason;
+  if (const auto folder = reason.find("FOLDER"); folder != std::string::npos) {
+    reason.replace(folder, 6, folder_.path());
+  }
+  EXPECT_EQ(result.err, "hanoi: cannot render into \"" + target + "\": " + reason + "\n");
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"sounds"});
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.file("sounds")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderTarget,
+    ::testing::Values(
+        TargetCase{"StandardOutput", "-", "a render is written to a file, not to standard output"},
+        TargetCase{"Folder", "sounds", "it is a folder; name a file, such as \"FOLDER/sounds/hanoi.wav\""},
+        TargetCase{"FolderWithSlash", "sounds/", "it is a folder; name a file, such as \"FOLDER/sounds/hanoi.wav\""},
+        TargetCase{"MissingFolderWithSlash", "gone/",
+                   "it is a folder; name a file, such as \"FOLDER/gone/hanoi.wav\""}),
+    [](const auto& test) { return test.param.name; });
 
 // What failed is the render into the file: no hint to write one instead.
 TEST_F(Render, ALoopbackDeviceThatFailsNamesTheFileAndLeavesTheEarlierOne) {
