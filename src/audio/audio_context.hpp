@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "audio/audio_error.hpp"
-#include "audio/sound_file.hpp"
 
 namespace hanoi {
 
@@ -55,12 +54,5 @@ struct OutputList {
 // Loads OpenAL, reads its list of outputs and its default one, and unloads
 // it again, opening no device.
 [[nodiscard]] std::expected<OutputList, AudioError> list_outputs();
-
-// As open_audio, the device lines included, but on a loopback device that
-// mixes stereo `samples` at FILE_RATE into memory when asked, for a file,
-// instead of playing. LoadFailure where the library offers no
-// ALC_SOFT_loopback, BadValue where the device cannot mix that format.
-[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line,
-                                                                          SampleType samples);
 
 }  // namespace hanoi
