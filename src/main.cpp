@@ -28,7 +28,7 @@ namespace {
 // A run: its disc count, and the file it is rendered into, if it is, or the
 // output it plays on, if it is named.
 struct RunRequest {
-  std::uint32_t discs;
+  std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
 };
@@ -47,27 +47,29 @@ hanoi::DeviceLineWriter device_line_writer(hanoi::Written& listing) {
 // request that cancelled the set-up needs no words.
 int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request, hanoi::Written listing) {
   using Kind = hanoi::OutputFailure::Kind;
+  // Only a render has a file to fail on.
+  const std::string path = request.render_path.value_or("");
   switch (failure.kind) {
     case Kind::SoundLibrary: hanoi::report_missing_sound_library(failure.error); break;
     case Kind::StandardOutput:
       hanoi::report_render_to_standard_output();
       return hanoi::EXIT_USAGE;
     case Kind::Folder:
-      hanoi::report_render_into_folder(*request.render_path);
+      hanoi::report_render_into_folder(path);
       return hanoi::EXIT_USAGE;
     case Kind::Format:
-      hanoi::report_unwritable_format(*request.render_path, failure.writable_extensions);
+      hanoi::report_unwritable_format(path, failure.writable_extensions);
       return hanoi::EXIT_USAGE;
     case Kind::NoRoom:
-      hanoi::report_no_room(*request.render_path, failure.needed_bytes, failure.free_bytes);
+      hanoi::report_no_room(path, failure.needed_bytes, failure.free_bytes);
       break;
-    case Kind::File: hanoi::report_file_failure(*request.render_path, failure.error.text()); break;
+    case Kind::File: hanoi::report_file_failure(path, failure.error.text()); break;
     case Kind::Audio:
       if (listing != hanoi::Written::Out || hanoi::stop_requested()) {
         break;
       }
       if (request.render_path) {
-        hanoi::report_render_failure(*request.render_path, failure.error);
+        hanoi::report_render_failure(path, failure.error);
       } else {
         hanoi::report_audio_failure(failure.error);
       }
@@ -97,13 +99,13 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
     case hanoi::RunOutcome::Complete:
     case hanoi::RunOutcome::Stopped: return hanoi::EXIT_COMPLETE;
     case hanoi::RunOutcome::ToneFailed:
-      if (request.render_path) {
-        hanoi::report_failed_tone_in_file(*request.render_path);
+      if (const auto& path = request.render_path) {
+        hanoi::report_failed_tone_in_file(*path);
       }
       return hanoi::EXIT_TONE_FAILED;
     case hanoi::RunOutcome::OutputFailed: return hanoi::EXIT_FAILED;
     case hanoi::RunOutcome::FileFailed:
-      hanoi::report_file_failure(*request.render_path, end.file_failure ? end.file_failure->text() : "");
+      hanoi::report_file_failure(request.render_path.value_or(""), end.file_failure ? end.file_failure->text() : "");
       return hanoi::EXIT_FAILED;
   }
   return hanoi::EXIT_FAILED;

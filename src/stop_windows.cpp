@@ -70,8 +70,8 @@ void start_taking_stop_requests() {
   if (state.stopped == nullptr || state.answered == nullptr) {
     fail("cannot make the stop's events");
   }
-  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.main_thread, 0,
-                       FALSE, DUPLICATE_SAME_ACCESS)) {
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.main_thread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS) == 0) {
     fail("cannot name the main thread");
   }
   SetConsoleCtrlHandler(on_console_event, TRUE);

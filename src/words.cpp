@@ -104,9 +104,10 @@ std::string size_text(std::uint64_t bytes) {
     size /= 1000.0;
     ++unit;
   }
+  // Three figures: one decimal below 100 of a unit, none from there on.
+  const int decimals = unit != 0 && size < 100.0 ? 1 : 0;
   std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), unit == 0 ? "%.0f %s" : size < 100.0 ? "%.1f %s" : "%.0f %s", size,
-                UNITS.at(unit));
+  std::snprintf(text.data(), text.size(), "%.*f %s", decimals, size, UNITS.at(unit));
   return text.data();
 }
 

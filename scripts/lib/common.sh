@@ -28,7 +28,7 @@ ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user
                 libopenal1:arm64 libopenal-dev:arm64 libpulse0:arm64 libgtest-dev:arm64 libsndfile1-dev:arm64)
 
 # What the static analysis needs: clang-tidy, and the headers the sources include.
-TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16)
+TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16 g++-mingw-w64-x86-64)
 
 # What the fuzz targets need on top: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)

@@ -102,7 +102,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (const auto refused = refusal_of_target(path)) {
     return std::unexpected(OutputFailure{*refused});
   }
-  const auto library = SoundLibrary::load();
+  auto library = SoundLibrary::load();
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
   }

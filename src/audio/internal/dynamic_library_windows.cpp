@@ -31,6 +31,7 @@ std::string last_system_error() {
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the buffer's address, as the call takes it
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   if (length == 0) {
     return "system error " + std::to_string(code);
@@ -58,6 +59,7 @@ std::expected<DynamicLibrary, AudioError> DynamicLibrary::open(const std::string
   if (handle == nullptr) {
     return std::unexpected(load_failure(last_system_error()));
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a module's handle, kept untyped
   return DynamicLibrary(reinterpret_cast<void*>(handle));
 }
 
@@ -68,6 +70,7 @@ std::expected<void*, AudioError> DynamicLibrary::function(const char* name) cons
     // not say which procedure; dlerror's on other systems does.
     return std::unexpected(load_failure(std::string(name) + ": " + last_system_error()));
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): what the loader gives is an untyped address
   return reinterpret_cast<void*>(address);
 }
 
