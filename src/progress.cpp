@@ -35,7 +35,8 @@ bool watched_apart_from_the_moves() {
 #endif
 }
 
-// A time as H:MM:SS, or M:SS below an hour.
+}  // namespace
+
 std::string clock_time(std::uint64_t milliseconds) {
   const std::uint64_t seconds = milliseconds / 1000;
   std::string text(32, '\0');
@@ -50,8 +51,6 @@ std::string clock_time(std::uint64_t milliseconds) {
   text.resize(static_cast<std::size_t>(std::max(length, 0)));
   return text;
 }
-
-}  // namespace
 
 ProgressLine::ProgressLine(std::uint64_t moves, std::uint32_t move_ms)
     : shown_(watched_apart_from_the_moves()),

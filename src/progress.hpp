@@ -5,8 +5,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace hanoi {
+
+// A time as H:MM:SS, or M:SS below an hour.
+[[nodiscard]] std::string clock_time(std::uint64_t milliseconds);
 
 class ProgressLine {
  public:

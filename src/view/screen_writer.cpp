@@ -1,0 +1,108 @@
+#include "view/screen_writer.hpp"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace hanoi {
+
+namespace {
+
+// Unchanged cells between two changes that are written again rather than
+// jumped over: a cursor move costs about as many bytes.
+constexpr std::size_t LONGEST_REWRITTEN_GAP = 4;
+
+// Each one sets every attribute, so that none is left over from another.
+std::string_view sgr_of(Ink ink) {
+  switch (ink) {
+    case Ink::Plain: return "\x1b[0m";
+    case Ink::MovedDisc: return "\x1b[0;1;33m";
+    case Ink::FromPeg: return "\x1b[0;36m";
+    case Ink::ToPeg: return "\x1b[0;32m";
+  }
+  return "\x1b[0m";
+}
+
+void append_number(std::string& bytes, std::size_t number) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  bytes.append(digits.data(), end);
+}
+
+// Where the terminal's cursor is, and with which attributes it writes.
+struct Pen {
+  std::string& bytes;
+  std::size_t columns;
+  std::size_t column = 0;
+  std::size_t row = 0;
+  bool placed = false;  // whether column and row are known
+  Ink ink = Ink::Plain;
+
+  void move_to(std::size_t to_column, std::size_t to_row) {
+    if (placed && column == to_column && row == to_row) {
+      return;
+    }
+    bytes += "\x1b[";
+    append_number(bytes, to_row + 1);
+    bytes += ';';
+    append_number(bytes, to_column + 1);
+    bytes += 'H';
+    column = to_column;
+    row = to_row;
+    placed = true;
+  }
+
+  void write(const Cell& cell) {
+    if (cell.ink != ink) {
+      bytes += sgr_of(cell.ink);
+      ink = cell.ink;
+    }
+    append_utf8(bytes, cell.glyph);
+    // After the last column the cursor waits to wrap, differently by terminal.
+    placed = ++column < columns;
+  }
+};
+
+}  // namespace
+
+const std::string& ScreenWriter::update(const Frame& frame) {
+  bytes_.clear();
+  const WindowSize size = frame.size();
+  if (whole_ || shown_.size() != size) {
+    bytes_ += "\x1b[0m\x1b[H\x1b[2J";
+    shown_ = Frame(size);
+  }
+  Pen pen{bytes_, size.columns};
+  for (std::size_t row = 0; size.columns != 0 && row < size.rows; ++row) {
+    // The bottom right cell stays as it is.
+    const std::size_t end = row + 1U == size.rows ? size.columns - 1U : size.columns;
+    for (std::size_t column = 0; column < end; ++column) {
+      if (frame.at(column, row) == shown_.at(column, row)) {
+        continue;
+      }
+      // A run of changed cells, with the short gaps of unchanged ones in it.
+      std::size_t stop = column + 1;
+      for (std::size_t gap = 0; stop + gap < end && gap <= LONGEST_REWRITTEN_GAP;) {
+        if (frame.at(stop + gap, row) == shown_.at(stop + gap, row)) {
+          ++gap;
+        } else {
+          stop += gap + 1;
+          gap = 0;
+        }
+      }
+      pen.move_to(column, row);
+      for (; column < stop; ++column) {
+        pen.write(frame.at(column, row));
+      }
+      --column;
+    }
+  }
+  if (pen.ink != Ink::Plain) {
+    bytes_ += sgr_of(Ink::Plain);
+  }
+  shown_ = frame;
+  whole_ = false;
+  return bytes_;
+}
+
+}  // namespace hanoi
