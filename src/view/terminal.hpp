@@ -21,12 +21,12 @@
 // - restore_terminal() is for an end that the main thread does not reach:
 //   the stop thread calls it before it ends the process by a signal that the
 //   main thread has not answered in time. It uses no lock and no allocation,
-//   only write(2), tcflow(2) and tcsetattr(2) on what enter() saved (on
+//   only write, poll, tcflow and tcsetattr on what enter() saved (on
 //   Windows, WriteFile and the console's mode calls), so it is safe from any
 //   thread and from a signal handler, and only its first call after a
-//   change does anything. It tries its write once and never waits, and it
-//   restarts output that Ctrl-S stopped, so that the restoring bytes can get
-//   out.
+//   change does anything. It waits at most 20 ms for the terminal to take
+//   its bytes, and it restarts output that Ctrl-S stopped, so that they can
+//   get out.
 // - Ctrl-Z: the stop thread takes SIGTSTP (held back as the stop signals
 //   are), calls restore_terminal(), stops the process with SIGSTOP, and once
 //   continued calls resume_terminal(), which puts the modes and the alternate
@@ -127,8 +127,9 @@ class TerminalScreen {
   [[nodiscard]] TerminalWrite write(std::string_view bytes) const;
 
   // Gives the terminal back: the normal screen, the cursor shown, the modes
-  // as they were. Its write waits as write() does; one that is stopped or
-  // fails leaves it to restore_terminal(). Only the first call does anything.
+  // as they were. Its write waits as write() does; where a stop request cuts
+  // it short, it gives the terminal back as restore_terminal() does, waiting
+  // at most 200 ms. Only the first call does anything.
   TerminalWrite leave();
 
  private:

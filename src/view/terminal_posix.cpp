@@ -8,12 +8,14 @@
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): pthread_sigmask is POSIX's
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX's
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,12 @@ namespace {
 // the attributes plain.
 constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// How long giving the terminal back waits for it to take the bytes: from
+// anywhere, briefly, as the process is about to end; on a stopped leave(),
+// longer, within the time that the release has.
+constexpr std::chrono::milliseconds RESTORE_WAIT{20};
+constexpr std::chrono::milliseconds STOPPED_LEAVE_WAIT{200};
 
 // What enter() saved and set, for restore_terminal() to use from anywhere:
 // process-wide, as a signal is, and with nothing to destroy.
@@ -71,17 +79,28 @@ class SigttouHeldBack {
   sigset_t before_{};
 };
 
-// One attempt at `bytes`, with no wait: what the restoring writes need.
-void write_once(int fd, std::string_view bytes) {
+// Writes `bytes`, waiting for room up to `most` in all, on a clock and with
+// calls that a signal handler may use too.
+void write_within(int fd, std::string_view bytes, std::chrono::milliseconds most) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto deadline = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) + most;
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    if (written <= 0) {
+    if (written < 0 && errno != EINTR && errno != EAGAIN) {
       return;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::seconds(now.tv_sec) - std::chrono::nanoseconds(now.tv_nsec));
+    pollfd room{fd, POLLOUT, 0};
+    if (left.count() <= 0 || poll(&room, 1, static_cast<int>(left.count())) <= 0) {
+      return;
+    }
   }
 }
 
@@ -91,6 +110,18 @@ void set_modes(const TerminalRecord& terminal, const termios& modes) {
     const SigttouHeldBack held_back;
     tcsetattr(terminal.input, TCSANOW, &modes);
   }
+}
+
+// Gives the terminal back, in calls that a signal handler may use, waiting at
+// most `most` for the terminal to take the bytes. Output that Ctrl-S stopped
+// would hold them back, so it is started again: TCOON alone starts only
+// output that TCOOFF stopped, so TCOOFF first.
+void give_back(TerminalRecord& terminal, std::chrono::milliseconds most) {
+  const SigttouHeldBack held_back;
+  tcflow(terminal.output, TCOOFF);
+  tcflow(terminal.output, TCOON);
+  write_within(terminal.output, LEAVE_SCREEN, most);
+  set_modes(terminal, terminal.saved);
 }
 
 // A descriptor of the terminal on standard output whose writes never block
@@ -218,12 +249,11 @@ TerminalWrite TerminalScreen::leave() {
   TerminalWrite left;
   if (terminal.on_screen.exchange(false)) {
     left = write_all(terminal.output, LEAVE_SCREEN);
-    if (left.written != Written::Out) {
-      // What write_all could not wait for, restore_terminal() tries once.
-      terminal.on_screen.store(true);
-      restore_terminal();
-    } else {
+    if (left.written == Written::Out) {
       set_modes(terminal, terminal.saved);
+    } else {
+      // A stop request: the release has time for a short wait.
+      give_back(terminal, STOPPED_LEAVE_WAIT);
     }
   }
   if (terminal.own_output) {
@@ -237,11 +267,7 @@ TerminalWrite TerminalScreen::leave() {
 void restore_terminal() {
   TerminalRecord& terminal = record();
   if (terminal.on_screen.exchange(false)) {
-    const SigttouHeldBack held_back;
-    // Output that Ctrl-S stopped would hold the restoring bytes back.
-    tcflow(terminal.output, TCOON);
-    write_once(terminal.output, LEAVE_SCREEN);
-    set_modes(terminal, terminal.saved);
+    give_back(terminal, RESTORE_WAIT);
   }
 }
 
@@ -250,7 +276,7 @@ void resume_terminal() {
   if (terminal.entered.load() && !terminal.on_screen.exchange(true)) {
     set_modes(terminal, terminal.keys);
     const SigttouHeldBack held_back;
-    write_once(terminal.output, ENTER_SCREEN);
+    write_within(terminal.output, ENTER_SCREEN, RESTORE_WAIT);
   }
 }
 
