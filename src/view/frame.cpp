@@ -251,24 +251,26 @@ Ink ink_of_peg(Peg peg, const std::optional<Move>& last, bool colour) {
   return peg == last->to ? Ink::ToPeg : Ink::Plain;
 }
 
+// What every peg of a frame is drawn with.
 struct Drawing {
-  Frame& frame;
-  const PegState& pegs;
-  const Glyphs& glyphs;
+  Frame* frame;
+  const PegState* pegs;
+  const Glyphs* glyphs;
   bool colour;
   Rows rows;
 };
 
 void draw_peg(const Drawing& drawing, std::size_t p, const ShownStack& stack,
               const std::vector<std::uint32_t>& in_order, const DiscScale& scale) {
-  Frame& frame = drawing.frame;
+  Frame& frame = *drawing.frame;
+  const Glyphs& glyphs = *drawing.glyphs;
   const PegColumn column = column_of(p, frame.size().columns);
-  const std::optional<Move>& last = drawing.pegs.last_move();
+  const std::optional<Move>& last = drawing.pegs->last_move();
   const Ink peg_ink = ink_of_peg(static_cast<Peg>(p + 1), last, drawing.colour);
   for (std::size_t row = 0; row < drawing.rows.pegs; ++row) {
-    frame.at(column.post(), row) = {drawing.glyphs.post, peg_ink};
+    frame.at(column.post(), row) = {glyphs.post, peg_ink};
   }
-  frame.at(column.post(), drawing.rows.base) = {drawing.glyphs.joint, peg_ink};
+  frame.at(column.post(), drawing.rows.base) = {glyphs.joint, peg_ink};
   frame.at(column.post(), drawing.rows.labels) = {static_cast<char32_t>(U'1' + p), peg_ink};
 
   std::size_t bottom = drawing.rows.pegs - 1;
@@ -283,7 +285,7 @@ void draw_peg(const Drawing& drawing, std::size_t p, const ShownStack& stack,
     const auto rank = static_cast<std::size_t>(std::ranges::lower_bound(in_order, disc) - in_order.begin());
     const bool moved = drawing.colour && last && last->disc == disc;
     put_disc(frame, bottom - (stack.discs.size() - 1 - i), column.post(), scale.width(rank),
-             moved ? Ink::MovedDisc : Ink::Plain, drawing.glyphs);
+             moved ? Ink::MovedDisc : Ink::Plain, glyphs);
   }
 }
 
@@ -291,7 +293,8 @@ std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& tim
                                        const Glyphs& glyphs) {
   std::vector<std::u32string> lines;
   MoveLineBuffer buffer;
-  lines.push_back(pegs.last_move() ? widened(format_move_line(buffer, *pegs.last_move())) : U"");
+  const std::optional<Move>& last = pegs.last_move();
+  lines.push_back(last ? widened(format_move_line(buffer, *last)) : U"");
   wrap_into(lines, {U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count(), glyphs)}, width);
   wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left"}, width);
   return lines;
@@ -354,7 +357,7 @@ Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window,
   const DiscScale scale = disc_scale(window.columns, pegs.disc_count(), glyphs);
   const auto stacks = shown_stacks(pegs, rows.pegs, scale.sizes);
   const auto in_order = shown_in_order(stacks);
-  const Drawing drawing{frame, pegs, glyphs, style.colour, rows};
+  const Drawing drawing{&frame, &pegs, &glyphs, style.colour, rows};
   for (std::size_t p = 0; p < PEGS; ++p) {
     draw_peg(drawing, p, stacks.at(p), in_order, scale);
   }

@@ -14,9 +14,10 @@ std::uint32_t movable_discs(std::uint32_t count) { return std::min(count, PegSta
 
 std::uint64_t bit_of(std::uint32_t disc) { return std::uint64_t{1} << (disc - 1); }
 
-// Move `number` (from 1) of the run, as the move generator makes it.
+// Move `number` (from 1, at most the run's last) of the run, as the move
+// generator makes it.
 Move move_number(std::uint32_t count, std::uint64_t number) {
-  return *TowerMoves(count, FIRST_PEG, LAST_PEG, 1, number - 1).next();
+  return TowerMoves(count, FIRST_PEG, LAST_PEG, 1, number - 1).next().value_or(Move{});
 }
 
 // The last move of disc index `d` among the first `moves_made`, or 0 where it

@@ -25,14 +25,14 @@ std::string_view sgr_of(Ink ink) {
 
 void append_number(std::string& bytes, std::size_t number) {
   std::array<char, 24> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  auto* const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
   bytes.append(digits.data(), end);
 }
 
 // Where the terminal's cursor is, and with which attributes it writes.
 struct Pen {
-  std::string& bytes;
-  std::size_t columns;
+  std::string* bytes = nullptr;
+  std::size_t columns = 0;
   std::size_t column = 0;
   std::size_t row = 0;
   bool placed = false;  // whether column and row are known
@@ -42,11 +42,11 @@ struct Pen {
     if (placed && column == to_column && row == to_row) {
       return;
     }
-    bytes += "\x1b[";
-    append_number(bytes, to_row + 1);
-    bytes += ';';
-    append_number(bytes, to_column + 1);
-    bytes += 'H';
+    *bytes += "\x1b[";
+    append_number(*bytes, to_row + 1);
+    *bytes += ';';
+    append_number(*bytes, to_column + 1);
+    *bytes += 'H';
     column = to_column;
     row = to_row;
     placed = true;
@@ -54,10 +54,10 @@ struct Pen {
 
   void write(const Cell& cell) {
     if (cell.ink != ink) {
-      bytes += sgr_of(cell.ink);
+      *bytes += sgr_of(cell.ink);
       ink = cell.ink;
     }
-    append_utf8(bytes, cell.glyph);
+    append_utf8(*bytes, cell.glyph);
     // After the last column the cursor waits to wrap, differently by terminal.
     placed = ++column < columns;
   }
@@ -72,7 +72,7 @@ const std::string& ScreenWriter::update(const Frame& frame) {
     bytes_ += "\x1b[0m\x1b[H\x1b[2J";
     shown_ = Frame(size);
   }
-  Pen pen{bytes_, size.columns};
+  Pen pen{.bytes = &bytes_, .columns = size.columns};
   for (std::size_t row = 0; size.columns != 0 && row < size.rows; ++row) {
     // The bottom right cell stays as it is.
     const std::size_t end = row + 1U == size.rows ? size.columns - 1U : size.columns;

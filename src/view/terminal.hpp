@@ -135,7 +135,7 @@ class TerminalScreen {
  private:
   explicit TerminalScreen(bool owner) : owner_(owner) {}
 
-  [[nodiscard]] std::optional<TerminalEvent> next_key();
+  [[nodiscard]] std::optional<TerminalEvent> next_key() const;
 
   bool owner_;
   WindowSize last_size_{};

@@ -217,6 +217,9 @@ std::expected<TerminalScreen, TerminalWrite> TerminalScreen::enter(bool read_key
 }
 
 WindowSize TerminalScreen::size() const {
+  if (!owner_) {
+    return {};
+  }
   winsize window{};
   if (ioctl(record().output, TIOCGWINSZ, &window) != 0) {
     return {};
@@ -224,7 +227,10 @@ WindowSize TerminalScreen::size() const {
   return {.columns = window.ws_col, .rows = window.ws_row};
 }
 
-std::optional<TerminalEvent> TerminalScreen::next_key() {
+std::optional<TerminalEvent> TerminalScreen::next_key() const {
+  if (!owner_) {
+    return std::nullopt;
+  }
   const int input = record().input;
   char key = 0;
   while (input >= 0 && ::read(input, &key, 1) == 1) {
@@ -238,7 +244,12 @@ std::optional<TerminalEvent> TerminalScreen::next_key() {
   return std::nullopt;
 }
 
-TerminalWrite TerminalScreen::write(std::string_view bytes) const { return write_all(record().output, bytes); }
+TerminalWrite TerminalScreen::write(std::string_view bytes) const {
+  if (!owner_) {
+    return {Written::Failed, "the terminal has been given back"};
+  }
+  return write_all(record().output, bytes);
+}
 
 TerminalWrite TerminalScreen::leave() {
   if (!std::exchange(owner_, false)) {

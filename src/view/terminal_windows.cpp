@@ -137,6 +137,9 @@ std::expected<TerminalScreen, TerminalWrite> TerminalScreen::enter(bool read_key
 }
 
 WindowSize TerminalScreen::size() const {
+  if (!owner_) {
+    return {};
+  }
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(record().output, &info) == 0) {
     return {};
@@ -145,7 +148,10 @@ WindowSize TerminalScreen::size() const {
           .rows = static_cast<std::uint16_t>(info.srWindow.Bottom - info.srWindow.Top + 1)};
 }
 
-std::optional<TerminalEvent> TerminalScreen::next_key() {
+std::optional<TerminalEvent> TerminalScreen::next_key() const {
+  if (!owner_) {
+    return std::nullopt;
+  }
   const HANDLE input = record().input;
   DWORD waiting = 0;
   while (input != INVALID_HANDLE_VALUE && GetNumberOfConsoleInputEvents(input, &waiting) != 0 && waiting != 0) {
@@ -171,7 +177,12 @@ std::optional<TerminalEvent> TerminalScreen::next_key() {
   return std::nullopt;
 }
 
-TerminalWrite TerminalScreen::write(std::string_view bytes) const { return write_all(record().output, bytes); }
+TerminalWrite TerminalScreen::write(std::string_view bytes) const {
+  if (!owner_) {
+    return {Written::Failed, "the terminal has been given back"};
+  }
+  return write_all(record().output, bytes);
+}
 
 TerminalWrite TerminalScreen::leave() {
   if (!std::exchange(owner_, false)) {
