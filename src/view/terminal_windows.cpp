@@ -4,28 +4,22 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "stop.hpp"
-#include "view/terminal.hpp"
+#include "view/terminal_platform.hpp"
 
 namespace hanoi {
 
 namespace {
 
-// As on POSIX: the alternate screen with the cursor hidden, and back.
-constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
-
 // The most that one WriteFile is given, as a pipe on POSIX takes whole.
 constexpr std::size_t MOST_AT_ONCE = 4096;
 
-// What enter() saved and set, for restore_terminal() to use from the
-// console's control handler, which runs on a thread of the system's.
+// What prepare() saved, for giving the console back from its control
+// handler too, which runs on a thread of the system's.
 struct TerminalRecord {
   HANDLE output = INVALID_HANDLE_VALUE;
   HANDLE input = INVALID_HANDLE_VALUE;  // where its mode is changed
@@ -34,8 +28,6 @@ struct TerminalRecord {
   UINT code_page = 0;
   DWORD drawing_output_mode = 0;
   DWORD keys_input_mode = 0;
-  std::atomic<bool> entered{false};
-  std::atomic<bool> on_screen{false};
 };
 
 TerminalRecord& record() {
@@ -48,49 +40,8 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
-void write_once(HANDLE output, std::string_view bytes) {
-  DWORD written = 0;
-  WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-// The modes and the code page for drawing, or those saved; the bytes
-// between are written while VT sequences are taken.
-void put_drawing_modes(const TerminalRecord& terminal) {
-  SetConsoleOutputCP(CP_UTF8);
-  SetConsoleMode(terminal.output, terminal.drawing_output_mode);
-  if (terminal.input != INVALID_HANDLE_VALUE) {
-    SetConsoleMode(terminal.input, terminal.keys_input_mode);
-  }
-}
-
-void put_saved_modes(const TerminalRecord& terminal) {
-  SetConsoleMode(terminal.output, terminal.output_mode);
-  SetConsoleOutputCP(terminal.code_page);
-  if (terminal.input != INVALID_HANDLE_VALUE) {
-    SetConsoleMode(terminal.input, terminal.input_mode);
-  }
-}
-
 TerminalWrite failed(DWORD error) {
   return {Written::Failed, std::system_category().message(static_cast<int>(error))};
-}
-
-// Writes all of `bytes`. A stop request cancels a write that the console
-// holds (paused output), as it does the move lines'.
-TerminalWrite write_all(HANDLE output, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (stop_requested()) {
-      return {Written::Stopped, {}};
-    }
-    DWORD written = 0;
-    const auto size = static_cast<DWORD>(std::min(bytes.size(), MOST_AT_ONCE));
-    if (WriteFile(output, bytes.data(), size, &written, nullptr) == 0) {
-      const DWORD error = GetLastError();
-      return stop_requested() ? TerminalWrite{Written::Stopped, {}} : failed(error);
-    }
-    bytes.remove_prefix(written);
-  }
-  return {};
 }
 
 }  // namespace
@@ -103,16 +54,21 @@ TerminalFacts look_at_terminal() {
           .colour = colour_allowed(std::getenv("NO_COLOR"))};
 }
 
-std::expected<TerminalScreen, TerminalWrite> TerminalScreen::enter(bool read_keys) {
+namespace terminal_platform {
+
+// A console that does not take VT sequences (before Windows 10) refuses
+// the mode, and is not drawn on.
+std::optional<TerminalWrite> prepare(bool read_keys) {
   TerminalRecord& terminal = record();
   terminal.output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (GetConsoleMode(terminal.output, &terminal.output_mode) == 0) {
-    return std::unexpected(failed(GetLastError()));
+    return failed(GetLastError());
   }
   terminal.code_page = GetConsoleOutputCP();
   terminal.drawing_output_mode = terminal.output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  if (SetConsoleMode(terminal.output, terminal.drawing_output_mode) == 0) {
-    return std::unexpected(TerminalWrite{Written::Failed, "the console does not take VT sequences"});
+  if (SetConsoleMode(terminal.output, terminal.drawing_output_mode) == 0 ||
+      SetConsoleMode(terminal.output, terminal.output_mode) == 0) {
+    return TerminalWrite{Written::Failed, "the console does not take VT sequences"};
   }
   terminal.input = INVALID_HANDLE_VALUE;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -124,22 +80,60 @@ std::expected<TerminalScreen, TerminalWrite> TerminalScreen::enter(bool read_key
         (terminal.input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_WINDOW_INPUT |
         ENABLE_PROCESSED_INPUT;
   }
-  TerminalScreen screen(true);
-  screen.last_size_ = screen.size();
-  terminal.entered.store(true);
-  terminal.on_screen.store(true);
-  put_drawing_modes(terminal);
-  TerminalWrite entered = write_all(terminal.output, ENTER_SCREEN);
-  if (entered.written != Written::Out) {
-    return std::unexpected(std::move(entered));
-  }
-  return screen;
+  return std::nullopt;
 }
 
-WindowSize TerminalScreen::size() const {
-  if (!owner_) {
-    return {};
+void release() {
+  record().output = INVALID_HANDLE_VALUE;
+  record().input = INVALID_HANDLE_VALUE;
+}
+
+void put_drawing_modes() {
+  const TerminalRecord& terminal = record();
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleMode(terminal.output, terminal.drawing_output_mode);
+  if (terminal.input != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(terminal.input, terminal.keys_input_mode);
   }
+}
+
+void put_saved_modes() {
+  const TerminalRecord& terminal = record();
+  SetConsoleMode(terminal.output, terminal.output_mode);
+  SetConsoleOutputCP(terminal.code_page);
+  if (terminal.input != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(terminal.input, terminal.input_mode);
+  }
+}
+
+// The console has no call that ends a pause of its output.
+void restart_output() {}
+
+// A stop request cancels a write that the console holds (paused output), as
+// it does the move lines'.
+TerminalWrite write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (stop_requested()) {
+      return {Written::Stopped, {}};
+    }
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min(bytes.size(), MOST_AT_ONCE));
+    if (WriteFile(record().output, bytes.data(), size, &written, nullptr) == 0) {
+      const DWORD error = GetLastError();
+      return stop_requested() ? TerminalWrite{Written::Stopped, {}} : failed(error);
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+// A console write does not wait for room: one call.
+void write_within(std::string_view bytes, std::chrono::milliseconds /*most*/) {
+  DWORD written = 0;
+  WriteFile(record().output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+WindowSize window_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(record().output, &info) == 0) {
     return {};
@@ -148,10 +142,9 @@ WindowSize TerminalScreen::size() const {
           .rows = static_cast<std::uint16_t>(info.srWindow.Bottom - info.srWindow.Top + 1)};
 }
 
-std::optional<TerminalEvent> TerminalScreen::next_key() const {
-  if (!owner_) {
-    return std::nullopt;
-  }
+// Key presses and changes of size; the other events (key releases, the
+// mouse, focus) are passed over.
+std::optional<Input> next_input() {
   const HANDLE input = record().input;
   DWORD waiting = 0;
   while (input != INVALID_HANDLE_VALUE && GetNumberOfConsoleInputEvents(input, &waiting) != 0 && waiting != 0) {
@@ -161,57 +154,15 @@ std::optional<TerminalEvent> TerminalScreen::next_key() const {
       break;
     }
     if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      return TerminalEvent::Resized;
+      return Input{.resized = true};
     }
-    if (event.EventType != KEY_EVENT || event.Event.KeyEvent.bKeyDown == 0) {
-      continue;
-    }
-    const WCHAR key = event.Event.KeyEvent.uChar.UnicodeChar;
-    if (key == L' ') {
-      return TerminalEvent::Pause;
-    }
-    if (key == L'q' || key == L'Q') {
-      return TerminalEvent::Quit;
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown != 0) {
+      return Input{.key = event.Event.KeyEvent.uChar.UnicodeChar};
     }
   }
   return std::nullopt;
 }
 
-TerminalWrite TerminalScreen::write(std::string_view bytes) const {
-  if (!owner_) {
-    return {Written::Failed, "the terminal has been given back"};
-  }
-  return write_all(record().output, bytes);
-}
-
-TerminalWrite TerminalScreen::leave() {
-  if (!std::exchange(owner_, false)) {
-    return {};
-  }
-  TerminalRecord& terminal = record();
-  terminal.entered.store(false);
-  TerminalWrite left;
-  if (terminal.on_screen.exchange(false)) {
-    left = write_all(terminal.output, LEAVE_SCREEN);
-    put_saved_modes(terminal);
-  }
-  return left;
-}
-
-void restore_terminal() {
-  TerminalRecord& terminal = record();
-  if (terminal.on_screen.exchange(false)) {
-    write_once(terminal.output, LEAVE_SCREEN);
-    put_saved_modes(terminal);
-  }
-}
-
-void resume_terminal() {
-  TerminalRecord& terminal = record();
-  if (terminal.entered.load() && !terminal.on_screen.exchange(true)) {
-    put_drawing_modes(terminal);
-    write_once(terminal.output, ENTER_SCREEN);
-  }
-}
+}  // namespace terminal_platform
 
 }  // namespace hanoi
