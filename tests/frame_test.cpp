@@ -78,7 +78,7 @@ std::uint64_t number_in(const std::string& text) {
 }
 
 // What the frame shows of each peg: reading up from the base along each
-// post, disc rows, the line of hidden discs, and then the bare post.
+// post, the line of hidden discs, disc rows, and then the bare post.
 std::vector<PegSeen> read_pegs(const Frame& frame, std::size_t base) {
   std::vector<PegSeen> pegs;
   for (std::size_t column = 0; column < frame.size().columns; ++column) {
@@ -91,20 +91,19 @@ std::vector<PegSeen> read_pegs(const Frame& frame, std::size_t base) {
     PegSeen& peg = pegs[p];
     for (std::size_t row = base; row-- > 0;) {
       const char32_t glyph = frame.at(peg.post, row).glyph;
-      if (is_post(glyph)) {
-        break;
-      }
       if (is_fill(glyph)) {
         peg.widths.insert(peg.widths.begin(), disc_width(frame, row, peg.post));
         peg.top_row = row;
         continue;
       }
-      // The line of hidden discs, within the peg's third.
+      if (is_post(glyph) || row + 1 != base) {
+        break;
+      }
+      // The line of hidden discs, right above the base, within the peg's third.
       std::string line;
       for (std::size_t column = p * columns / 3; column < (p + 1) * columns / 3; ++column) {
         line += static_cast<char>(frame.at(column, row).glyph);
       }
-      EXPECT_EQ(row, base - 1) << "the hidden discs' line is not right above the base: " << line;
       EXPECT_NE(line.find('+'), std::string::npos) << line;
       peg.hidden = number_in(line);
     }
@@ -194,6 +193,10 @@ TEST_P(FrameTable, ShowsThePegsTheMoveGeneratorMakes) {
         const std::uint32_t count = model.count_on(peg);
         EXPECT_EQ(seen.widths.size() + seen.hidden, count) << "peg " << int{peg};
         EXPECT_EQ(seen.widths.empty(), count == 0) << "peg " << int{peg};
+        if (!seen.widths.empty()) {
+          EXPECT_TRUE(seen.top_row > 0 && is_post(frame.at(seen.post, seen.top_row - 1).glyph))
+              << "no post above the discs of peg " << int{peg};
+        }
         EXPECT_TRUE(std::ranges::is_sorted(seen.widths, std::less_equal<>())) << "peg " << int{peg};
         EXPECT_TRUE(std::ranges::adjacent_find(seen.widths) == seen.widths.end()) << "peg " << int{peg};
         const auto discs = model.top_discs(peg, seen.widths.size());

@@ -230,15 +230,16 @@ std::u32string hidden_text(std::uint32_t hidden, std::size_t width) {
 // numbers, a gap in a tall window, and the text.
 struct Rows {
   std::size_t pegs;
+  std::size_t posts;  // how high the posts rise: a row above the tallest stack
   std::size_t base;
   std::size_t labels;
   std::size_t text;
 };
 
-Rows rows_for(std::size_t window_rows, std::size_t text_lines) {
+Rows rows_for(std::size_t window_rows, std::size_t text_lines, std::uint32_t disc_count) {
   const std::size_t gap = window_rows >= ROWS_FOR_A_GAP ? 1 : 0;
   const std::size_t pegs = window_rows - text_lines - 2 - gap;
-  return {pegs, pegs, pegs + 1, pegs + 2 + gap};
+  return {pegs, std::min<std::size_t>(pegs, std::size_t{disc_count} + 1), pegs, pegs + 1, pegs + 2 + gap};
 }
 
 Ink ink_of_peg(Peg peg, const std::optional<Move>& last, bool colour) {
@@ -267,7 +268,7 @@ void draw_peg(const Drawing& drawing, std::size_t p, const ShownStack& stack,
   const PegColumn column = column_of(p, frame.size().columns);
   const std::optional<Move>& last = drawing.pegs->last_move();
   const Ink peg_ink = ink_of_peg(static_cast<Peg>(p + 1), last, drawing.colour);
-  for (std::size_t row = 0; row < drawing.rows.pegs; ++row) {
+  for (std::size_t row = drawing.rows.pegs - drawing.rows.posts; row < drawing.rows.pegs; ++row) {
     frame.at(column.post(), row) = {glyphs.post, peg_ink};
   }
   frame.at(column.post(), drawing.rows.base) = {glyphs.joint, peg_ink};
@@ -350,7 +351,7 @@ Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window,
   // The text keeps off the last column, so that no write there makes the
   // terminal scroll.
   const std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U, glyphs);
-  const Rows rows = rows_for(window.rows, lines.size());
+  const Rows rows = rows_for(window.rows, lines.size(), pegs.disc_count());
   for (std::size_t column = 0; column < window.columns; ++column) {
     frame.at(column, rows.base) = {glyphs.base, Ink::Plain};
   }
