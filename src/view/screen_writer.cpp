@@ -1,5 +1,6 @@
 #include "view/screen_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -74,16 +75,21 @@ const std::string& ScreenWriter::update(const Frame& frame) {
   }
   Pen pen{.bytes = &bytes_, .columns = size.columns};
   for (std::size_t row = 0; size.columns != 0 && row < size.rows; ++row) {
+    const auto now = frame.row(row);
+    const auto before = shown_.row(row);
+    if (std::ranges::equal(now, before)) {
+      continue;
+    }
     // The bottom right cell stays as it is.
     const std::size_t end = row + 1U == size.rows ? size.columns - 1U : size.columns;
     for (std::size_t column = 0; column < end; ++column) {
-      if (frame.at(column, row) == shown_.at(column, row)) {
+      if (now[column] == before[column]) {
         continue;
       }
       // A run of changed cells, with the short gaps of unchanged ones in it.
       std::size_t stop = column + 1;
       for (std::size_t gap = 0; stop + gap < end && gap <= LONGEST_REWRITTEN_GAP;) {
-        if (frame.at(stop + gap, row) == shown_.at(stop + gap, row)) {
+        if (now[stop + gap] == before[stop + gap]) {
           ++gap;
         } else {
           stop += gap + 1;
@@ -92,7 +98,7 @@ const std::string& ScreenWriter::update(const Frame& frame) {
       }
       pen.move_to(column, row);
       for (; column < stop; ++column) {
-        pen.write(frame.at(column, row));
+        pen.write(now[column]);
       }
       --column;
     }
