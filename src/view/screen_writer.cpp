@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 #include <string_view>
 
 namespace hanoi {
@@ -64,6 +65,38 @@ struct Pen {
   }
 };
 
+// The end of the run of changed cells that begins at `start`, with the short
+// gaps of unchanged ones in it.
+std::size_t end_of_run(std::span<const Cell> now, std::span<const Cell> before, std::size_t start,
+                       std::size_t end) {
+  std::size_t stop = start + 1;
+  for (std::size_t gap = 0; stop + gap < end && gap <= LONGEST_REWRITTEN_GAP;) {
+    if (now[stop + gap] == before[stop + gap]) {
+      ++gap;
+    } else {
+      stop += gap + 1;
+      gap = 0;
+    }
+  }
+  return stop;
+}
+
+// Writes the cells of `row` up to `end` that differ from what was there.
+void write_changes(Pen& pen, std::span<const Cell> now, std::span<const Cell> before, std::size_t row,
+                   std::size_t end) {
+  for (std::size_t column = 0; column < end;) {
+    if (now[column] == before[column]) {
+      ++column;
+      continue;
+    }
+    const std::size_t stop = end_of_run(now, before, column, end);
+    pen.move_to(column, row);
+    for (; column < stop; ++column) {
+      pen.write(now[column]);
+    }
+  }
+}
+
 }  // namespace
 
 const std::string& ScreenWriter::update(const Frame& frame) {
@@ -81,27 +114,7 @@ const std::string& ScreenWriter::update(const Frame& frame) {
       continue;
     }
     // The bottom right cell stays as it is.
-    const std::size_t end = row + 1U == size.rows ? size.columns - 1U : size.columns;
-    for (std::size_t column = 0; column < end; ++column) {
-      if (now[column] == before[column]) {
-        continue;
-      }
-      // A run of changed cells, with the short gaps of unchanged ones in it.
-      std::size_t stop = column + 1;
-      for (std::size_t gap = 0; stop + gap < end && gap <= LONGEST_REWRITTEN_GAP;) {
-        if (now[stop + gap] == before[stop + gap]) {
-          ++gap;
-        } else {
-          stop += gap + 1;
-          gap = 0;
-        }
-      }
-      pen.move_to(column, row);
-      for (; column < stop; ++column) {
-        pen.write(now[column]);
-      }
-      --column;
-    }
+    write_changes(pen, now, before, row, row + 1U == size.rows ? size.columns - 1U : size.columns);
   }
   if (pen.ink != Ink::Plain) {
     bytes_ += sgr_of(Ink::Plain);
