@@ -220,11 +220,16 @@ TEST_F(TerminalOnAPseudoTerminal, ASignalEndsARunOnAStoppedTerminalAndGivesItBac
   expect_screen_given_back(terminal.output());
 }
 
-// restore_terminal() from a signal handler, as the stop thread would call it
-// where the main thread does not answer.
-TEST_F(TerminalOnAPseudoTerminal, ASignalHandlerGivesTheTerminalBack) {
+// restore_terminal() and resume_terminal() from a signal handler, as the
+// stop thread would call them around Ctrl-Z, or where the main thread does
+// not answer a stop.
+TEST_F(TerminalOnAPseudoTerminal, ASignalHandlerGivesTheTerminalBackAndTakesItOverAgain) {
   terminal.start({TERMINAL_DRIVER, "handler", events_file});
   ASSERT_TRUE(terminal.read_until([&] { return event_seen("entered"); }));
+  EXPECT_TRUE(keys_taken(terminal.modes()));
+  const std::string around_a_stop = std::string(LEAVE_SCREEN) + std::string(ENTER_SCREEN);
+  terminal.send(SIGUSR2);
+  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().ends_with(around_a_stop); }));
   EXPECT_TRUE(keys_taken(terminal.modes()));
   terminal.send(SIGUSR1);
   const auto status = terminal.wait_for_end();

@@ -160,7 +160,8 @@ void restore_terminal() {
 }
 
 void resume_terminal() {
-  if (state().entered.load() && !state().on_screen.exchange(true)) {
+  if (state().entered.load()) {
+    state().on_screen.store(true);
     platform::put_drawing_modes();
     platform::write_within(ENTER_SCREEN, RESTORE_WAIT);
   }

@@ -26,7 +26,8 @@
 //   thread and from a signal handler, and only its first call after a
 //   change does anything. It waits at most 20 ms for the terminal to take
 //   its bytes, and it restarts output that Ctrl-S stopped, so that they can
-//   get out.
+//   get out. It is not meant to run beside leave(), which closes what it
+//   writes to: the main thread that leaves has answered the stop.
 // - Ctrl-Z: the stop thread takes SIGTSTP (held back as the stop signals
 //   are), calls restore_terminal(), stops the process with SIGSTOP, and once
 //   continued calls resume_terminal(), which puts the modes and the alternate
@@ -34,8 +35,8 @@
 //   again (ScreenWriter::redraw_all()). A frame that the main thread writes
 //   between the two lands on the normal screen, so the main thread is best
 //   told first and made to wait. SIGCONT without a SIGTSTP before it (kill
-//   -STOP, then fg) finds the terminal as the shell left it: resume_terminal()
-//   and a whole frame then too.
+//   -STOP, then fg) finds the terminal as the shell left it, its modes reset:
+//   resume_terminal() and a whole frame then too.
 // - A resize: SIGWINCH on POSIX wakes the main thread to draw at the new
 //   size(); the Windows console reports it as an input event. next_event()
 //   reports a change of size on both, since it compares the size with the
@@ -145,9 +146,10 @@ class TerminalScreen {
 // above); does nothing where the terminal is not taken over.
 void restore_terminal();
 
-// Takes the terminal over again after restore_terminal(), once the process
-// is continued after Ctrl-Z; as safe as restore_terminal(). Does nothing
-// where the screen has been left for good.
+// Takes the terminal over again once the process is continued after Ctrl-Z
+// (and restore_terminal()) or after a stop by SIGSTOP, which the shell may
+// have met by resetting the modes; as safe as restore_terminal(). Does
+// nothing where the terminal is not taken over, or has been left for good.
 void resume_terminal();
 
 }  // namespace hanoi

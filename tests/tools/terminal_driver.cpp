@@ -9,7 +9,9 @@
 //     signal, the terminal given back first.
 //   terminal_driver handler EVENTS_FILE
 //     takes the terminal over, writes "entered" to EVENTS_FILE and waits; its
-//     SIGUSR1 handler gives the terminal back and ends it with status 3.
+//     SIGUSR2 handler gives the terminal back and takes it over again, as
+//     around a stop by Ctrl-Z, and its SIGUSR1 handler gives it back and
+//     ends it with status 3.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <unistd.h>
 
@@ -29,6 +31,11 @@ constexpr int QUIT_BY_HANDLER = 3;
 void on_usr1(int /*signal*/) {
   hanoi::restore_terminal();
   _exit(QUIT_BY_HANDLER);
+}
+
+void on_usr2(int /*signal*/) {
+  hanoi::restore_terminal();
+  hanoi::resume_terminal();
 }
 
 std::string name_of(hanoi::TerminalEvent event, hanoi::WindowSize size) {
@@ -77,6 +84,7 @@ int main(int argc, char* argv[]) {
   }
   if (mode == "handler") {
     signal(SIGUSR1, on_usr1);
+    signal(SIGUSR2, on_usr2);
     events << "entered" << std::endl;
     for (;;) {
       pause();
