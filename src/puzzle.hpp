@@ -7,18 +7,10 @@
 #include "audio/audio_context.hpp"
 #include "audio/run_clock.hpp"
 #include "pace.hpp"
+#include "run_outcome.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
-
-// How the moves of a run came to an end.
-enum class RunOutcome : std::uint8_t {
-  Complete,      // every move was made
-  Stopped,       // the run's clock said to end it (RunClock::must_end), or a
-                 // stop request came during a line
-  ToneFailed,    // a tone could not start; the failure line is out
-  OutputFailed,  // a line could not be written; the reason is on standard error
-};
 
 struct PuzzleRun {
   const AudioContext& audio;

@@ -215,8 +215,7 @@ TEST_P(FrameTable, ShowsThePegsTheMoveGeneratorMakes) {
 
       const std::string text = text_below(frame, *base);
       const std::string of = test_case.discs <= 64 ? grouped(number_of_moves(test_case.discs))
-                                                    : "2^" + std::to_string(test_case.discs) +
-                                                          (style.utf8 ? " \u2212 1" : " - 1");
+                                                    : "2^" + std::to_string(test_case.discs) + " - 1";
       EXPECT_NE(text.find("move " + grouped(moves) + " of " + of), std::string::npos) << text;
       EXPECT_NE(text.find(" gone, "), std::string::npos) << text;
       EXPECT_TRUE(text.ends_with(" left")) << text;
@@ -311,7 +310,7 @@ TEST(Frame, StatesTheCounterAndTheTimes) {
       {64, LAST, {milliseconds{3'600'000}, milliseconds{0}},
        "move 18,446,744,073,709,551,615 of 18,446,744,073,709,551,615 1:00:00 gone, 0:00 left"},
       {65, 1, {milliseconds{31'557'600'000}, milliseconds::max()},
-       "move 1 of 2^65 \u2212 1 1 year gone, over 292,271,023 years left"},
+       "move 1 of 2^65 - 1 1 year gone, over 292,271,023 years left"},
   };
   for (const Row& row : table) {
     const Frame frame = draw_frame(PegState(row.discs, row.moves), row.times, {80, 24}, {});

@@ -84,12 +84,13 @@ ensure_architecture() {
   as_root dpkg --add-architecture "$architecture"
 }
 
-# build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds.
+# build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds, with
+# BUILD_JOBS jobs (as many as there are processors if unset).
 build_project() {
   local build_dir=$1
   shift
   cmake -S "$project_root" -B "$build_dir" "$@" >/dev/null
-  cmake --build "$build_dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$build_dir" --parallel "${BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # forget_left_out BUILD_DIR: clears what the last run of the tests noted as

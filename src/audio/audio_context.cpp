@@ -10,6 +10,7 @@
 
 #include "audio/device_list.hpp"
 #include "audio/internal/context_record.hpp"
+#include "audio/internal/loopback_audio.hpp"
 
 namespace hanoi {
 
@@ -57,7 +58,7 @@ ALCenum loopback_type(SampleType samples) {
   return samples == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
 }
 
-std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples) {
+std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples, std::int32_t rate) {
   const auto loopback = openal.check_loopback();
   if (!loopback) {
     return std::unexpected(AudioError{
@@ -72,7 +73,7 @@ std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, Sample
   if (auto checked = check_version(device); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  if (loopback->is_render_format_supported(handle, FILE_RATE, ALC_STEREO_SOFT, loopback_type(samples)) !=
+  if (loopback->is_render_format_supported(handle, rate, ALC_STEREO_SOFT, loopback_type(samples)) !=
       ALC_TRUE) {
     return std::unexpected(AudioError{AudioErrorKind::BadValue});
   }
@@ -152,17 +153,18 @@ std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write
   return open_output(write_line, open_default_device, nullptr);
 }
 
-std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples) {
+std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
+                                                          std::int32_t rate) {
   // Without the output limiter, which only a mix near full scale would need
   // (a run peaks at a tenth of it) and which delays every tone by its
   // millisecond of look-ahead: the tones then begin in the file on the frame
   // at which the run's clock starts them.
   const std::array<ALCint, 9> attributes{
       ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
-      ALC_FREQUENCY,            FILE_RATE,       ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+      ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
       0};
   return open_output(
-      write_line, [samples](OpenAl openal) { return open_loopback_device(std::move(openal), samples); },
+      write_line, [samples, rate](OpenAl openal) { return open_loopback_device(std::move(openal), samples, rate); },
       attributes.data());
 }
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "audio/audio_error.hpp"
-#include "audio/sound_file.hpp"
 
 namespace hanoi {
 
@@ -37,12 +36,5 @@ using DeviceLineWriter = std::function<bool(std::string_view line)>;
 // places the listener. On failure whatever was made is released again, newest
 // first; a line that `write_line` refuses ends the set-up with Cancelled.
 [[nodiscard]] std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line);
-
-// As open_audio, the device lines included, but on a loopback device that
-// mixes stereo `samples` at FILE_RATE into memory when asked, for a file,
-// instead of playing. LoadFailure where the library offers no
-// ALC_SOFT_loopback, BadValue where the device cannot mix that format.
-[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line,
-                                                                          SampleType samples);
 
 }  // namespace hanoi

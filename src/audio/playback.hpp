@@ -13,8 +13,8 @@ namespace hanoi {
 
 // The rate declared to OpenAL for every tone's samples. The tones are
 // synthesised at SYNTH_RATE (44,000) but declared at 44,100, so each plays
-// 0.23% short and sharp: 124.7 ms for 125. That is how the program has always
-// sounded, and the two rates stay apart on purpose.
+// 0.23% short and sharp: 124.7 ms for 125. That is how the program sounds,
+// and the two rates stay apart on purpose.
 inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "progress.hpp"
+#include "words.hpp"
 
 namespace hanoi {
 
@@ -28,14 +28,13 @@ struct Glyphs {
   char32_t fill;
   char32_t right_half;  // the left end of a disc of an even width
   char32_t left_half;   // and its right end
-  char32_t minus;
   std::size_t smallest_disc;  // in cells
   std::size_t width_unit;     // the step between two disc widths, at the least
 };
 
-constexpr Glyphs UTF8_GLYPHS{U'│', U'─', U'┴', U'█', U'▐', U'▌', U'−', 2, 1};
+constexpr Glyphs UTF8_GLYPHS{U'│', U'─', U'┴', U'█', U'▐', U'▌', 2, 1};
 // Without half blocks a disc centred on its post is an odd number of cells wide.
-constexpr Glyphs ASCII_GLYPHS{U'|', U'-', U'+', U'#', U'#', U'#', U'-', 3, 2};
+constexpr Glyphs ASCII_GLYPHS{U'|', U'-', U'+', U'#', U'#', U'#', 3, 2};
 
 std::u32string widened(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -62,12 +61,14 @@ std::u32string time_text(milliseconds time) {
   return time == milliseconds::max() ? U"over " + years : years;
 }
 
-// The moves of the run: the number, or 2^N - 1 where 64 bits do not hold it.
-std::u32string moves_text(std::uint32_t disc_count, const Glyphs& glyphs) {
-  if (disc_count <= PegState::MOVABLE_DISCS) {
+// The moves of the run as the move generator states them, their digits in
+// groups where they are a number.
+std::u32string moves_text(std::uint32_t disc_count) {
+  const std::string text = number_of_moves_text(disc_count);
+  if (std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
     return grouped(number_of_moves(disc_count));
   }
-  return U"2^" + widened(std::to_string(disc_count)) + U' ' + glyphs.minus + U" 1";
+  return widened(text);
 }
 
 // Lines of `pieces`, each piece kept whole, joined by spaces where the line
@@ -290,13 +291,12 @@ void draw_peg(const Drawing& drawing, std::size_t p, const ShownStack& stack,
   }
 }
 
-std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& times, std::size_t width,
-                                       const Glyphs& glyphs) {
+std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& times, std::size_t width) {
   std::vector<std::u32string> lines;
   MoveLineBuffer buffer;
   const std::optional<Move>& last = pegs.last_move();
   lines.push_back(last ? widened(format_move_line(buffer, *last)) : U"");
-  wrap_into(lines, {U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count(), glyphs)}, width);
+  wrap_into(lines, {U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count())}, width);
   wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left"}, width);
   return lines;
 }
@@ -350,7 +350,7 @@ Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window,
   Frame frame(window);
   // The text keeps off the last column, so that no write there makes the
   // terminal scroll.
-  const std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U, glyphs);
+  const std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U);
   const Rows rows = rows_for(window.rows, lines.size(), pegs.disc_count());
   for (std::size_t column = 0; column < window.columns; ++column) {
     frame.at(column, rows.base) = {glyphs.base, Ink::Plain};

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "stop.hpp"
+#include "stop_posix.hpp"
 #include "view/terminal_platform.hpp"
 
 namespace hanoi {

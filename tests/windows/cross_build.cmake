@@ -9,9 +9,13 @@ execute_process(
     -DOPENAL_INCLUDE_DIR=${OPENAL_INCLUDE_DIR}
     -DHANOI_WARNINGS_AS_ERRORS=ON -DHANOI_BUILD_CROSS_TEST_PARTS=ON
   COMMAND_ERROR_IS_FATAL ANY)
-# As many jobs as the machine has processors: a bare --parallel lets make
-# start every job it can at once.
-cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+# As many jobs as the test command was given (BUILD_JOBS), or as the machine
+# has processors: a bare --parallel lets make start every job it can at once.
+if(DEFINED ENV{BUILD_JOBS})
+  set(processors $ENV{BUILD_JOBS})
+else()
+  cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel ${processors}
     --target hanoi hanoi_view fake_openal fake_openal_lacking console_event
