@@ -80,20 +80,6 @@ std::string detail_of(const AudioError& error) {
 
 std::string text_of(const AudioError& error) { return std::string(error.text()) + detail_of(error); }
 
-// A time as H:MM:SS, or M:SS below an hour.
-std::string clock_time(std::uint64_t milliseconds) {
-  const std::uint64_t seconds = milliseconds / 1000;
-  std::array<char, 32> text{};
-  if (seconds >= 3600) {
-    std::snprintf(text.data(), text.size(), "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
-  } else {
-    std::snprintf(text.data(), text.size(), "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
-                  static_cast<unsigned long long>(seconds % 60));
-  }
-  return text.data();
-}
-
 // A size in bytes as a reader takes it in: kB, MB, GB or TB with three
 // figures, as df -H gives it.
 std::string size_text(std::uint64_t bytes) {
@@ -223,6 +209,19 @@ void report_no_outputs() { say("OpenAL lists no output at all here"); }
 void report_default_output(std::string_view name) { say("the default output is " + std::string(name)); }
 
 void report_unforeseen(std::string_view what) { say(what); }
+
+std::string clock_time(std::uint64_t milliseconds) {
+  const std::uint64_t seconds = milliseconds / 1000;
+  std::array<char, 32> text{};
+  if (seconds >= 3600) {
+    std::snprintf(text.data(), text.size(), "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
+  } else {
+    std::snprintf(text.data(), text.size(), "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                  static_cast<unsigned long long>(seconds % 60));
+  }
+  return text.data();
+}
 
 std::string render_status(std::uint64_t move, std::string_view moves, std::uint64_t rendered_ms,
                           std::uint64_t left_ms) {

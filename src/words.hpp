@@ -56,6 +56,10 @@ void report_missing_sound_library(const AudioError& error);
 // Something the program did not foresee, as the exception says it.
 void report_unforeseen(std::string_view what);
 
+// A time as H:MM:SS, or M:SS below an hour, as the status line and the
+// terminal view state it.
+[[nodiscard]] std::string clock_time(std::uint64_t milliseconds);
+
 // A render's status line: the move whose tone has begun out of `moves`, the
 // sound time rendered and the time left.
 [[nodiscard]] std::string render_status(std::uint64_t move, std::string_view moves, std::uint64_t rendered_ms,

@@ -1,12 +1,12 @@
-# Fails when a source above the audio layer (every source in src/ but those in
-# src/audio/) includes, however indirectly, an OpenAL header, libsndfile's,
+# Fails when a source above the audio layer (every source in src/ and
+# src/view/, but none in src/audio/) includes, however indirectly, an OpenAL header, libsndfile's,
 # the dynamic loader's or one of the audio layer's internal headers, and
 # prints what the compiler says each source includes. The Windows files are
 # read by a compiler for POSIX systems, which does not have their system
 # headers: they are left to the Windows build.
 #
 #   cmake -DCOMPILER=... -DSOURCE_DIR=... -P check_includes.cmake
-file(GLOB sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.cpp")
+file(GLOB sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/view/*.cpp")
 list(FILTER sources EXCLUDE REGEX "_windows\\.cpp$")
 if(NOT sources)
   message(FATAL_ERROR "no sources found in ${SOURCE_DIR}/src")

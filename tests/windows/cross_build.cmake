@@ -1,6 +1,6 @@
-# Cross-builds the program, the fake OpenAL library (whole, and lacking an
-# entry point) and the console's event sender for Windows with mingw-w64, for
-# the tests that run them under Wine.
+# Cross-builds the program, the library of the terminal view, the fake OpenAL
+# library (whole, and lacking an entry point) and the console's event sender
+# for Windows with mingw-w64, for the tests that run them under Wine.
 #
 #   cmake -DSOURCE=DIR -DBINARY=DIR -DOPENAL_INCLUDE_DIR=DIR -P cross_build.cmake
 execute_process(
@@ -18,5 +18,5 @@ else()
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel ${processors}
-    --target hanoi fake_openal fake_openal_lacking console_event
+    --target hanoi hanoi_view fake_openal fake_openal_lacking console_event
   COMMAND_ERROR_IS_FATAL ANY)
