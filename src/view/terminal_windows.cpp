@@ -156,9 +156,13 @@ std::optional<Input> next_input() {
     if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       return Input{.resized = true};
     }
+    // The console's record is a union of the kinds of event, told apart by
+    // EventType.
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-union-access)
     if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown != 0) {
       return Input{.key = event.Event.KeyEvent.uChar.UnicodeChar};
     }
+    // NOLINTEND(cppcoreguidelines-pro-type-union-access)
   }
   return std::nullopt;
 }
