@@ -88,7 +88,7 @@ std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunReque
 
 // The moves of the run, each sounded on the output and waited for on its clock.
 hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs) {
-  const hanoi::PuzzleRun puzzle{output.audio(), output.clock()};
+  const hanoi::PuzzleRun puzzle{output};
   return puzzle.move_tower(discs, 1, 3, 1, discs);
 }
 

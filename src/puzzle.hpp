@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "audio/audio_context.hpp"
-#include "audio/run_clock.hpp"
+#include "audio/output.hpp"
 #include "pace.hpp"
 #include "run_outcome.hpp"
 #include "tower_moves.hpp"
@@ -13,10 +12,10 @@
 namespace hanoi {
 
 struct PuzzleRun {
-  const AudioContext& audio;
-  // How the waits between the moves pass: the one thing that sets a live run
-  // apart from any other kind.
-  RunClock& clock;
+  // Where the run's sound goes: the audio output, and the clock that the
+  // waits between the moves pass on, which sets a live run apart from a
+  // render.
+  RunOutput& output;
 
   // The peg that is neither `a` nor `b`, or 0 when they are not two different
   // pegs out of 1, 2 and 3.

@@ -60,6 +60,17 @@ RunOutput::RunOutput(AudioContext audio, std::unique_ptr<Render> render)
 
 RunOutput::RunOutput(RunOutput&&) noexcept = default;
 
+bool RunOutput::tone_starts_at(std::uint64_t start) {
+  if (!tone_start_listener_ || !next_move_) {
+    return true;
+  }
+  if (!clock_.wait_until(start)) {
+    return false;
+  }
+  tone_start_listener_(*next_move_);
+  return true;
+}
+
 RunOutput::~RunOutput() = default;
 
 RunEnd RunOutput::finish(RunOutcome outcome) {

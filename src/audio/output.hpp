@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "audio/audio_error.hpp"
 #include "audio/run_clock.hpp"
 #include "run_outcome.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi {
 
@@ -47,8 +49,13 @@ struct RunEnd {
   std::optional<AudioError> file_failure{};
 };
 
+// Told of each tone as it starts to sound, on its beat: the move it sounds.
+using ToneStartListener = std::function<void(const Move& move)>;
+
 class RunOutput {
  public:
+  // A live output on the open `audio`.
+  explicit RunOutput(AudioContext audio);
   RunOutput(RunOutput&&) noexcept;
   RunOutput& operator=(RunOutput&&) = delete;
   RunOutput(const RunOutput&) = delete;
@@ -58,6 +65,17 @@ class RunOutput {
 
   [[nodiscard]] const AudioContext& audio() const { return audio_; }
   [[nodiscard]] RunClock& clock() { return clock_; }
+
+  // The move whose tone comes next.
+  void announce(const Move& move) { next_move_ = move; }
+
+  // Has `listener` told of each tone's start from now on.
+  void listen_to_tone_starts(ToneStartListener listener) { tone_start_listener_ = std::move(listener); }
+
+  // Where something listens to the tones' starts: lets the run's time pass
+  // until `start`, the beat of the tone that plays, and tells it of the
+  // announced move. False when that wait ends the run (RunClock::wait_until).
+  [[nodiscard]] bool tone_starts_at(std::uint64_t start);
 
   // Ends the output of a run whose moves came to `outcome`: a live run that
   // is complete waits for the device to play out what it was given, and a
@@ -71,12 +89,13 @@ class RunOutput {
                                                                   const std::optional<std::string>& device);
   friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
                                                                     const DeviceLineWriter& write_line);
-  explicit RunOutput(AudioContext audio);
   RunOutput(AudioContext audio, std::unique_ptr<Render> render);
 
   AudioContext audio_;
   std::unique_ptr<Render> render_;  // for a render only
   RunClock clock_;
+  std::optional<Move> next_move_;
+  ToneStartListener tone_start_listener_;
 };
 
 // The output of a live run: OpenAL's default device, or the one named
