@@ -80,9 +80,10 @@ class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCa
 // Each tone starts on its beat, 166 ms after the one before, to the frame:
 // not on the first mix of 1,024 frames after its move, as OpenAL Soft would
 // start it, which makes the beat limp by 23 ms every few tones. A tone at
-// its peg keeps its beat, its pitch 0.63% higher or lower for the listener's
-// motion towards peg 1; HRTF's filters start a tone ahead 0.2 ms later than
-// one on either side.
+// its peg keeps its beat within the bound: its pitch is 0.63% higher or
+// lower for the listener's motion towards peg 1, and so is that of the
+// silence ahead of it, which moves its onset by up to 0.3 ms; HRTF's filters
+// start a tone ahead 0.2 ms later than one on either side.
 TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   if (!EMULATOR.empty()) {
     HANOI_LEAVE_OUT("the beat on the wave writer",
