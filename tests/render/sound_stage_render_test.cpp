@@ -30,10 +30,11 @@ constexpr std::array<int, 7> LANDINGS{3, 2, 2, 3, 1, 3, 3};
 std::size_t grid_frame(std::size_t move) { return move * 166 * 44'100 / 1'000; }
 
 // OpenAL Soft's mixer fades a source in over a frame or so; its HRTF filters
-// delay the ear that a tone reaches first by up to 9 frames more (0.2 ms),
-// the most for a tone straight ahead.
+// delay the ear that a tone reaches first by a constant of their own for
+// each direction: 1 frame more for a tone on peg 1 or 3, 9 (0.2 ms) straight
+// ahead, 11 (0.25 ms) from the origin.
 constexpr std::size_t MIXER_FRAMES = 4;
-constexpr std::size_t HRTF_FRAMES = 10;
+constexpr std::size_t HRTF_FRAMES = 12;
 
 // Where a tone rises above the 16-bit samples' last bit.
 constexpr float FIRST_SOUND = 2.0F / 32'768.0F;
