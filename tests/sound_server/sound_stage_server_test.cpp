@@ -19,6 +19,7 @@
 #include "sound_server/heard_run.hpp"
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "wave/recording.hpp"
 
@@ -33,6 +34,7 @@ constexpr std::array<int, 7> LANDINGS{3, 2, 2, 3, 1, 3, 3};
 struct StageCase {
   std::string name;
   std::vector<std::string> options;  // before the disc count
+  bool hrtf;
   // How much louder a tone on peg 1 or 3 is at least on its side: with HRTF,
   // the far ear hears it a third quieter at these pitches.
   double louder_on_its_side;
@@ -44,6 +46,12 @@ class HeardAtThePegs : public ::testing::TestWithParam<StageCase> {};
 
 TEST_P(HeardAtThePegs, EachToneIsLouderOnTheSideOfItsPeg) {
   const StageCase& stage = GetParam();
+  if (stage.hrtf && !EMULATOR.empty()) {
+    HANOI_LEAVE_OUT("the HRTF run through a sound server",
+                    "under qemu-user OpenAL Soft's HRTF mix takes nearly half a core (a render of 6 discs, 10.5 s of "
+                    "sound, takes 4.5 s, against 0.1 s natively), and on a loaded machine the stream runs dry and "
+                    "the tones break up; the native build's suite runs it");
+  }
   const SoundServer server(ServerKind::PulseAudio);
   MonitorRecorder recorder(server);
   ASSERT_TRUE(recorder.wait_for_sound(10s)) << server.log();
@@ -82,9 +90,9 @@ TEST_P(HeardAtThePegs, EachToneIsLouderOnTheSideOfItsPeg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServer, HeardAtThePegs,
-                         ::testing::Values(StageCase{"Spatial", {"--spatial"}, 1.5},
+                         ::testing::Values(StageCase{"Spatial", {"--spatial"}, false, 1.5},
                                            StageCase{"SpatialWithHrtfOnTheNamedOutput",
-                                                     {"--spatial", "--hrtf", "--device", "Null Output"},
+                                                     {"--spatial", "--hrtf", "--device", "Null Output"}, true,
                                                      1.25}),
                          [](const auto& test) { return test.param.name; });
 
