@@ -7,6 +7,7 @@
 // or into the sound file FILE, as fast as it can be mixed.
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
+#include "audio/live_timing.hpp"
 #include "audio/playback.hpp"
 #include "audio/render.hpp"
 #include "audio/run_clock.hpp"
@@ -139,6 +141,19 @@ hanoi::RunOutcome make_moves(const hanoi::AudioContext& audio, hanoi::RunClock& 
   return puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
 }
 
+// Says why a live run has not made its first move yet, once it has waited long.
+void report_start_wait(hanoi::StartWait wait) {
+  switch (wait) {
+    case hanoi::StartWait::Long:
+      std::fputs("hanoi: waiting for the sound output to start playing: it has taken no sound yet\n", stderr);
+      return;
+    case hanoi::StartWait::GivenUp:
+      std::fprintf(stderr, "hanoi: the sound output has not started playing in %lld s; the moves go on without it\n",
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(hanoi::LONGEST_START_WAIT).count()));
+      return;
+  }
+}
+
 // The status that a live run ends the process with, once its output is
 // released.
 int status_of(hanoi::RunOutcome outcome) {
@@ -166,10 +181,13 @@ int play(std::uint32_t disc_count) {
     return fail_to_open(audio.error(), listing);
   }
   hanoi::wake_on_time();
+  if (disc_count > 0) {
+    hanoi::wait_until_output_plays(*audio, report_start_wait);
+  }
   hanoi::RunClock clock;
   const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
   if (outcome == hanoi::RunOutcome::Complete) {
-    hanoi::wait_for_play_out(*audio);
+    hanoi::wait_for_play_out(*audio, clock);
   }
   hanoi::begin_release();
   return status_of(outcome);
