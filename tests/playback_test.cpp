@@ -339,6 +339,37 @@ TEST(PlayTone, MakesNoWaitForTheOutputWithoutMoves) {
   EXPECT_CALLS(run.calls, set_up() + release());
 }
 
+struct LateCase {
+  const char* name;
+  const char* jump;         // at the reading after tone 2's play
+  const char* moved_on_by;  // the offset into its samples, in frames
+};
+
+void PrintTo(const LateCase& late, std::ostream* out) { *out << late.name; }
+
+class LateForItsMix : public ::testing::TestWithParam<LateCase> {};
+
+// A mix that came between the reading before tone 2's upload (the ninth) and
+// its play (the tenth) starts the tone a mix late: the source is moved on by
+// the frames mixed since, out of its silence of 1,179 frames, and the clock
+// read again; where more than its silence has passed, by all of it, and the
+// tone starts with its first sample.
+TEST_P(LateForItsMix, MovesTheToneOnByTheFramesMixedSinceTheReading) {
+  const auto run = run_on_fake("2", {.settings = {{"CLOCK_JUMP", std::string("10:") + GetParam().jump}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  const auto played = std::find(run.calls.begin(), run.calls.end(), "alSourcePlay(2)");
+  ASSERT_GE(run.calls.end() - played, 5);
+  EXPECT_TRUE((played + 1)->starts_with("alcGetInteger64vSOFT(device1, 0x1600")) << *(played + 1);
+  EXPECT_EQ(*(played + 3), std::string("alSourcei(2, 0x1025, ") + GetParam().moved_on_by + ")");
+  EXPECT_EQ(*(played + 4), *(played + 1)) << "read again, in the same mix";
+  EXPECT_EQ(*(played + 5), TONE_SLEEP);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayTone, LateForItsMix,
+                         ::testing::Values(LateCase{"AMixLate", "24", "1024"},
+                                           LateCase{"PastItsBeat", "70", "1179"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A device that falls behind has not mixed the whole tone when it is to go:
 // the source waits until the clock shows it mixed, for the frames still to
 // come, rounded up to whole milliseconds, and again while they have not.

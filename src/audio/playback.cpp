@@ -182,8 +182,8 @@ struct OnBeat {
 // Puts as much silence ahead of the tone's `samples` as moves them from the
 // mix that the source will start in onto their beat of `grid`, and moves the
 // grid on by the tone's `period`. The clock is read as late as can be, right
-// before the upload and the play: a mix that comes in between starts the tone
-// a mix late.
+// before the upload and the play; a mix that comes in between is made up for
+// once the tone plays (start_on_beat).
 OnBeat place_on_beat(const AudioContext::Record& record, BeatGrid& grid, RunClock& clock,
                      std::vector<std::int16_t>& samples, std::uint32_t period) {
   const std::int32_t rate = record.extensions().frequency;
@@ -197,6 +197,35 @@ OnBeat place_on_beat(const AudioContext::Record& record, BeatGrid& grid, RunCloc
   const auto silence = static_cast<std::size_t>(frames_at_rate(placed.silence, rate, BUFFER_RATE));
   samples.insert(samples.begin(), silence, 0);
   return {placed.beat_ms, mix_start, placed.silence, tone_frames};
+}
+
+// Moves the playing source on by `frames` of the device, from its start.
+void skip(const AudioSource& source, std::int64_t frames) {
+  const std::int32_t rate = source.record().extensions().frequency;
+  make_current(source.record());
+  source.record().api().alSourcei(source.name(), AL_SAMPLE_OFFSET,
+                                  static_cast<ALint>(frames_at_rate(frames, rate, BUFFER_RATE)));
+}
+
+// Keeps a tone that has just been played on its beat, and gives the frame at
+// which it ends. A mix that the device made between the clock's reading and
+// the play, or was making as the clock was read (the play waits for it),
+// starts the source a mix late: it is moved on by as many frames as the
+// device has mixed since the reading, so that its silence is that much
+// shorter, and the clock is read again, as often as a mix comes in between.
+// It is moved on by its silence at most: a tone whose beat has passed starts
+// with its first sample.
+std::int64_t start_on_beat(const AudioSource& source, const OnBeat& on_beat) {
+  std::int64_t skipped = 0;
+  for (;;) {
+    const std::int64_t mixed = source.record().frames_mixed();
+    const std::int64_t late = std::min(mixed - on_beat.mix_start, on_beat.silence);
+    if (late <= skipped) {
+      return std::max(on_beat.mix_start + on_beat.silence, mixed) + on_beat.tone_frames;
+    }
+    skip(source, late);
+    skipped = late;
+  }
 }
 
 // Waits until the device has mixed up to frame `end`, as its clock says, so
@@ -253,10 +282,7 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock&
     return attached;
   }
   play(**source);
-  // Read again at once: the mix that the tone did start in, should one have
-  // come since the clock was read.
-  const std::int64_t tone_end =
-      on_beat ? record.frames_mixed() + on_beat->silence + on_beat->tone_frames : 0;
+  const std::int64_t tone_end = on_beat ? start_on_beat(**source, *on_beat) : 0;
   // Plain waits, not a poll of the source's state: the tone is known to last
   // `duration`. A wait that ends the run ends the tone early, and the source
   // and the buffer go at once; the caller learns why from the clock. On a
