@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -29,6 +31,21 @@ constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 
 }  // namespace
 
+TimedRun run_timing_lines(const ProcessOptions& options) {
+  TimedLines lines{Clock::now(), {}, {}};
+  RunningProcess program(HANOI_PROGRAM, options);
+  // Each line is timed as the wait for it ends, which it does as it comes.
+  for (std::size_t count = 1; program.wait_for_lines(count, options.timeout); ++count) {
+    if (split_lines(program.out())[count - 1].starts_with("Moving disc")) {
+      lines.moves.push_back(Clock::now());
+    }
+  }
+  TimedRun run{program.finish(), {}};
+  lines.ended = Clock::now();
+  run.lines = std::move(lines);
+  return run;
+}
+
 HeardRun hear_run(const SoundServer& server, const std::string& discs,
                   const std::vector<std::chrono::milliseconds>& latencies) {
   std::vector<std::unique_ptr<MonitorRecorder>> recorders;
@@ -39,15 +56,63 @@ HeardRun hear_run(const SoundServer& server, const std::string& discs,
                                server.log());
     }
   }
-  auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server.client({discs})));
-  // What the server still holds when the program ends plays out meanwhile.
-  std::this_thread::sleep_for(600ms);
-  HeardRun heard{std::move(program), {}, {}};
+  auto run = run_timing_lines(on_pulse_backend(server.client({discs})));
+  // What the server still holds when the program ends plays out meanwhile,
+  // and a recorder at a large latency has it some time later.
+  for (const auto& recorder : recorders) {
+    if (!recorder->wait_for_sound_made_by(run.lines.ended + 600ms, 10s)) {
+      throw std::runtime_error("the sink's monitor did not bring the sound of the run's end within 10 s");
+    }
+  }
+  HeardRun heard{std::move(run.program), std::move(run.lines), {}, {}, {}};
   for (const auto& recorder : recorders) {
     heard.heard.push_back(find_tones(recorder->stop()));
+    heard.first_frames.push_back(recorder->first_frame_made());
   }
   heard.tones = heard.heard.front();
   return heard;
+}
+
+std::optional<std::vector<double>> line_to_onset(const HeardRun& heard) {
+  if (heard.tones.size() != heard.lines.moves.size()) {
+    return std::nullopt;
+  }
+  std::vector<double> times;
+  for (std::size_t move = 0; move < heard.tones.size(); ++move) {
+    const auto onset = heard.first_frames.front() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(heard.tones[move].start));
+    times.push_back(std::chrono::duration<double>(onset - heard.lines.moves[move]).count());
+  }
+  return times;
+}
+
+void expect_lines_at_the_pace(const TimedLines& lines, std::size_t moves) {
+  ASSERT_EQ(lines.moves.size(), moves);
+  if (moves < 2) {
+    return;
+  }
+  for (std::size_t move = 1; move < moves; ++move) {
+    const double gap = std::chrono::duration<double>(lines.moves[move] - lines.moves[move - 1]).count();
+    EXPECT_NEAR(gap, MOVE_SECONDS, LINE_GAP_TOLERANCE) << "before move " << move + 1 << ": " << describe(lines);
+  }
+  const double to_last = std::chrono::duration<double>(lines.moves.back() - lines.moves.front()).count();
+  EXPECT_NEAR(to_last / static_cast<double>(moves - 1), MOVE_SECONDS, MEAN_LINE_GAP_TOLERANCE)
+      << "the mean gap, of " << describe(lines);
+  const double length = std::chrono::duration<double>(lines.ended - lines.moves.front()).count();
+  const double all_moves = MOVE_SECONDS * static_cast<double>(moves);
+  EXPECT_GE(length, all_moves - LINE_GAP_TOLERANCE) << "from the first move to the end";
+  EXPECT_LE(length, all_moves + LONGEST_PLAY_OUT) << "from the first move to the end";
+}
+
+std::string describe(const TimedLines& lines) {
+  std::string text = std::to_string(lines.moves.size()) + " move lines, the gaps between them in ms:";
+  for (std::size_t move = 1; move < lines.moves.size(); ++move) {
+    std::array<char, 16> gap{};
+    std::snprintf(gap.data(), gap.size(), " %.1f",
+                  std::chrono::duration<double, std::milli>(lines.moves[move] - lines.moves[move - 1]).count());
+    text += gap.data();
+  }
+  return text;
 }
 
 std::string describe(const std::vector<Tone>& tones) {

@@ -85,8 +85,9 @@ SoundServer::SoundServer(ServerKind kind, std::string socket, int tcp_port)
     throw std::invalid_argument("PipeWire's PulseAudio service takes its socket in its own folder");
   }
   switch (kind) {
-    case ServerKind::PulseAudio: start_pulseaudio(true, tcp_port); break;
-    case ServerKind::PulseAudioWithoutASink: start_pulseaudio(false, tcp_port); break;
+    case ServerKind::PulseAudio:
+    case ServerKind::PulseAudioWithDefaultSink:
+    case ServerKind::PulseAudioWithoutASink: start_pulseaudio(kind, tcp_port); break;
     case ServerKind::PipeWire: start_pipewire(); break;
   }
 }
@@ -160,7 +161,7 @@ void SoundServer::run_pactl(const std::vector<std::string>& arguments) const {
   }
 }
 
-void SoundServer::start_pulseaudio(bool with_sink, int tcp_port) {
+void SoundServer::start_pulseaudio(ServerKind kind, int tcp_port) {
   if (!pulseaudio_installed()) {
     throw std::runtime_error("pulseaudio, parec or pactl is not installed");
   }
@@ -175,14 +176,15 @@ void SoundServer::start_pulseaudio(bool with_sink, int tcp_port) {
     arguments.insert(arguments.end(), {"-L", "module-native-protocol-tcp port=" + std::to_string(tcp_port) +
                                                  " listen=127.0.0.1 auth-anonymous=1"});
   }
-  if (with_sink) {
+  if (kind != ServerKind::PulseAudioWithoutASink) {
     // Without rewinds: when a stream starts, a sink that may rewind renders
     // again what it had rendered ahead, and its monitor, which has sent part
-    // of that already, loses the start of the stream's first sound.
-    arguments.insert(
-        arguments.end(),
-        {"-L", std::string("module-null-sink sink_name=") + TEST_SINK + " rate=44100 channels=2 norewinds=1", "-L",
-         "module-always-sink"});
+    // of that already, loses the start of the stream's first sound. A sink
+    // without them keeps a fixed latency of 50 ms.
+    const std::string rewinds = kind == ServerKind::PulseAudio ? " norewinds=1" : "";
+    arguments.insert(arguments.end(),
+                     {"-L", std::string("module-null-sink sink_name=") + TEST_SINK + " rate=44100 channels=2" + rewinds,
+                      "-L", "module-always-sink"});
   }
   served_by_ = &launch(PULSEAUDIO, std::move(arguments));
   wait_for_socket(*served_by_, socket_, "pulseaudio");
