@@ -115,6 +115,44 @@ std::string describe(const TimedLines& lines) {
   return text;
 }
 
+std::string dropouts_in(const std::vector<Tone>& tones, std::size_t moves) {
+  std::string text;
+  for (const Tone& tone : tones) {
+    if (tone.length < TONE_SECONDS - LENGTH_TOLERANCE) {
+      std::array<char, 128> line{};
+      std::snprintf(line.data(), line.size(), "a dropout: the sound at %.1f ms lasts %.1f ms of a tone's %.1f\n",
+                    tone.start * 1e3, tone.length * 1e3, TONE_SECONDS * 1e3);
+      text += line.data();
+    }
+  }
+  if (!text.empty() || tones.size() != moves) {
+    text += std::to_string(tones.size()) + " tones heard for " + std::to_string(moves) + " moves\n";
+  }
+  return text;
+}
+
+std::string mixes_missed(const std::vector<Tone>& tones, double mix_seconds) {
+  // Where the beats of most tones fall: the middle of each onset less its
+  // moves from the first.
+  std::vector<double> origins;
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    origins.push_back(tones[move].start - static_cast<double>(move) * MOVE_SECONDS);
+  }
+  std::ranges::sort(origins);
+  const double origin = origins.empty() ? 0.0 : origins[origins.size() / 2];
+  std::string text;
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    const double off = tones[move].start - (origin + static_cast<double>(move) * MOVE_SECONDS);
+    if (std::abs(off) >= mix_seconds / 2) {
+      std::array<char, 128> line{};
+      std::snprintf(line.data(), line.size(), "a missed mix: move %zu came %+.1f ms off its beat, a mix being %.1f\n",
+                    move + 1, off * 1e3, mix_seconds * 1e3);
+      text += line.data();
+    }
+  }
+  return text;
+}
+
 std::string describe(const std::vector<Tone>& tones) {
   std::string text = std::to_string(tones.size()) + " tones:\n";
   for (const Tone& tone : tones) {

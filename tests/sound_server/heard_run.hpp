@@ -82,6 +82,18 @@ std::optional<std::vector<double>> line_to_onset(const HeardRun& heard);
 // the play-out longer.
 void expect_lines_at_the_pace(const TimedLines& lines, std::size_t moves);
 
+// What a listener hears of a dropout, where the server had no sound of the
+// program's for a moment: a tone in pieces, or cut short. Says so for each
+// tone that is not as long as a whole one, and where there are not `moves`
+// tones; empty where there is none.
+std::string dropouts_in(const std::vector<Tone>& tones, std::size_t moves);
+
+// The tones that came a mix of `mix_seconds` or more off their beat, as a tone
+// whose source started in the mix after the one it was placed in does, said
+// one each; empty where there is none. The beats are the onsets' own, each a
+// move from the next, where most of them are.
+std::string mixes_missed(const std::vector<Tone>& tones, double mix_seconds);
+
 // The tones, one line each, for a failure's message.
 std::string describe(const std::vector<Tone>& tones);
 
