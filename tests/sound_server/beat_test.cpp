@@ -105,6 +105,9 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
         GetParam().name.c_str(), run, steady.mean * 1e3, steady.deviation * 1e3,
         static_cast<long long>(STEADY_LATENCY.count()), small.deviation * 1e3,
         static_cast<long long>(SMALL_LATENCY.count()));
+    if (!beats.back().faults.empty()) {
+      std::printf("[ figures  ] %s, run %d: %s", GetParam().name.c_str(), run, beats.back().faults.c_str());
+    }
   }
   std::ranges::sort(beats, {}, [](const HeardBeat& beat) { return beat.spread.deviation; });
   const HeardBeat& middle = beats[beats.size() / 2];
