@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/left_out.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -30,6 +31,17 @@ constexpr double PITCH_TOLERANCE = 0.002;   // of the pitch
 constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 
 }  // namespace
+
+void start_server(ServerKind kind, std::optional<SoundServer>& server) {
+  try {
+    server.emplace(kind);
+  } catch (const std::runtime_error& error) {
+    if (kind == ServerKind::PipeWire) {
+      HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
+    }
+    FAIL() << error.what();
+  }
+}
 
 TimedRun run_timing_lines(const ProcessOptions& options) {
   TimedLines lines{Clock::now(), {}, {}};

@@ -42,6 +42,11 @@ inline constexpr double PIPEWIRE_BEAT_DEVIATION = 0.001;    // seconds
 // tone, as the program bounds it (MAX_PLAY_OUT).
 inline constexpr double LONGEST_PLAY_OUT = 0.5;  // seconds
 
+// Starts the test's server of `kind` into `server`. Where PipeWire does not
+// start here, the test is left out; another server that does not start fails
+// it. Either way `server` stays empty.
+void start_server(ServerKind kind, std::optional<SoundServer>& server);
+
 // When a run started, when its move lines came, and when it had ended.
 struct TimedLines {
   Clock::time_point started;

@@ -21,7 +21,6 @@
 #include "sound_server/heard_run.hpp"
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
-#include "support/left_out.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -47,19 +46,6 @@ const std::vector<PaceCase> SERVERS{
     {"PulseAudioWithDefaultSink", ServerKind::PulseAudioWithDefaultSink, PULSEAUDIO_BEAT_DEVIATION},
     {"PipeWire", ServerKind::PipeWire, PIPEWIRE_BEAT_DEVIATION},
 };
-
-// Starts the test's server into `server`; where PipeWire does not start here,
-// the test is left out.
-void start_server(ServerKind kind, std::optional<SoundServer>& server) {
-  try {
-    server.emplace(kind);
-  } catch (const std::runtime_error& error) {
-    if (kind == ServerKind::PipeWire) {
-      HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
-    }
-    FAIL() << error.what();
-  }
-}
 
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();

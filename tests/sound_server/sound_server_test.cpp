@@ -93,17 +93,7 @@ constexpr double LINE_TO_ONSET_SPARE = 0.005 + 0.010;  // seconds
 
 class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase, int>> {
  protected:
-  void SetUp() override {
-    const ServerKind kind = server_case().kind;
-    try {
-      server_.emplace(kind);
-    } catch (const std::runtime_error& error) {
-      if (kind == ServerKind::PipeWire) {
-        HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
-      }
-      FAIL() << error.what();
-    }
-  }
+  void SetUp() override { start_server(server_case().kind, server_); }
 
   [[nodiscard]] static const ServerCase& server_case() { return std::get<0>(GetParam()); }
   [[nodiscard]] static int run() { return std::get<1>(GetParam()); }
