@@ -221,17 +221,20 @@ void SoundServer::keep_devices_out_of_pipewire() const {
 }
 
 // PipeWire keeps a dummy sink of its own as the default, and takes a new
-// default only once its session manager is up: asked until it says so.
+// default only once its session manager is up, and the new sink only once it
+// has made it (until then it refuses it as not supported): asked until it says
+// so.
 void SoundServer::make_test_sink_the_default() const {
   const auto deadline = Clock::now() + START_TIMEOUT;
   while (true) {
-    run_pactl({"set-default-sink", TEST_SINK});
-    if (run_process(PACTL, client({"get-default-sink"})).out == std::string(TEST_SINK) + "\n") {
+    const auto set = run_process(PACTL, client({"set-default-sink", TEST_SINK}));
+    if (set.exit_status == 0 &&
+        run_process(PACTL, client({"get-default-sink"})).out == std::string(TEST_SINK) + "\n") {
       return;
     }
     if (Clock::now() > deadline) {
-      throw std::runtime_error(std::string("PipeWire did not take ") + TEST_SINK +
-                               " as its default sink; the server logged:\n" + log());
+      throw std::runtime_error(std::string("PipeWire did not take ") + TEST_SINK + " as its default sink (" +
+                               set.err + "); the server logged:\n" + log());
     }
     std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
   }
