@@ -58,6 +58,9 @@ Hrtf hrtf_of(SoundStage stage) { return stage.hrtf ? Hrtf::Asked : Hrtf::DeviceD
 
 RunOutput::RunOutput(AudioContext audio, SoundStage stage) : audio_(std::move(audio)), stage_(stage) {}
 
+RunOutput::RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage)
+    : audio_(std::move(audio)), stage_(stage), live_timing_(std::move(timing)) {}
+
 RunOutput::RunOutput(AudioContext audio, std::unique_ptr<Render> render, SoundStage stage)
     : audio_(std::move(audio)), stage_(stage), render_(std::move(render)), clock_(*render_) {}
 
@@ -84,15 +87,15 @@ std::optional<Vector3> RunOutput::announced_tone_place() const {
 }
 
 void RunOutput::wait_until_playing(const std::function<void(StartWait)>& report) {
-  if (!render_) {
-    wait_until_output_plays(audio_, report);
+  if (live_timing_) {
+    live_timing_->wait_until_playing(report);
   }
 }
 
 RunEnd RunOutput::finish(RunOutcome outcome) {
   if (!render_) {
     if (outcome == RunOutcome::Complete) {
-      wait_for_play_out(audio_, clock_);
+      wait_for_play_out(*this);
     }
     begin_release();
     return {outcome};
@@ -121,7 +124,8 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
   }
   // The run's sleeps are on this thread, OpenAL's threads made.
   wake_on_time();
-  return RunOutput(std::move(*audio), stage);
+  LiveTiming timing(*audio);  // a handle of its own, before the output takes this one
+  return RunOutput(std::move(*audio), std::move(timing), stage);
 }
 
 std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,

@@ -34,12 +34,12 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};
 
-// Waits until the output has played what it was given: until the device has
-// mixed the last tone whole, which then goes, and then as long as the longest
-// latency it said while the tones played, at most MAX_PLAY_OUT, and not at all
-// where the device cannot tell. Closing the device sooner would cut the last
-// tone off on a sound server, which still holds 40 to 80 ms of it after the
-// gap. A stop request ends the wait.
-void wait_for_play_out(const AudioContext& context, RunClock& clock);
+// Waits until a live run's output has played what it was given: until the
+// device has mixed the last tone whole, which then goes, and then as long as
+// the longest latency it said while the tones played, at most MAX_PLAY_OUT,
+// and not at all where the device cannot tell. Closing the device sooner
+// would cut the last tone off on a sound server, which still holds 40 to 80
+// ms of it after the gap. A stop request ends the wait.
+void wait_for_play_out(RunOutput& output);
 
 }  // namespace hanoi

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "audio/audio_context.hpp"
-#include "audio/beat_grid.hpp"
 #include "audio/internal/openal.hpp"
 
 namespace hanoi {
@@ -47,8 +46,6 @@ class OpenDevice {
   LPALCRENDERSAMPLESSOFT render_samples_;
 };
 
-struct SoundingTone;  // audio/playback.cpp
-
 class AudioContext::Record {
  public:
   Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions,
@@ -56,23 +53,13 @@ class AudioContext::Record {
       : device_(std::move(device)),
         handle_(handle),
         extensions_(extensions),
-        hrtf_refusal_(std::move(hrtf_refusal)) {
-    // A loopback device mixes just when asked, from the first frame of the
-    // run's time that it is asked for, so its tones start on their beat as
-    // they are.
-    if (device_.render_samples() == nullptr && extensions_.get_integer64 != nullptr && extensions_.frequency > 0 &&
-        extensions_.refresh > 0) {
-      beat_grid_.emplace(extensions_.frequency, update_frames(extensions_.frequency, extensions_.refresh));
-    }
-  }
+        hrtf_refusal_(std::move(hrtf_refusal)) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   Record(Record&&) = delete;
   Record& operator=(Record&&) = delete;
   // The device closes and the library unloads as the members go, after this.
   ~Record() {
-    // A tone's source goes before the context it plays on.
-    sounding_.reset();
     openal().make_current(nullptr);
     openal().api().alcDestroyContext(handle_);
   }
@@ -86,44 +73,11 @@ class AudioContext::Record {
   [[nodiscard]] const DeviceExtensions& extensions() const { return extensions_; }
   [[nodiscard]] const std::optional<HrtfRefusal>& hrtf_refusal() const { return hrtf_refusal_; }
 
-  // How long the device took to play out what it was given, the longest it
-  // said while the tones played: once the tones stop, a sound server's figure
-  // drops to almost nothing while its buffer still holds the last tone, and
-  // on a loaded machine the buffer holds a mix or two more at some moves than
-  // at others.
-  [[nodiscard]] std::optional<std::chrono::nanoseconds> output_latency() const { return output_latency_; }
-  void note_output_latency(std::chrono::nanoseconds latency) const {
-    output_latency_ = std::max(output_latency_.value_or(latency), latency);
-  }
-
-  // The beats that the run's tones are placed on, where the device mixes on
-  // its own and has a clock to place them by and says its rate and mix; none
-  // otherwise.
-  [[nodiscard]] BeatGrid* beat_grid() const { return beat_grid_ ? &*beat_grid_ : nullptr; }
-
-  // The frames that the device has mixed so far, as its clock says: a source
-  // played now starts at the next one, the first of the next mix. Only where
-  // the device offers its clock.
-  [[nodiscard]] std::int64_t frames_mixed() const {
-    ALCint64SOFT clock = 0;
-    extensions_.get_integer64(device(), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
-    return frames_of_clock(clock, extensions_.frequency);
-  }
-
-  // The tone of the last move where the run keeps a beat: it may still be
-  // mixed after its gap, so its source stays until the next tone or the end
-  // of the run (playback.cpp).
-  [[nodiscard]] std::shared_ptr<SoundingTone>& sounding() const { return sounding_; }
-
  private:
   OpenDevice device_;
   ALCcontext* handle_;
   DeviceExtensions extensions_;
   std::optional<HrtfRefusal> hrtf_refusal_;
-  // What the record knows of the output it owns, not of the handles to it.
-  mutable std::optional<std::chrono::nanoseconds> output_latency_;
-  mutable std::optional<BeatGrid> beat_grid_;
-  mutable std::shared_ptr<SoundingTone> sounding_;
 };
 
 // Makes the context current. Every group of AL calls on it begins so, even
@@ -131,6 +85,5 @@ class AudioContext::Record {
 // thread may have made another context current in between, and AL calls go
 // to whichever is current.
 void make_current(const AudioContext& context);
-void make_current(const AudioContext::Record& record);
 
 }  // namespace hanoi
