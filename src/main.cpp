@@ -120,6 +120,7 @@ int run(const RunRequest& request) {
   hanoi::Written listing = hanoi::Written::Out;
   hanoi::RunEnd end{hanoi::RunOutcome::Complete};
   {
+    // Open the output: the device lines, the device or the file.
     auto output = open_output(request, device_line_writer(listing));
     if (!output) {
       return fail_to_open(output.error(), request, listing);
@@ -132,8 +133,10 @@ int run(const RunRequest& request) {
     if (request.discs > 0) {
       output->wait_until_playing(hanoi::report_start_wait);
     }
+    // Make the moves, then play the output out or complete its file.
     end = output->finish(make_moves(*output, request.discs));
   }
+  // The output is released: say how the run ended.
   return status_of(end, request);
 }
 

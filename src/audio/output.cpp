@@ -130,9 +130,11 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
 
 std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
                                                            const DeviceLineWriter& write_line, SoundStage stage) {
+  // What the file can never be, before anything is loaded.
   if (const auto refused = refusal_of_target(path)) {
     return std::unexpected(OutputFailure{*refused});
   }
+  // libsndfile, and the format that the file's extension names.
   auto library = SoundLibrary::load();
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
@@ -142,6 +144,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
     return std::unexpected(
         OutputFailure{.kind = OutputFailure::Kind::Format, .writable_extensions = library->writable_extensions()});
   }
+  // The room the file needs, where its format tells it.
   if (const auto free = free_space_for(path); free && format->sample_bytes && *format->sample_bytes > *free) {
     return std::unexpected(OutputFailure{
         .kind = OutputFailure::Kind::NoRoom, .needed_bytes = *format->sample_bytes, .free_bytes = *free});
@@ -152,6 +155,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!file) {
     return failure(OutputFailure::Kind::File, std::move(file.error()));
   }
+  // The loopback device that mixes the run into it.
   auto audio = open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage));
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
