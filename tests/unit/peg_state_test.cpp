@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "view_model.hpp"
+#include "unit/view_model.hpp"
 
 namespace hanoi {
 namespace {

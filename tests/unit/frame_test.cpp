@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "view_model.hpp"
+#include "unit/view_model.hpp"
 
 namespace hanoi {
 
