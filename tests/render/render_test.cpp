@@ -261,6 +261,39 @@ TEST_F(Render, RefusesAnExtensionItCannotWriteBeforeTouchingAudioOrFiles) {
   EXPECT_EQ(read_file(folder_.file("run.xyz")), "earlier");
 }
 
+struct UmaskCase {
+  mode_t umask;
+  mode_t permissions;
+};
+
+class RenderUmask : public Render, public ::testing::WithParamInterface<UmaskCase> {};
+
+// The file gets what any new file of the process gets, 0666 less the umask,
+// and not the narrower permissions of a temporary file, however it was made.
+TEST_P(RenderUmask, GivesTheFileThePermissionsOfANewFile) {
+  const std::string file = folder_.file("run.wav");
+  ProcessOptions options = render_options(file, "1");
+  std::array<char, 8> mask{};
+  std::snprintf(mask.data(), mask.size(), "%03o", static_cast<unsigned>(GetParam().umask));
+  options.launcher = {"/bin/sh", "-c", "umask " + std::string(mask.data()) + " && exec \"$0\" \"$@\""};
+  const auto result = run_process(HANOI_PROGRAM, options);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0) << std::strerror(errno);
+  EXPECT_EQ(status.st_mode & 07777U, GetParam().permissions) << std::oct << (status.st_mode & 07777U);
+}
+
+std::string umask_name(const ::testing::TestParamInfo<UmaskCase>& test) {
+  std::array<char, 16> name{};
+  std::snprintf(name.data(), name.size(), "Umask%03o", static_cast<unsigned>(test.param.umask));
+  return name.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderUmask,
+                         ::testing::Values(UmaskCase{0022, 0644}, UmaskCase{0027, 0640}, UmaskCase{0077, 0600},
+                                           UmaskCase{0002, 0664}, UmaskCase{0, 0666}),
+                         umask_name);
+
 // The file that this test loaded libsndfile from, as the program's loader
 // finds it too.
 std::string sndfile_library_path() {
