@@ -1,16 +1,252 @@
 #include "command_line.hpp"
 
+#include <getopt.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace hanoi {
+
+using namespace request;
 
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// What the options of a command line say, before it is settled into a
+// request.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool list_devices = false;
+  std::optional<std::string> device;
+  std::optional<std::string> render;
+};
+
+using Flag = bool Options::*;
+using Value = std::optional<std::string> Options::*;
+
+// One option: its long name, its short letter ('\0' for none), the field it
+// sets, and for an option that takes a value, what that value is, as the
+// message for a missing one says it.
+struct Option {
+  const char* name;
+  char letter;
+  std::variant<Flag, Value> field;
+  const char* value = nullptr;
+};
+
+constexpr std::array OPTIONS{
+    Option{"device", 'd', &Options::device, "the name of an output (hanoi --list-devices lists them)"},
+    Option{"list-devices", 'l', &Options::list_devices},
+    Option{"render", '\0', &Options::render, "the name of the file to write"},
+    Option{"help", 'h', &Options::help},
+    Option{"version", '\0', &Options::version},
+};
+
+bool takes_value(const Option& option) { return std::holds_alternative<Value>(option.field); }
+
+// What getopt_long returns for an option: its letter, or for one without a
+// letter a code beyond every letter.
+constexpr int FIRST_LONG_ONLY_CODE = 0x100;
+int code_of(std::size_t index) {
+  return OPTIONS.at(index).letter != '\0' ? OPTIONS.at(index).letter
+                                          : FIRST_LONG_ONLY_CODE + static_cast<int>(index);
+}
+
+// The option of a code, or none.
+const Option* option_of(int code) {
+  for (std::size_t index = 0; index < OPTIONS.size(); ++index) {
+    if (code_of(index) == code) {
+      return &OPTIONS.at(index);
+    }
+  }
+  return nullptr;
+}
+
+// getopt_long's short options. The "-" first has every argument come back
+// in its place, as an option or as the code 1, so that nothing is permuted
+// and POSIXLY_CORRECT does not stop the scan at the disc count.
+std::string short_options() {
+  std::string letters = "-";
+  for (const Option& option : OPTIONS) {
+    if (option.letter != '\0') {
+      letters += option.letter;
+      letters += takes_value(option) ? ":" : "";
+    }
+  }
+  return letters;
+}
+
+std::vector<option> long_options() {
+  std::vector<option> options;
+  for (std::size_t index = 0; index < OPTIONS.size(); ++index) {
+    options.push_back({OPTIONS.at(index).name, takes_value(OPTIONS.at(index)) ? required_argument : no_argument,
+                       nullptr, code_of(index)});
+  }
+  options.push_back({nullptr, 0, nullptr, 0});
+  return options;
+}
+
+std::string long_name(const Option& option) { return std::string("--") + option.name; }
+
+std::string quoted(std::string_view argument) { return "\"" + quote_argument(argument) + "\""; }
+
+Rejected unknown_option(std::string_view argument) {
+  return {quoted(argument), "unknown option " + quoted(argument)};
+}
+
+// An option that takes a value, given none or an empty one.
+Rejected lacking_value(const Option& option) {
+  return {long_name(option), long_name(option) + " needs " + option.value};
+}
+
+// "-3", "-0": a disc count with a sign, which getopt_long would read as
+// options. A "-" alone is no option to it either.
+bool begins_as_negative_number(std::string_view argument) {
+  return argument.size() > 1 && argument.front() == '-' && is_ascii_digit(argument[1]);
+}
+
+// One scan of a command line with getopt_long, over a copy of its argument
+// pointers in which an argument that begins as a negative number is handed
+// over without its "-", so that getopt_long takes it for no option; the copy
+// ends in a null pointer, as main's arguments do. What getopt_long finds is
+// read back from the arguments themselves.
+class Scan {
+ public:
+  explicit Scan(std::span<char* const> arguments) : arguments_(arguments) {
+    for (char* argument : arguments) {
+      scanned_.push_back(begins_as_negative_number(argument) ? argument + 1 : argument);
+    }
+    scanned_.push_back(nullptr);
+  }
+
+  // The next option's code, 1 for an argument that is no option, -1 at the
+  // end, '?' for an option that cannot be read.
+  int next() {
+    return getopt_long(static_cast<int>(std::min<std::size_t>(arguments_.size(), INT_MAX)), scanned_.data(),
+                       letters_.c_str(), options_.data(), nullptr);
+  }
+
+  // The value that getopt_long found for an option that takes one, or the
+  // argument that is no option, as the user gave it.
+  [[nodiscard]] std::string_view found() const {
+    const auto last = static_cast<std::size_t>(optind - 1);
+    return optarg == scanned_.at(last) ? arguments_[last] : optarg;
+  }
+
+  // The argument last scanned, whole.
+  [[nodiscard]] std::string_view last_scanned() const { return arguments_[static_cast<std::size_t>(optind - 1)]; }
+
+  // What is left after "--" ends the options.
+  [[nodiscard]] std::span<char* const> rest() const {
+    return arguments_.subspan(std::min(static_cast<std::size_t>(optind), arguments_.size()));
+  }
+
+ private:
+  std::span<char* const> arguments_;
+  std::vector<char*> scanned_;
+  std::string letters_ = short_options();
+  std::vector<option> options_ = long_options();
+};
+
+// Why an option that getopt_long could not read was refused: one it does not
+// know, a flag given a value, or a value missing.
+Rejected unreadable_option(const Scan& scan) {
+  const Option* option = option_of(optopt);
+  if (option == nullptr) {
+    // A long option sets no optopt; a short one is named by its letter.
+    return unknown_option(optopt == 0 ? scan.last_scanned() : "-" + std::string(1, static_cast<char>(optopt)));
+  }
+  if (!takes_value(*option)) {
+    return {quoted(scan.last_scanned()), long_name(*option) + " takes no value (" + quoted(scan.last_scanned()) + ")"};
+  }
+  return lacking_value(*option);
+}
+
+// Sets what `option`, just scanned, says into `options`; the rejection where
+// it cannot be used.
+std::optional<Rejected> take(const Option& option, const Scan& scan, Options& options) {
+  if (const auto* flag = std::get_if<Flag>(&option.field)) {
+    options.*(*flag) = true;
+    return std::nullopt;
+  }
+  std::optional<std::string>& field = options.*std::get<Value>(option.field);
+  const std::string_view value = scan.found();
+  if (value.empty()) {
+    return lacking_value(option);
+  }
+  if (field) {
+    return Rejected{long_name(option), long_name(option) + " is given twice"};
+  }
+  field = std::string(value);
+  return std::nullopt;
+}
+
+// The request of a command line whose options could all be read.
+Request settle(const Options& options, std::optional<std::string_view> count_argument) {
+  if (options.help) {
+    return Help{};
+  }
+  if (options.version) {
+    return Version{};
+  }
+  if (options.list_devices) {
+    return ListDevices{};
+  }
+  if (options.device && options.render) {
+    return Rejected{"--device", "--device cannot be used with --render: a render plays on no output"};
+  }
+  std::uint32_t discs = DEFAULT_DISC_COUNT;
+  if (count_argument) {
+    const auto count = parse_disc_count(*count_argument);
+    if (!count) {
+      return Rejected{quoted(*count_argument), "invalid disc count " + quoted(*count_argument) +
+                                                   ": expected a whole number from 0 to 4294967295"};
+    }
+    discs = *count;
+  }
+  if (options.render) {
+    return Render{*options.render, discs};
+  }
+  return Play{discs, options.device};
+}
+
 }  // namespace
+
+Request parse_command_line(std::span<char* const> arguments) {
+  // The program's name alone, or not even that: nothing asked.
+  if (arguments.size() < 2) {
+    return Play{};
+  }
+  Scan scan(arguments);
+  // Every message is the program's own; 0 starts a new scan.
+  opterr = 0;
+  optind = 0;
+  Options options;
+  std::optional<std::string_view> count_argument;
+  for (int code = scan.next(); code != -1; code = scan.next()) {
+    if (code == '?') {
+      return unreadable_option(scan);
+    }
+    if (code == 1) {
+      if (!count_argument) {
+        count_argument = scan.found();
+      }
+    } else if (auto rejected = take(*option_of(code), scan, options)) {
+      return std::move(*rejected);
+    }
+  }
+  if (!count_argument && !scan.rest().empty()) {
+    count_argument = scan.rest().front();
+  }
+  return settle(options, count_argument);
+}
 
 std::optional<std::uint32_t> parse_disc_count(std::string_view argument) {
   if (argument.starts_with('+')) {
@@ -25,10 +261,6 @@ std::optional<std::uint32_t> parse_disc_count(std::string_view argument) {
     return std::nullopt;
   }
   return count;
-}
-
-bool looks_like_option(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-' && !is_ascii_digit(argument[1]);
 }
 
 std::string quote_argument(std::string_view argument) {

@@ -28,4 +28,8 @@ enum class Written : std::uint8_t {
 // request, unless SIGPIPE was ignored from the start.
 [[nodiscard]] Written print_line(std::string_view text);
 
+// Whether standard error is a terminal that standard output is not: a run
+// whose lines go to a file or a pipe, watched on the terminal.
+[[nodiscard]] bool watched_apart_from_the_moves();
+
 }  // namespace hanoi

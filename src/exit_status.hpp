@@ -4,14 +4,17 @@
 
 namespace hanoi {
 
-// Every move was printed and sounded; also --help and --version.
+// Every move was printed and sounded (or rendered); also --help and --version.
 inline constexpr int EXIT_COMPLETE = 0;
-// The audio output could not be set up, standard output could not be
-// written, or something else failed before or between the moves.
+// The audio output could not be set up, standard output or a render's file
+// could not be written, libsndfile could not be loaded for a render, or
+// something else failed before or between the moves.
 inline constexpr int EXIT_FAILED = 1;
-// A tone could not be started: the failure line is the last on standard output.
+// A tone could not be started, or the output device was lost during one: the
+// failure line is the last on standard output.
 inline constexpr int EXIT_TONE_FAILED = 2;
-// The command line cannot be used (BSD's EX_USAGE).
+// The command line cannot be used (BSD's EX_USAGE), a render's file included:
+// its extension names no format that can be written.
 inline constexpr int EXIT_USAGE = 64;
 
 }  // namespace hanoi

@@ -1,118 +1,37 @@
 // hanoi: solves the Towers of Hanoi and plays a tone for every move.
 //
-//   hanoi [--render FILE] [DISCS]
+//   hanoi [OPTION]... [DISCS]
 //
 // Moves a tower of DISCS discs (8 without an argument) from peg 1 to peg 3,
-// printing each move and sounding it through OpenAL's default output device,
-// or into the sound file FILE, as fast as it can be mixed.
+// printing each move and sounding it through OpenAL's default output device
+// or the one --device names, or into the sound file FILE of --render, as fast
+// as it can be mixed.
 
-#include <array>
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
 #include "audio/audio_context.hpp"
-#include "audio/audio_error.hpp"
-#include "audio/playback.hpp"
-#include "audio/render.hpp"
-#include "audio/run_clock.hpp"
-#include "audio/sound_file.hpp"
+#include "audio/output.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
 #include "puzzle.hpp"
 #include "stop.hpp"
-#include "tower_moves.hpp"
+#include "words.hpp"
 
 namespace {
 
-constexpr std::string_view HELP =
-    "usage: hanoi [--render FILE] [DISCS]\n"
-    "\n"
-    "Solves the Towers of Hanoi for DISCS discs (8 without the argument): moves the\n"
-    "tower from peg 1 to peg 3, printing every move and playing a tone for it\n"
-    "through OpenAL's default output device, pitched by the size of the disc.\n"
-    "With --render, the same run goes into the sound file FILE instead, as fast\n"
-    "as it can be mixed; its extension names the format (.wav, .flac, .ogg, ...).\n"
-    "\n"
-    "DISCS is a whole number from 0 to 4294967295, with an optional leading \"+\".\n"
-    "\n"
-    "Exit status:\n"
-    "  0      the run is complete\n"
-    "  1      the audio output could not be set up, or standard output or FILE could\n"
-    "         not be written\n"
-    "  2      a tone could not be started, or the output device was lost; the last\n"
-    "         line of standard output says why\n"
-    "  64     the command line cannot be used\n"
-    "  128+N  the run was stopped by signal N (130 after Ctrl-C)\n"
-    "\n"
-    "Options:\n"
-    "  --render FILE, --render=FILE\n"
-    "              write the run's sound to FILE rather than play it\n"
-    "  -h, --help  print this help and exit\n"
-    "  --version   print the version and exit";
-
-constexpr const char* USAGE_LINE = "hanoi: usage: hanoi [--render FILE] [DISCS] (hanoi --help says more)\n";
-
-// An option the program does not know, or a disc count it cannot read, and
-// the usage after either.
-void report_bad_argument(const char* argument) {
-  const std::string quoted = hanoi::quote_argument(argument);
-  if (hanoi::looks_like_option(argument)) {
-    std::fprintf(stderr, "hanoi: unknown option \"%s\"\n", quoted.c_str());
-  } else {
-    std::fprintf(stderr, "hanoi: invalid disc count \"%s\": expected a whole number from 0 to 4294967295\n",
-                 quoted.c_str());
-  }
-  std::fputs(USAGE_LINE, stderr);
-}
-
-// What to try when the audio output cannot be opened, where there is something to try.
-const char* hint_for(const hanoi::AudioError& error) {
-  switch (error.kind) {
-    case hanoi::AudioErrorKind::LoadFailure:
-#ifdef _WIN32
-      return "install a complete OpenAL 1.1 library such as OpenAL Soft, "
-             "or put its soft_oal.dll beside hanoi.exe";
-#else
-      return "install a complete OpenAL 1.1 library such as OpenAL Soft "
-             "(on Debian and Ubuntu: apt-get install libopenal1)";
-#endif
-    case hanoi::AudioErrorKind::BadDevice:
-      return "no sound output device could be opened; to run without one, set "
-             "ALSOFT_DRIVERS=null for silence, or see \"Running without a sound card\" "
-             "in hanoi(1) for writing the sound to a WAV file";
-    default:
-      return nullptr;
-  }
-}
-
-// What the error's datum adds to its text: the code of an unknown AL or ALC
-// error, the version of a refused device.
-std::string detail_of(const hanoi::AudioError& error) {
-  if (const auto* code = std::get_if<std::int32_t>(&error.datum)) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), " (code 0x%X)", static_cast<unsigned>(*code));
-    return text.data();
-  }
-  if (const auto* version = std::get_if<hanoi::DeviceVersion>(&error.datum)) {
-    return " (the device offers ALC " + std::to_string(version->major) + "." + std::to_string(version->minor) +
-           ", 1.1 or a later 1.x is needed)";
-  }
-  return "";
-}
-
-void report_audio_failure(const hanoi::AudioError& error) {
-  std::fprintf(stderr, "hanoi: cannot open audio output: %s%s\n", std::string(error.text()).c_str(),
-               detail_of(error).c_str());
-  if (const char* hint = hint_for(error)) {
-    std::fprintf(stderr, "hanoi: %s\n", hint);
-  }
-}
+// A run: its disc count, and the file it is rendered into, if it is, or the
+// output it plays on, if it is named.
+struct RunRequest {
+  std::uint32_t discs = 0;
+  std::optional<std::string> render_path;
+  std::optional<std::string> device;
+};
 
 // A writer of the device lines to standard output that notes in `listing`
 // how the last one went, and refuses the rest once one did not get out.
@@ -123,32 +42,89 @@ hanoi::DeviceLineWriter device_line_writer(hanoi::Written& listing) {
   };
 }
 
-// Reports why the audio output could not be opened, unless a device line
-// that did not get out has said so already, or a stop request cancelled the
-// set-up.
-int fail_to_open(const hanoi::AudioError& error, hanoi::Written listing) {
-  if (listing == hanoi::Written::Out && !hanoi::stop_requested()) {
-    report_audio_failure(error);
+// Reports why the output could not be opened, and the status that ends the
+// run. A device line that did not get out has said why already, and a stop
+// request that cancelled the set-up needs no words.
+int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request, hanoi::Written listing) {
+  using Kind = hanoi::OutputFailure::Kind;
+  // Only a render has a file to fail on.
+  const std::string path = request.render_path.value_or("");
+  switch (failure.kind) {
+    case Kind::SoundLibrary: hanoi::report_missing_sound_library(failure.error); break;
+    case Kind::StandardOutput:
+      hanoi::report_render_to_standard_output();
+      return hanoi::EXIT_USAGE;
+    case Kind::Folder:
+      hanoi::report_render_into_folder(path);
+      return hanoi::EXIT_USAGE;
+    case Kind::Format:
+      hanoi::report_unwritable_format(path, failure.writable_extensions);
+      return hanoi::EXIT_USAGE;
+    case Kind::NoRoom:
+      hanoi::report_no_room(path, failure.needed_bytes, failure.free_bytes);
+      break;
+    case Kind::File: hanoi::report_file_failure(path, failure.error.text()); break;
+    case Kind::Audio:
+      if (listing != hanoi::Written::Out || hanoi::stop_requested()) {
+        break;
+      }
+      if (request.render_path) {
+        hanoi::report_render_failure(path, failure.error);
+      } else {
+        hanoi::report_audio_failure(failure.error);
+      }
+      break;
   }
   return hanoi::EXIT_FAILED;
 }
 
-// The moves of the run, each sounded on `audio` and waited for on `clock`.
-hanoi::RunOutcome make_moves(const hanoi::AudioContext& audio, hanoi::RunClock& clock, std::uint32_t disc_count) {
-  const hanoi::PuzzleRun puzzle{audio, clock};
-  return puzzle.move_tower(disc_count, 1, 3, 1, disc_count);
+std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
+                                                                  const hanoi::DeviceLineWriter& write_line) {
+  if (request.render_path) {
+    return hanoi::open_render_output(*request.render_path, request.discs, write_line);
+  }
+  return hanoi::open_live_output(write_line, request.device);
 }
 
-// The status that a live run ends the process with, once its output is
-// released.
-int status_of(hanoi::RunOutcome outcome) {
-  switch (outcome) {
+// The moves of the run, each sounded on the output and waited for on its clock.
+hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs) {
+  const hanoi::PuzzleRun puzzle{output};
+  return puzzle.move_tower(discs, 1, 3, 1, discs);
+}
+
+// Says what a render that did not end well leaves out, and the status that
+// the run's end gives. A run that a stop request ended ends by it later.
+int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
+  switch (end.outcome) {
     case hanoi::RunOutcome::Complete:
     case hanoi::RunOutcome::Stopped: return hanoi::EXIT_COMPLETE;
-    case hanoi::RunOutcome::ToneFailed: return hanoi::EXIT_TONE_FAILED;
+    case hanoi::RunOutcome::ToneFailed:
+      if (const auto& path = request.render_path) {
+        hanoi::report_failed_tone_in_file(*path);
+      }
+      return hanoi::EXIT_TONE_FAILED;
     case hanoi::RunOutcome::OutputFailed: return hanoi::EXIT_FAILED;
+    case hanoi::RunOutcome::FileFailed:
+      hanoi::report_file_failure(request.render_path.value_or(""), end.file_failure ? end.file_failure->text() : "");
+      return hanoi::EXIT_FAILED;
   }
   return hanoi::EXIT_FAILED;
+}
+
+// The start sequence of every run, live or rendered: the output opened, the
+// moves made, the output played out or its file completed, then released,
+// on every way out, before the run's end is said.
+int run(const RunRequest& request) {
+  hanoi::Written listing = hanoi::Written::Out;
+  hanoi::RunEnd end{hanoi::RunOutcome::Complete};
+  {
+    auto output = open_output(request, device_line_writer(listing));
+    if (!output) {
+      return fail_to_open(output.error(), request, listing);
+    }
+    end = output->finish(make_moves(*output, request.discs));
+  }
+  return status_of(end, request);
 }
 
 // The status of a line that is all the program writes: --help, --version.
@@ -156,149 +132,47 @@ int status_of(hanoi::Written written) {
   return written == hanoi::Written::Failed ? hanoi::EXIT_FAILED : hanoi::EXIT_COMPLETE;
 }
 
-// The start sequence of a live run, from the settled count to the released
-// output, which is released as `audio` goes, on every way out. A stop
-// request ends the run early, and end() then ends the process by it.
-int play(std::uint32_t disc_count) {
-  hanoi::Written listing = hanoi::Written::Out;
-  const auto audio = hanoi::open_audio(device_line_writer(listing));
-  if (!audio) {
-    return fail_to_open(audio.error(), listing);
+// The names that --device takes, one per line on standard output, each as
+// it can be given back; the default one is said on standard error, so that
+// every line of standard output is a name.
+int list_devices() {
+  const auto outputs = hanoi::list_outputs();
+  if (!outputs) {
+    hanoi::report_listing_failure(outputs.error());
+    return hanoi::EXIT_FAILED;
   }
-  hanoi::wake_on_time();
-  hanoi::RunClock clock;
-  const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
-  if (outcome == hanoi::RunOutcome::Complete) {
-    hanoi::wait_for_play_out(*audio);
-  }
-  hanoi::begin_release();
-  return status_of(outcome);
-}
-
-void report_file_failure(const std::string& path, std::string_view reason) {
-  std::fprintf(stderr, "hanoi: cannot write \"%s\": %s\n", hanoi::quote_argument(path).c_str(),
-               std::string(reason).c_str());
-}
-
-int report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions) {
-  std::string known;
-  for (const std::string& extension : extensions) {
-    known += (known.empty() ? "." : ", .") + extension;
-  }
-  std::fprintf(stderr,
-               "hanoi: cannot render into \"%s\": its extension names no format that libsndfile can write\n"
-               "hanoi: the extensions it can write: %s\n",
-               hanoi::quote_argument(path).c_str(), known.c_str());
-  return hanoi::EXIT_USAGE;
-}
-
-int report_missing_sound_library(const hanoi::AudioError& error) {
-  std::fprintf(stderr, "hanoi: cannot render: libsndfile could not be loaded: %s\n",
-               std::string(error.text()).c_str());
-#ifdef _WIN32
-  std::fprintf(stderr, "hanoi: install libsndfile for Windows and put its sndfile.dll beside hanoi.exe\n");
-#endif
-  return hanoi::EXIT_FAILED;
-}
-
-// The frames of a whole run of `moves` moves, as many as 64 bits count.
-std::uint64_t run_frames(std::uint64_t moves) {
-  constexpr std::uint64_t MOST_MOVES = UINT64_MAX / hanoi::FILE_RATE / hanoi::MOVE_MS;
-  return moves > MOST_MOVES ? UINT64_MAX : hanoi::frame_at(moves * hanoi::MOVE_MS);
-}
-
-// Completes the render's file, unless its frames could not all be written;
-// why not, where not.
-std::optional<hanoi::AudioError> complete(hanoi::Render& render) {
-  if (render.failure()) {
-    return render.failure();
-  }
-  if (auto finished = render.finish(); !finished) {
-    return std::move(finished.error());
-  }
-  return std::nullopt;
-}
-
-// The start sequence of a render into `path`: the same run as a live one, on
-// a loopback device whose mix goes into the file. The file's format is
-// settled first, before any audio or file is touched, and the file is made
-// before the audio is opened. The file is complete
-// and in place at the end of the run and after a stop request; when the run
-// fails, it is not, and an earlier file at `path` stays as it was.
-int render(const std::string& path, std::uint32_t disc_count) {
-  const auto library = hanoi::SoundLibrary::load();
-  if (!library) {
-    return report_missing_sound_library(library.error());
-  }
-  const std::uint64_t moves = hanoi::number_of_moves(disc_count);
-  const auto format = library->format_for(path, run_frames(moves));
-  if (!format) {
-    return report_unwritable_format(path, library->writable_extensions());
-  }
-  std::optional<hanoi::AudioError> failure;
-  int status = hanoi::EXIT_COMPLETE;
-  {
-    // The file first, so that a folder that cannot be written is said before
-    // any device line; it goes again on every way out until it is finished.
-    auto file = library->create(path, *format);
-    if (!file) {
-      report_file_failure(path, file.error().text());
-      return hanoi::EXIT_FAILED;
-    }
-    hanoi::Written listing = hanoi::Written::Out;
-    const auto audio = hanoi::open_loopback_audio(device_line_writer(listing), format->samples);
-    if (!audio) {
-      return fail_to_open(audio.error(), listing);
-    }
-    hanoi::Render render(*audio, format->samples, std::move(*file), moves, hanoi::MOVE_MS);
-    hanoi::RunClock clock(render);
-    const hanoi::RunOutcome outcome = make_moves(*audio, clock, disc_count);
-    // Completing the file belongs to the release, and has its time.
-    hanoi::begin_release();
-    status = status_of(outcome);
-    // A tone or a line that failed leaves the file out.
-    if (status == hanoi::EXIT_COMPLETE) {
-      failure = complete(render);
+  for (const std::string& name : outputs->names) {
+    if (const hanoi::Written written = hanoi::print_line(name); written != hanoi::Written::Out) {
+      return status_of(written);
     }
   }
-  if (status == hanoi::EXIT_TONE_FAILED) {
-    report_file_failure(path, "a tone could not be played (see the last line of standard output)");
+  const std::optional<std::string>& default_name = outputs->default_name;
+  if (outputs->names.empty()) {
+    hanoi::report_no_outputs();
+  } else if (default_name) {
+    hanoi::report_default_output(*default_name);
   }
-  if (failure) {
-    report_file_failure(path, failure->text());
-    status = hanoi::EXIT_FAILED;
-  }
-  return status;
+  return hanoi::EXIT_COMPLETE;
 }
 
 // What the command line asks for, done, and the status it ends with.
-int act_on(std::span<char*> arguments) {
-  const auto argc = arguments.size();
-  const std::string_view first = argc > 1 ? arguments[1] : "";
-  if (first == "--help" || first == "-h") {
-    return status_of(hanoi::print_line(HELP));
-  }
-  if (first == "--version") {
-    return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
-  }
-  // --render FILE or --render=FILE, before the count.
-  std::optional<std::string> render_path;
-  std::size_t count_index = 1;
-  if (first == "--render" || first.starts_with("--render=")) {
-    render_path = first == "--render" ? (argc > 2 ? arguments[2] : "") : std::string(first.substr(9));
-    count_index = first == "--render" ? 3 : 2;
-    if (render_path->empty()) {
-      std::fprintf(stderr, "hanoi: --render needs the name of the file to write\n%s", USAGE_LINE);
+int act_on(const hanoi::Request& request) {
+  struct Acting {
+    int operator()(const hanoi::request::Help& /*help*/) const {
+      return status_of(hanoi::print_line(hanoi::help_text()));
+    }
+    int operator()(const hanoi::request::Version& /*version*/) const {
+      return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
+    }
+    int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
+    int operator()(const hanoi::request::Play& play) const { return run({play.discs, std::nullopt, play.device}); }
+    int operator()(const hanoi::request::Render& render) const { return run({render.discs, render.path, std::nullopt}); }
+    int operator()(const hanoi::request::Rejected& rejected) const {
+      hanoi::report_rejected(rejected.why);
       return hanoi::EXIT_USAGE;
     }
-  }
-  const auto disc_count =
-      argc > count_index ? hanoi::parse_disc_count(arguments[count_index]) : hanoi::DEFAULT_DISC_COUNT;
-  if (!disc_count) {
-    report_bad_argument(arguments[count_index]);
-    return hanoi::EXIT_USAGE;
-  }
-  return render_path ? render(*render_path, *disc_count) : play(*disc_count);
+  };
+  return std::visit(Acting{}, request);
 }
 
 // Every end of the process but the stop thread's goes through here: a stop
@@ -316,9 +190,9 @@ int main(int argc, char* argv[]) {
   hanoi::set_up_standard_streams();
   try {
     hanoi::start_taking_stop_requests();
-    return end(act_on(std::span(argv, static_cast<std::size_t>(argc))));
+    return end(act_on(hanoi::parse_command_line(std::span(argv, static_cast<std::size_t>(argc)))));
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "hanoi: %s\n", error.what());
+    hanoi::report_unforeseen(error.what());
     return end(hanoi::EXIT_FAILED);
   }
 }

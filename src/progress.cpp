@@ -4,58 +4,24 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "console.hpp"
+#include "tower_moves.hpp"
+#include "words.hpp"
 
 namespace hanoi {
 
 namespace {
 
 constexpr std::chrono::milliseconds REDRAW_INTERVAL{100};
-
-// Whether standard error is a terminal that standard output is not: a run
-// whose lines go to a file or a pipe, watched on the terminal.
-bool watched_apart_from_the_moves() {
-#ifdef _WIN32
-  return _isatty(2) != 0 && _isatty(1) == 0;
-#else
-  if (isatty(STDERR_FILENO) == 0) {
-    return false;
-  }
-  struct stat output {};
-  struct stat error {};
-  if (isatty(STDOUT_FILENO) == 0 || fstat(STDOUT_FILENO, &output) != 0 || fstat(STDERR_FILENO, &error) != 0) {
-    return true;
-  }
-  return output.st_dev != error.st_dev || output.st_ino != error.st_ino;
-#endif
-}
-
-// A time as H:MM:SS, or M:SS below an hour.
-std::string clock_time(std::uint64_t milliseconds) {
-  const std::uint64_t seconds = milliseconds / 1000;
-  std::string text(32, '\0');
-  const int length = seconds >= 3600
-                         ? std::snprintf(text.data(), text.size(), "%llu:%02llu:%02llu",
-                                         static_cast<unsigned long long>(seconds / 3600),
-                                         static_cast<unsigned long long>(seconds / 60 % 60),
-                                         static_cast<unsigned long long>(seconds % 60))
-                         : std::snprintf(text.data(), text.size(), "%llu:%02llu",
-                                         static_cast<unsigned long long>(seconds / 60),
-                                         static_cast<unsigned long long>(seconds % 60));
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return text;
-}
+// The largest double below 2^64, a time left that a 64-bit count still holds.
+constexpr double MOST_MILLISECONDS = 18'446'744'073'709'549'568.0;
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::uint64_t moves, std::uint32_t move_ms)
+ProgressLine::ProgressLine(std::uint32_t discs, std::uint32_t move_ms)
     : shown_(watched_apart_from_the_moves()),
-      moves_(moves),
+      moves_(number_of_moves(discs)),
+      moves_text_(number_of_moves_text(discs)),
       move_ms_(move_ms),
       started_(std::chrono::steady_clock::now()) {}
 
@@ -73,9 +39,9 @@ void ProgressLine::show(std::uint64_t rendered_ms) {
   const double total_ms = static_cast<double>(moves_) * static_cast<double>(move_ms_);
   const auto done_ms = static_cast<double>(rendered_ms);
   const auto elapsed = std::chrono::duration<double, std::milli>(now - started_).count();
-  const auto left_ms = static_cast<std::uint64_t>(elapsed * std::max(total_ms - done_ms, 0.0) / done_ms);
-  const std::string line = "hanoi: move " + std::to_string(move) + " of " + std::to_string(moves_) + ", " +
-                           clock_time(rendered_ms) + " of sound rendered, " + clock_time(left_ms) + " left";
+  // At most what 64 bits count, which a run of sixty-odd discs passes.
+  const double left = std::min(elapsed * std::max(total_ms - done_ms, 0.0) / done_ms, MOST_MILLISECONDS);
+  const std::string line = render_status(move, moves_text_, rendered_ms, static_cast<std::uint64_t>(left));
   // Spaces over what is left of a longer line before.
   const std::string padding(width_ > line.size() ? width_ - line.size() : 0, ' ');
   std::fprintf(stderr, "\r%s%s", line.c_str(), padding.c_str());

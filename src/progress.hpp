@@ -5,15 +5,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace hanoi {
 
 class ProgressLine {
  public:
-  // A line for a run of `moves` moves of `move_ms` milliseconds each. It is
-  // shown only where standard error is a terminal and standard output is not
-  // that same terminal, so that it never comes between two move lines.
-  ProgressLine(std::uint64_t moves, std::uint32_t move_ms);
+  // A line for a run of a tower of `discs` discs, whose moves take
+  // `move_ms` milliseconds each. It is shown only where standard error is a
+  // terminal and standard output is not that same terminal, so that it never
+  // comes between two move lines.
+  ProgressLine(std::uint32_t discs, std::uint32_t move_ms);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ProgressLine(ProgressLine&&) = delete;
@@ -30,7 +32,8 @@ class ProgressLine {
 
  private:
   bool shown_;
-  std::uint64_t moves_;
+  std::uint64_t moves_;  // as many as 64 bits count
+  std::string moves_text_;
   std::uint32_t move_ms_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point drawn_{};

@@ -25,10 +25,12 @@ std::optional<RunOutcome> end_of(Written written) {
 // Prints the move, then sounds it; Stopped, doing neither, when the clock says
 // to end the run first.
 std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line) {
-  // A request that came during the last tone or the set-up: no further line.
-  if (run.clock.must_end()) {
-    return RunOutcome::Stopped;
+  // A request that came during the last tone or the set-up, or a file that
+  // could not be written: no further line.
+  if (const auto end = run.output.clock().must_end()) {
+    return end;
   }
+  run.output.announce(move);
   // A line that did not get out, as into a closed pipe: no tone for it.
   if (const auto ended = end_of(print_line(format_move_line(line, move)))) {
     return ended;
@@ -56,11 +58,11 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uin
     }
   }
   // The last tone's wait may have been cut short too.
-  return clock.must_end() ? RunOutcome::Stopped : RunOutcome::Complete;
+  return output.clock().must_end().value_or(RunOutcome::Complete);
 }
 
 std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, std::uint32_t duration) const {
-  const auto played = play_tone(audio, clock, frequency, duration);
+  const auto played = play_tone(output, frequency, duration);
   if (played) {
     return std::nullopt;
   }

@@ -4,27 +4,18 @@
 #include <cstdint>
 #include <optional>
 
-#include "audio/audio_context.hpp"
-#include "audio/run_clock.hpp"
+#include "audio/output.hpp"
 #include "pace.hpp"
+#include "run_outcome.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
 
-// How the moves of a run came to an end.
-enum class RunOutcome : std::uint8_t {
-  Complete,      // every move was made
-  Stopped,       // the run's clock said to end it (RunClock::must_end), or a
-                 // stop request came during a line
-  ToneFailed,    // a tone could not start; the failure line is out
-  OutputFailed,  // a line could not be written; the reason is on standard error
-};
-
 struct PuzzleRun {
-  const AudioContext& audio;
-  // How the waits between the moves pass: the one thing that sets a live run
-  // apart from any other kind.
-  RunClock& clock;
+  // Where the run's sound goes: the audio output, and the clock that the
+  // waits between the moves pass on, which sets a live run apart from a
+  // render.
+  RunOutput& output;
 
   // The peg that is neither `a` nor `b`, or 0 when they are not two different
   // pegs out of 1, 2 and 3.

@@ -20,8 +20,8 @@ inline constexpr std::uint32_t MAX_TONE_MS = 97'612;
 
 // The pitches of one octave, in hertz. There are eleven, not twelve: 415.30 is
 // followed by 466.16, and the twelfth position has no entry of its own. The
-// table is the program's scale as it has always sounded; it is not a
-// chromatic scale with a note missing by mistake.
+// table is the program's scale; it is not a chromatic scale with a note
+// missing by mistake.
 inline constexpr std::array<float, 11> base_frequencies{
     261.63F, 277.18F, 293.66F, 311.13F, 329.63F, 349.23F,
     369.99F, 392.00F, 415.30F, 466.16F, 493.88F};

@@ -24,6 +24,14 @@ std::uint64_t number_of_moves(std::uint32_t count) {
   return (std::uint64_t{1} << count) - 1;
 }
 
+std::string number_of_moves_text(std::uint32_t count) {
+  // 2^64 - 1 is the largest count that 64 bits hold.
+  if (count > std::numeric_limits<std::uint64_t>::digits) {
+    return "2^" + std::to_string(count) + " - 1";
+  }
+  return std::to_string(number_of_moves(count));
+}
+
 Peg spare_peg(Peg a, Peg b) {
   const bool both_pegs = a >= 1 && a <= 3 && b >= 1 && b <= 3;
   if (!both_pegs || a == b) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace hanoi {
@@ -17,6 +18,10 @@ using Peg = std::uint8_t;
 // The moves of a tower of `count` discs, 2^count - 1, as many as 64 bits
 // count: a taller tower's are never all made.
 [[nodiscard]] std::uint64_t number_of_moves(std::uint32_t count);
+
+// The moves of a tower of `count` discs as a reader takes them in: in decimal
+// where 64 bits hold them, as "2^count - 1" where they do not.
+[[nodiscard]] std::string number_of_moves_text(std::uint32_t count);
 
 struct Move {
   std::uint32_t disc;

@@ -165,6 +165,19 @@ INSTANTIATE_TEST_SUITE_P(AudioContext, RefusedVersion,
                          ::testing::Values(Version{1, 0}, Version{2, 0}, Version{0, 0}, Version{2, 1}),
                          version_name);
 
+// A machine without a sound output can still hear the run later, from a file,
+// or watch it in silence.
+TEST(AudioContext, WithoutAnOutputDeviceSuggestsARenderOrSilence) {
+  const auto run = run_on_fake("1", {.settings = {{"NULL_RESULT", "alcOpenDevice"}}});
+  EXPECT_EQ(run.process.exit_status, 1);
+  EXPECT_EQ(run.process.out, output_of(1, 0));
+  const auto messages = split_lines(run.process.err);
+  ASSERT_EQ(messages.size(), 2U) << run.process.err;
+  EXPECT_EQ(messages[0], "hanoi: cannot open audio output: MURVO ERROR: ALC Invalid Device");
+  EXPECT_NE(messages[1].find("--render FILE"), std::string::npos) << messages[1];
+  EXPECT_NE(messages[1].find("ALSOFT_DRIVERS=null"), std::string::npos) << messages[1];
+}
+
 // The file names of OpenAL, in the order the program tries them.
 constexpr std::array<const char*, 6> LIBRARY_NAMES{
     "libopenal.so", "libopenal.dylib", "/System/Library/Frameworks/OpenAL.framework/OpenAL",

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <ostream>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "support/readable_name.hpp"
 
@@ -71,29 +78,194 @@ INSTANTIATE_TEST_SUITE_P(Rejected, ParseDiscCount, ::testing::Values(
     ArgumentCase{"1\0"s, std::nullopt},
     ArgumentCase{"\xFF\xFE", std::nullopt}), case_name);
 
-struct OptionCase {
-  std::string argument;
-  bool option;
+// A command line as main has it: the program's name, then `arguments`.
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+    arguments_.insert(arguments_.begin(), "hanoi");
+    for (std::string& argument : arguments_) {
+      pointers_.push_back(argument.data());
+    }
+  }
+
+  [[nodiscard]] std::span<char* const> argv() const { return pointers_; }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<char*> pointers_;
 };
 
-class LooksLikeOption : public ::testing::TestWithParam<OptionCase> {};
-
-TEST_P(LooksLikeOption, OnlyForADashFollowedByAnythingButADigit) {
-  EXPECT_EQ(looks_like_option(GetParam().argument), GetParam().option) << quote_argument(GetParam().argument);
+Request parsed(std::vector<std::string> arguments) {
+  const CommandLine line(std::move(arguments));
+  return parse_command_line(line.argv());
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, LooksLikeOption, ::testing::Values(
-    OptionCase{"--foo", true},
-    OptionCase{"-x", true},
-    OptionCase{"--", true},
-    OptionCase{"-+3", true},
-    OptionCase{"-3", false},
-    OptionCase{"-0", false},
-    OptionCase{"-", false},
-    OptionCase{"", false},
-    OptionCase{"x-", false},
-    OptionCase{"+-x", false}),
-    [](const auto& test) { return testing::readable_name(test.param.argument); });
+std::string shown(const Request& request) {
+  struct Showing {
+    std::string operator()(const request::Help& /*help*/) const { return "Help"; }
+    std::string operator()(const request::Version& /*version*/) const { return "Version"; }
+    std::string operator()(const request::ListDevices& /*list*/) const { return "ListDevices"; }
+    std::string operator()(const request::Play& play) const {
+      return "Play{" + std::to_string(play.discs) + (play.device ? ", \"" + quote_argument(*play.device) + "\"" : "") +
+             "}";
+    }
+    std::string operator()(const request::Render& render) const {
+      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + "}";
+    }
+    std::string operator()(const request::Rejected& rejected) const {
+      return "Rejected{" + rejected.what + ", " + rejected.why + "}";
+    }
+  };
+  return std::visit(Showing{}, request);
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  Request request;
+};
+
+void PrintTo(const CommandLineCase& line, std::ostream* out) { *out << line.name; }
+
+class ParseCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(ParseCommandLine, GivesTheRequest) {
+  const Request request = parsed(GetParam().arguments);
+  EXPECT_EQ(request, GetParam().request) << shown(request);
+}
+
+std::string line_name(const ::testing::TestParamInfo<CommandLineCase>& test) { return test.param.name; }
+
+using request::Help;
+using request::ListDevices;
+using request::Play;
+using request::Rejected;
+using request::Render;
+using request::Version;
+
+const std::string NEEDS_AN_OUTPUT = "--device needs the name of an output (hanoi --list-devices lists them)";
+const std::string NEEDS_A_FILE = "--render needs the name of the file to write";
+
+Rejected not_a_count(const std::string& quoted) {
+  return {quoted, "invalid disc count " + quoted + ": expected a whole number from 0 to 4294967295"};
+}
+
+Rejected unknown_option(const std::string& quoted) { return {quoted, "unknown option " + quoted}; }
+
+INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
+    CommandLineCase{"NoArguments", {}, Play{8, {}}},
+    CommandLineCase{"Count", {"3"}, Play{3, {}}},
+    CommandLineCase{"CountWithPlus", {"+3"}, Play{3, {}}},
+    CommandLineCase{"FurtherArgumentsIgnored", {"3", "4", "5"}, Play{3, {}}},
+    CommandLineCase{"FurtherArgumentsOfAnyBytesIgnored", {"1", "\xFF\xFE", "", "-3"}, Play{1, {}}},
+    CommandLineCase{"DeviceBeforeCount", {"--device", "Speakers", "3"}, Play{3, "Speakers"}},
+    CommandLineCase{"DeviceAfterCount", {"3", "--device", "Speakers"}, Play{3, "Speakers"}},
+    CommandLineCase{"DeviceWithEquals", {"--device=Speakers #2", "3"}, Play{3, "Speakers #2"}},
+    CommandLineCase{"DeviceWithEqualsAfterCount", {"3", "--device=Speakers #2"}, Play{3, "Speakers #2"}},
+    CommandLineCase{"ShortDevice", {"-d", "Built-in Audio", "3"}, Play{3, "Built-in Audio"}},
+    CommandLineCase{"ShortDeviceAfterCount", {"3", "-d", "Built-in Audio"}, Play{3, "Built-in Audio"}},
+    CommandLineCase{"ShortDeviceJoined", {"-dHeadphones", "3"}, Play{3, "Headphones"}},
+    CommandLineCase{"ShortDeviceJoinedAfterCount", {"3", "-dHeadphones"}, Play{3, "Headphones"}},
+    CommandLineCase{"DeviceOfAnyBytes", {"-d", "Kopfh\xC3\xB6rer \xFF"}, Play{8, "Kopfh\xC3\xB6rer \xFF"}},
+    CommandLineCase{"DeviceNamedAsAnOption", {"--device", "--help", "2"}, Play{2, "--help"}},
+    CommandLineCase{"DeviceNamedAsANegativeNumber", {"-d", "-3", "2"}, Play{2, "-3"}},
+    CommandLineCase{"DeviceAbbreviated", {"--dev", "Speakers"}, Play{8, "Speakers"}},
+    CommandLineCase{"RenderBeforeCount", {"--render", "out.wav", "5"}, Render{"out.wav", 5}},
+    CommandLineCase{"RenderAfterCount", {"5", "--render", "out.wav"}, Render{"out.wav", 5}},
+    CommandLineCase{"RenderWithEquals", {"--render=out.wav", "5"}, Render{"out.wav", 5}},
+    CommandLineCase{"RenderWithEqualsAfterCount", {"5", "--render=out.wav"}, Render{"out.wav", 5}},
+    CommandLineCase{"RenderWithoutCount", {"--render", "out.wav"}, Render{"out.wav", 8}},
+    CommandLineCase{"RenderIntoAFileNamedAsANegativeNumber", {"--render", "-3"}, Render{"-3", 8}},
+    CommandLineCase{"DoubleDashBeforeCount", {"--", "3"}, Play{3, {}}},
+    CommandLineCase{"DoubleDashAlone", {"--"}, Play{8, {}}},
+    CommandLineCase{"DoubleDashAfterOptions", {"-d", "Speakers", "--", "3"}, Play{3, "Speakers"}},
+    CommandLineCase{"OptionsAfterDoubleDashIgnored", {"3", "--", "--rendr", "-x"}, Play{3, {}}}), line_name);
+
+INSTANTIATE_TEST_SUITE_P(Answers, ParseCommandLine, ::testing::Values(
+    CommandLineCase{"Help", {"--help"}, Help{}},
+    CommandLineCase{"ShortHelp", {"-h"}, Help{}},
+    CommandLineCase{"HelpAfterCount", {"3", "--help"}, Help{}},
+    CommandLineCase{"HelpAfterAnInvalidCount", {"x", "-h"}, Help{}},
+    CommandLineCase{"HelpBesideOtherOptions", {"--render", "out.wav", "-d", "Speakers", "--help"}, Help{}},
+    CommandLineCase{"HelpTwice", {"-h", "--help"}, Help{}},
+    CommandLineCase{"HelpAbbreviated", {"--he"}, Help{}},
+    CommandLineCase{"HelpBeforeVersion", {"--version", "--help"}, Help{}},
+    CommandLineCase{"Version", {"--version"}, Version{}},
+    CommandLineCase{"VersionAfterCount", {"3", "--version"}, Version{}},
+    CommandLineCase{"VersionBeforeListDevices", {"-l", "--version"}, Version{}},
+    CommandLineCase{"ListDevices", {"--list-devices"}, ListDevices{}},
+    CommandLineCase{"ShortListDevices", {"-l"}, ListDevices{}},
+    CommandLineCase{"ListDevicesAfterCount", {"3", "-l"}, ListDevices{}},
+    CommandLineCase{"ListDevicesReadsNoCount", {"-l", "x"}, ListDevices{}},
+    CommandLineCase{"ListDevicesBesideRender", {"--list-devices", "--render", "out.wav"}, ListDevices{}},
+    CommandLineCase{"ListDevicesClusteredWithDevice", {"-ld", "Speakers"}, ListDevices{}}), line_name);
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
+    CommandLineCase{"UnknownOptionAfterCount", {"3", "--rendr", "x.wav"}, unknown_option("\"--rendr\"")},
+    CommandLineCase{"UnknownOptionBeforeCount", {"--foo", "3"}, unknown_option("\"--foo\"")},
+    CommandLineCase{"UnknownOptionWithAValue", {"--foo=bar"}, unknown_option("\"--foo=bar\"")},
+    CommandLineCase{"UnknownOptionBesideHelp", {"--help", "--foo"}, unknown_option("\"--foo\"")},
+    CommandLineCase{"UnknownShortOption", {"-v"}, unknown_option("\"-v\"")},
+    CommandLineCase{"UnknownShortOptionInACluster", {"-lx"}, unknown_option("\"-x\"")},
+    CommandLineCase{"UnknownShortOptionOfAnotherByte", {"-\xFF"}, unknown_option("\"-\\xff\"")},
+    CommandLineCase{"SignBeforeTheSign", {"-+3"}, unknown_option("\"-+\"")},
+    CommandLineCase{"DeviceMissingAtTheEnd", {"3", "--device"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
+    CommandLineCase{"ShortDeviceMissingAtTheEnd", {"3", "-d"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
+    CommandLineCase{"DeviceEmpty", {"--device=", "3"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
+    CommandLineCase{"DeviceEmptyApart", {"-d", "", "3"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
+    CommandLineCase{"RenderMissingAtTheEnd", {"3", "--render"}, Rejected{"--render", NEEDS_A_FILE}},
+    CommandLineCase{"RenderEmpty", {"--render=", "3"}, Rejected{"--render", NEEDS_A_FILE}},
+    CommandLineCase{"RenderEmptyApart", {"--render", "", "3"}, Rejected{"--render", NEEDS_A_FILE}},
+    CommandLineCase{"DeviceTwice", {"-d", "Speakers", "3", "--device=Headphones"},
+                    Rejected{"--device", "--device is given twice"}},
+    CommandLineCase{"RenderTwice", {"--render", "a.wav", "--render", "b.wav"},
+                    Rejected{"--render", "--render is given twice"}},
+    CommandLineCase{"DeviceWithRender", {"--render", "a.wav", "3", "-d", "Speakers"},
+                    Rejected{"--device", "--device cannot be used with --render: a render plays on no output"}},
+    CommandLineCase{"HelpGivenAValue", {"--help=me"},
+                    Rejected{"\"--help=me\"", "--help takes no value (\"--help=me\")"}},
+    CommandLineCase{"ListDevicesGivenAValue", {"--list-devices=all"},
+                    Rejected{"\"--list-devices=all\"", "--list-devices takes no value (\"--list-devices=all\")"}},
+    CommandLineCase{"InvalidCount", {"x"}, not_a_count("\"x\"")},
+    CommandLineCase{"EmptyCount", {""}, not_a_count("\"\"")},
+    CommandLineCase{"DashAlone", {"-"}, not_a_count("\"-\"")},
+    CommandLineCase{"NegativeCount", {"-3"}, not_a_count("\"-3\"")},
+    CommandLineCase{"NegativeZero", {"-0"}, not_a_count("\"-0\"")},
+    CommandLineCase{"NegativeCountWithLetters", {"-3x"}, not_a_count("\"-3x\"")},
+    CommandLineCase{"NegativeCountAfterAnOption", {"-d", "Speakers", "-3"}, not_a_count("\"-3\"")},
+    CommandLineCase{"InvalidCountAfterOptions", {"--render", "a.wav", "3x"}, not_a_count("\"3x\"")},
+    CommandLineCase{"OptionAfterDoubleDashIsACount", {"--", "--help"}, not_a_count("\"--help\"")},
+    CommandLineCase{"ControlBytesQuoted", {"\x1B]0;x\x07"}, not_a_count("\"\\x1b]0;x\\x07\"")}), line_name);
+
+// getopt_long keeps its place between calls; a scan cut short in the middle
+// of "-xl" must not leave it there for the next.
+TEST(ParseCommandLine, StartsEachScanAfresh) {
+  ASSERT_EQ(parsed({"-xl"}), Request(unknown_option("\"-x\"")));
+  EXPECT_EQ(parsed({"3"}), Request(Play{3, {}}));
+  ASSERT_EQ(parsed({"-d"}), Request(Rejected{"--device", NEEDS_AN_OUTPUT}));
+  EXPECT_EQ(parsed({"-3"}), Request(not_a_count("\"-3\"")));
+}
+
+TEST(ParseCommandLine, WithoutEvenTheProgramsNameAsksForTheDefaultRun) {
+  EXPECT_EQ(parse_command_line({}), Request(Play{8, {}}));
+}
+
+// glibc's getopt_long would otherwise stop at the count, and --render would be
+// one of the further arguments, which are ignored.
+TEST(ParseCommandLine, TakesOptionsAfterTheCountUnderPosixlyCorrect) {
+  ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+  const Request request = parsed({"5", "--render", "out.wav"});
+  unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(request, Request(Render{"out.wav", 5})) << shown(request);
+}
+
+TEST(ParseCommandLine, LeavesTheArgumentsAsTheyWere) {
+  const CommandLine line({"3", "--render", "out.wav", "-3", "--", "-d"});
+  const std::vector<char*> before(line.argv().begin(), line.argv().end());
+  static_cast<void>(parse_command_line(line.argv()));
+  EXPECT_EQ(std::vector<char*>(line.argv().begin(), line.argv().end()), before);
+  EXPECT_STREQ(line.argv()[4], "-3");
+}
 
 TEST(QuoteArgument, KeepsPrintableAsciiAndEscapesEverythingElse) {
   EXPECT_EQ(quote_argument("abc 12+"), "abc 12+");

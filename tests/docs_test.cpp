@@ -307,6 +307,14 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"4"}},
     {.arguments = {"x"}},
     {.arguments = {"--foo"}},
+    {.arguments = {"3", "--rendr", "x.wav"}},
+    {.arguments = {"--device"}},
+    {.arguments = {"--render"}},
+    {.arguments = {"-d", "A", "--device", "B"}},
+    {.arguments = {"--help=x"}},
+    {.arguments = {"--render", "x.wav", "--device", "No Output"}},
+    {.arguments = {"--device", "Headphonez", "1"}},
+    {.arguments = {"--list-devices"}},
     {.arguments = {"--help"}},
     {.arguments = {"--version"}},
     {.arguments = {"1"}, .stdout_path = "/dev/full"},
@@ -323,8 +331,10 @@ const std::vector<std::string>& program_texts() {
     std::vector<std::string> all;
     for (const ProgramRun& run : PROGRAM_RUNS) {
       const ProcessResult result =
-          run.on_fake ? run_on_fake(run.arguments.front(),
-                                    {.settings = run.fake_settings, .library_folder = run.library_folder})
+          run.on_fake ? run_on_fake(run.arguments.back(),
+                                    {.settings = run.fake_settings,
+                                     .library_folder = run.library_folder,
+                                     .options = {run.arguments.begin(), run.arguments.end() - 1}})
                             .process
                       : run_silently(run.arguments, run.stdout_path);
       for (const std::string* stream : {&result.out, &result.err}) {

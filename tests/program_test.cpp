@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/fake_openal.hpp"
 #include "support/process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -35,6 +37,7 @@ struct RejectedCase {
 };
 
 const std::string NOT_A_COUNT = ": expected a whole number from 0 to 4294967295";
+const std::string USAGE_LINE = "hanoi: usage: hanoi [OPTION]... [DISCS] (hanoi --help says more)";
 const std::string UNKNOWN_OPTION = "unknown option";
 
 void PrintTo(const RejectedCase& rejected, std::ostream* out) { *out << rejected.name; }
@@ -54,7 +57,7 @@ TEST_P(RejectedArgument, ExitsWithUsageBeforeAnyAudioWork) {
     EXPECT_EQ(messages[0].rfind("hanoi: invalid disc count \"", 0), 0U) << messages[0];
     EXPECT_NE(messages[0].find("\"" + GetParam().reason), std::string::npos) << messages[0];
   }
-  EXPECT_EQ(messages[1], "hanoi: usage: hanoi [--render FILE] [DISCS] (hanoi --help says more)");
+  EXPECT_EQ(messages[1], USAGE_LINE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RejectedArgument,
@@ -82,16 +85,32 @@ TEST(Program, QuotesTheRejectedArgumentsDoubleQuotesAndBackslashesAsBytes) {
   EXPECT_NE(result.err.find("\"a\\x22b\\x5c\""), std::string::npos) << result.err;
 }
 
-class HelpOption : public ::testing::TestWithParam<std::string> {};
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const HelpCase& help, std::ostream* out) { *out << help.name; }
+
+// The arguments on the fake, the last one where the disc count goes.
+FakeRun run_with_arguments_on_fake(const std::vector<std::string>& arguments, FakeOptions options = {}) {
+  options.options.assign(arguments.begin(), arguments.end() - 1);
+  return run_on_fake(arguments.back(), options);
+}
+
+class HelpOption : public ::testing::TestWithParam<HelpCase> {};
 
 // The fake's log holds the dlopen of any library the program loads: it stays empty.
 TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
-  const auto run = run_on_fake(GetParam());
+  const auto run = run_with_arguments_on_fake(GetParam().arguments);
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.err, "");
-  EXPECT_EQ(run.process.out.rfind("usage: hanoi [--render FILE] [DISCS]\n", 0), 0U) << run.process.out;
+  EXPECT_EQ(run.process.out.rfind("usage: hanoi [OPTION]... [DISCS]\n", 0), 0U) << run.process.out;
   for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  128+N "}) {
     EXPECT_NE(run.process.out.find(status), std::string::npos) << status;
+  }
+  for (const char* option : {"--device NAME", "--list-devices", "--render FILE", "--help", "--version"}) {
+    EXPECT_NE(run.process.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(run.process.out.find("or the output device was lost"), std::string::npos);
   for (const std::string& line : split_lines(run.process.out)) {
@@ -100,8 +119,11 @@ TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
   EXPECT_TRUE(run.calls.empty()) << run.calls.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, HelpOption, ::testing::Values("--help", "-h"),
-                         [](const auto& test) { return test.param == "-h" ? "Short" : "Long"; });
+INSTANTIATE_TEST_SUITE_P(Program, HelpOption,
+                         ::testing::Values(HelpCase{"Long", {"--help"}}, HelpCase{"Short", {"-h"}},
+                                           HelpCase{"AfterTheCount", {"3", "--help"}},
+                                           HelpCase{"BesideOtherOptions", {"-d", "Speakers", "x", "-h"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Program, VersionOptionPrintsTheVersionBeingBuiltWithoutAudio) {
   const auto run = run_on_fake("--version");
@@ -118,10 +140,43 @@ TEST(Program, HelpThatCannotBeWrittenFails) {
   EXPECT_NE(result.err.find("hanoi: cannot write to standard output"), std::string::npos) << result.err;
 }
 
-TEST(Program, IgnoresArgumentsAfterTheFirstWhateverTheirBytes) {
-  const auto result = run_silently({"1", "\xFF\xFE", "--help", ""});
+TEST(Program, IgnoresFurtherArgumentsThatAreNoOptionsWhateverTheirBytes) {
+  const auto result = run_silently({"1", "\xFF\xFE", "", "-3", "--", "--help"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, "Found device: No Output\nMoving disc size 1/1 from 1 to 3\n");
+}
+
+// As a user puts it: the option after the count, once read as a further
+// argument and ignored.
+TEST(Program, RefusesAnUnknownOptionAfterTheCountBeforeAnyAudioWork) {
+  const auto run = run_with_arguments_on_fake({"3", "--rendr", "x.wav"});
+  EXPECT_EQ(run.process.exit_status, 64);
+  EXPECT_EQ(run.process.out, "");
+  EXPECT_EQ(run.process.err, "hanoi: unknown option \"--rendr\"\n" + USAGE_LINE + "\n");
+  EXPECT_TRUE(run.calls.empty()) << run.calls.front();
+}
+
+TEST(Program, RendersWhenTheRenderComesAfterTheCount) {
+  const ScratchFolder folder;
+  const auto result = run_silently({"2", "--render", folder.file("run.wav")});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(split_lines(result.out).size(), 4U) << result.out;
+  EXPECT_TRUE(std::filesystem::exists(folder.file("run.wav")));
+}
+
+TEST(Program, PlaysOnTheOutputThatItIsGivenByName) {
+  const auto result = run_silently({"--device=No Output", "1"});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "Found device: No Output\nMoving disc size 1/1 from 1 to 3\n");
+}
+
+// The default is said apart, so that every line of standard output is a name
+// that --device takes.
+TEST(Program, ListsTheOutputsByTheirNamesAlone) {
+  const auto result = run_silently({"--list-devices"});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "No Output\n");
+  EXPECT_EQ(result.err, "hanoi: the default output is No Output\n");
 }
 
 TEST(Program, TwoDiscsPrintTheDeviceThenThreeMoves) {

@@ -19,9 +19,8 @@ TEST(ThirdPeg, NamesThePegThatIsNeitherOfTwoAndZeroForAnyOtherPair) {
 
 // The check comes before anything is printed or played, so no audio is needed.
 TEST(MoveTower, RefusesDiscsThatAreNotATowerOfTheCount) {
-  const AudioContext no_audio{nullptr};
-  RunClock clock;
-  const PuzzleRun run{no_audio, clock};
+  RunOutput no_audio{AudioContext{nullptr}};
+  const PuzzleRun run{no_audio};
   EXPECT_THROW(static_cast<void>(run.move_tower(3, 1, 3, 1, 4)), std::invalid_argument);
   EXPECT_THROW(static_cast<void>(run.move_tower(1, 1, 3, 2, 1)), std::invalid_argument);
   EXPECT_THROW(static_cast<void>(run.move_tower(0, 1, 3, 1, 1)), std::invalid_argument);

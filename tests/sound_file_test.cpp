@@ -34,14 +34,27 @@ TEST(SoundFormat, NamesAFormatByTheExtensionWhateverItsCase) {
 }
 
 // 16-bit stereo fills the 4 GiB that a RIFF header counts at 1,073,741,823
-// frames; a header of a few hundred bytes comes on top.
+// frames, 24,347,888 ms at 44,100 frames a second; a header of a few hundred
+// bytes comes on top.
 TEST(SoundFormat, WritesAWavFileTooLongForRiffAsRf64) {
   const auto library = SoundLibrary::load();
   ASSERT_TRUE(library) << library.error().text();
-  EXPECT_EQ(library->format_for("run.wav", 1'000'000'000)->code, WAV | PCM_16);
-  EXPECT_EQ(library->format_for("run.wav", 1'073'741'823)->code, RF64 | PCM_16);
+  EXPECT_EQ(library->format_for("run.wav", 22'675'737)->code, WAV | PCM_16);
+  EXPECT_EQ(library->format_for("run.wav", 24'347'888)->code, RF64 | PCM_16);
   EXPECT_EQ(library->format_for("run.wav", UINT64_MAX)->code, RF64 | PCM_16);
   EXPECT_EQ(library->format_for("run.flac", UINT64_MAX)->code & CONTAINER, FLAC);
+}
+
+// Opus takes no rate of 44,100 frames a second: its files are written at 48,000.
+TEST(SoundFormat, WritesAtTheUsualRateWhereTheFormatTakesIt) {
+  const auto library = SoundLibrary::load();
+  ASSERT_TRUE(library) << library.error().text();
+  EXPECT_EQ(library->format_for("run.wav", 1)->rate, 44'100);
+  EXPECT_EQ(library->format_for("run.flac", 1)->rate, 44'100);
+  const auto opus = library->format_for("run.opus", 1);
+  if (opus) {
+    EXPECT_EQ(opus->rate, 48'000);
+  }
 }
 
 TEST(SoundFormat, ListsEachWritableExtensionOnce) {

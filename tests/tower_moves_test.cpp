@@ -186,3 +186,25 @@ TEST(FormatMoveLine, WritesTheDiscTwiceAndBothPegs) {
 
 }  // namespace
 }  // namespace hanoi
+
+namespace hanoi {
+namespace {
+
+// 2^64 - 1 is the last count that 64 bits hold; beyond it the count is said
+// as a power of two.
+TEST(NumberOfMovesText, IsDecimalWhere64BitsHoldItAndAPowerOfTwoBeyond) {
+  const std::array<std::pair<std::uint32_t, const char*>, 6> cases{{
+      {0, "0"},
+      {3, "7"},
+      {64, "18446744073709551615"},
+      {65, "2^65 - 1"},
+      {1'000, "2^1000 - 1"},
+      {4'294'967'295, "2^4294967295 - 1"},
+  }};
+  for (const auto& [discs, text] : cases) {
+    EXPECT_EQ(number_of_moves_text(discs), text) << discs;
+  }
+}
+
+}  // namespace
+}  // namespace hanoi

@@ -11,12 +11,13 @@ RUN_PACKAGES=(cmake make g++ libopenal-dev libsndfile1-dev)
 # What the tests and the benchmarks need on top: GoogleTest and Google
 # Benchmark, valgrind for the memory check, sox to draw the spectrogram of a WAV run,
 # groff to format the manual page, dpkg-dev and file for CPack to work out
-# the Debian package's dependencies, lintian to check the package, and the
+# the Debian package's dependencies, lintian to check the package, pyte, a
+# terminal emulator that shows what the terminal view's bytes draw, and the
 # sound servers that the tests start for themselves to hear the program as a
 # desktop user does: PulseAudio with parec and pactl, and PipeWire with its
 # session manager, its PulseAudio service and a D-Bus of its own.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev valgrind
-               sox groff-base dpkg-dev file lintian
+               sox groff-base dpkg-dev file lintian python3-pyte
                pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
 
 # What the arm64 build and its tests need on top: the cross compiler, qemu-user
@@ -28,7 +29,7 @@ ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user
                 libopenal1:arm64 libopenal-dev:arm64 libpulse0:arm64 libgtest-dev:arm64 libsndfile1-dev:arm64)
 
 # What the static analysis needs: clang-tidy, and the headers the sources include.
-TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16)
+TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16 g++-mingw-w64-x86-64)
 
 # What the fuzz targets need on top: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=("${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev)
@@ -83,12 +84,13 @@ ensure_architecture() {
   as_root dpkg --add-architecture "$architecture"
 }
 
-# build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds.
+# build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds, with
+# BUILD_JOBS jobs (as many as there are processors if unset).
 build_project() {
   local build_dir=$1
   shift
   cmake -S "$project_root" -B "$build_dir" "$@" >/dev/null
-  cmake --build "$build_dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$build_dir" --parallel "${BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # forget_left_out BUILD_DIR: clears what the last run of the tests noted as

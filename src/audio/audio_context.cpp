@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/device_list.hpp"
 #include "audio/internal/context_record.hpp"
+#include "audio/internal/loopback_audio.hpp"
 
 namespace hanoi {
 
@@ -20,11 +24,41 @@ constexpr std::array<ALfloat, 3> LISTENER_VELOCITY{2.5F, 0.0F, 0.0F};
 // The at-vector, along +z rather than OpenAL's default -z, then the up-vector.
 constexpr std::array<ALfloat, 6> LISTENER_ORIENTATION{0.0F, 0.0F, 1.0F, 0.0F, 1.0F, 0.0F};
 
-// False when `write_line` refused a line.
-bool list_output_devices(const OpenAl& openal, const DeviceLineWriter& write_line) {
+// The output devices that OpenAL lists, each name as its bytes.
+std::vector<std::string> listed_devices(const OpenAl& openal) {
   const ALCenum specifier = openal.all_devices_specifier().value_or(ALC_DEVICE_SPECIFIER);
-  return std::ranges::all_of(parse_device_list(openal.api().alcGetString(nullptr, specifier)),
-                             [&](const std::string& name) { return write_line("Found device: " + repair_utf8(name)); });
+  return parse_device_list(openal.api().alcGetString(nullptr, specifier));
+}
+
+// The names as the device lines print them.
+std::vector<std::string> printed_names(const std::vector<std::string>& listed) {
+  std::vector<std::string> names;
+  std::ranges::transform(listed, std::back_inserter(names), repair_utf8);
+  return names;
+}
+
+// The listed devices, their lines written; none when `write_line` refused a
+// line.
+std::optional<std::vector<std::string>> list_output_devices(const OpenAl& openal,
+                                                            const DeviceLineWriter& write_line) {
+  auto listed = listed_devices(openal);
+  if (!std::ranges::all_of(listed,
+                           [&](const std::string& name) { return write_line("Found device: " + repair_utf8(name)); })) {
+    return std::nullopt;
+  }
+  return listed;
+}
+
+// The listed name that `name` stands for: the one of the same bytes, or else
+// the first that its device line prints as `name`, since a name that is no
+// valid UTF-8 is printed repaired. None for a name that is not listed.
+const std::string* listed_name_for(const std::vector<std::string>& listed, const std::string& name) {
+  const auto same = std::ranges::find(listed, name);
+  if (same != listed.end()) {
+    return &*same;
+  }
+  const auto printed_the_same = std::ranges::find(listed, name, repair_utf8);
+  return printed_the_same != listed.end() ? &*printed_the_same : nullptr;
 }
 
 // The program is written against OpenAL 1.1: any later 1.x keeps its calls,
@@ -41,8 +75,17 @@ std::expected<void, AudioError> check_version(const OpenDevice& device) {
   return {};
 }
 
-std::expected<OpenDevice, AudioError> open_default_device(OpenAl openal) {
-  ALCdevice* handle = openal.api().alcOpenDevice(nullptr);
+// The default device, or the one of the listed devices that `name` names;
+// a name that is not listed is handed to OpenAL as it is.
+std::expected<OpenDevice, AudioError> open_playback_device(OpenAl openal, const std::vector<std::string>& listed,
+                                                           const std::optional<std::string>& name) {
+  const std::string* listed_name = name ? listed_name_for(listed, *name) : nullptr;
+  const char* opened = listed_name != nullptr ? listed_name->c_str() : name ? name->c_str() : nullptr;
+  ALCdevice* handle = openal.api().alcOpenDevice(opened);
+  if (handle == nullptr && name) {
+    return std::unexpected(
+        AudioError{AudioErrorKind::BadDevice, NamedDevice{*name, listed_name != nullptr, printed_names(listed)}});
+  }
   if (handle == nullptr) {
     return std::unexpected(AudioError{AudioErrorKind::BadDevice});
   }
@@ -57,7 +100,7 @@ ALCenum loopback_type(SampleType samples) {
   return samples == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
 }
 
-std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples) {
+std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples, std::int32_t rate) {
   const auto loopback = openal.check_loopback();
   if (!loopback) {
     return std::unexpected(AudioError{
@@ -72,7 +115,7 @@ std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, Sample
   if (auto checked = check_version(device); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  if (loopback->is_render_format_supported(handle, FILE_RATE, ALC_STEREO_SOFT, loopback_type(samples)) !=
+  if (loopback->is_render_format_supported(handle, rate, ALC_STEREO_SOFT, loopback_type(samples)) !=
       ALC_TRUE) {
     return std::unexpected(AudioError{AudioErrorKind::BadValue});
   }
@@ -120,8 +163,9 @@ void make_current(const AudioContext& context) {
 namespace {
 
 // The set-up that a live run and a render share: the library, the device
-// lines through `write_line`, the device that `open_device` opens, a context
-// on it with `attributes` (none for null) and the listener.
+// lines through `write_line`, the device that `open_device` opens, given the
+// listed ones, a context on it with `attributes` (none for null) and the
+// listener.
 template <typename OpenDeviceFunction>
 std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& write_line, OpenDeviceFunction open_device,
                                                     const ALCint* attributes) {
@@ -129,10 +173,11 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
   if (!openal) {
     return std::unexpected(std::move(openal.error()));
   }
-  if (!list_output_devices(*openal, write_line)) {
+  const auto listed = list_output_devices(*openal, write_line);
+  if (!listed) {
     return std::unexpected(AudioError{AudioErrorKind::Cancelled});
   }
-  auto device = open_device(std::move(*openal));
+  auto device = open_device(std::move(*openal), *listed);
   if (!device) {
     return std::unexpected(std::move(device.error()));
   }
@@ -148,22 +193,51 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
 
 }  // namespace
 
-std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line) {
-  return open_output(write_line, open_default_device, nullptr);
+std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line,
+                                                   const std::optional<std::string>& device) {
+  return open_output(
+      write_line,
+      [&device](OpenAl openal, const std::vector<std::string>& listed) {
+        return open_playback_device(std::move(openal), listed, device);
+      },
+      nullptr);
 }
 
-std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples) {
+std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
+                                                          std::int32_t rate) {
   // Without the output limiter, which only a mix near full scale would need
   // (a run peaks at a tenth of it) and which delays every tone by its
   // millisecond of look-ahead: the tones then begin in the file on the frame
   // at which the run's clock starts them.
   const std::array<ALCint, 9> attributes{
       ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
-      ALC_FREQUENCY,            FILE_RATE,       ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+      ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
       0};
   return open_output(
-      write_line, [samples](OpenAl openal) { return open_loopback_device(std::move(openal), samples); },
+      write_line,
+      [samples, rate](OpenAl openal, const std::vector<std::string>& /*listed*/) {
+        return open_loopback_device(std::move(openal), samples, rate);
+      },
       attributes.data());
+}
+
+std::expected<OutputList, AudioError> list_outputs() {
+  const auto openal = OpenAl::load();
+  if (!openal) {
+    return std::unexpected(openal.error());
+  }
+  const auto listed = listed_devices(*openal);
+  OutputList outputs{printed_names(listed), std::nullopt};
+  // The default is named by the specifier that goes with the list's.
+  const ALCenum default_specifier =
+      openal->all_devices_specifier()
+          ? openal->api().alcGetEnumValue(nullptr, "ALC_DEFAULT_ALL_DEVICES_SPECIFIER")
+          : ALC_DEFAULT_DEVICE_SPECIFIER;
+  const char* default_name = default_specifier != 0 ? openal->api().alcGetString(nullptr, default_specifier) : nullptr;
+  if (default_name != nullptr && std::ranges::find(listed, default_name) != listed.end()) {
+    outputs.default_name = repair_utf8(default_name);
+  }
+  return outputs;
 }
 
 }  // namespace hanoi

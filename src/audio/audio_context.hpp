@@ -1,14 +1,17 @@
-// The program's audio output: OpenAL's default device with one context on it.
+// The program's audio output: OpenAL's default device, or one chosen by its
+// name, with one context on it; and the list of the outputs to choose from.
 #pragma once
 
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "audio/audio_error.hpp"
-#include "audio/sound_file.hpp"
 
 namespace hanoi {
 
@@ -33,16 +36,23 @@ class AudioContext {
 using DeviceLineWriter = std::function<bool(std::string_view line)>;
 
 // Loads OpenAL, has `write_line` write a "Found device: " line for each output
-// device it reports, opens the default device, creates a context on it and
-// places the listener. On failure whatever was made is released again, newest
-// first; a line that `write_line` refuses ends the set-up with Cancelled.
-[[nodiscard]] std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line);
+// device it reports, opens the default device, or the one named `device` as
+// its line names it, creates a context on it and places the listener. On
+// failure whatever was made is released again, newest first; a line that
+// `write_line` refuses ends the set-up with Cancelled. A named device that
+// does not open is BadDevice with a NamedDevice.
+[[nodiscard]] std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line,
+                                                                 const std::optional<std::string>& device = {});
 
-// As open_audio, the device lines included, but on a loopback device that
-// mixes stereo `samples` at FILE_RATE into memory when asked, for a file,
-// instead of playing. LoadFailure where the library offers no
-// ALC_SOFT_loopback, BadValue where the device cannot mix that format.
-[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line,
-                                                                          SampleType samples);
+// The outputs that open_audio can be given by name, as the device lines name
+// them, and the one of them that OpenAL opens by default, where it says.
+struct OutputList {
+  std::vector<std::string> names;
+  std::optional<std::string> default_name;
+};
+
+// Loads OpenAL, reads its list of outputs and its default one, and unloads
+// it again, opening no device.
+[[nodiscard]] std::expected<OutputList, AudioError> list_outputs();
 
 }  // namespace hanoi

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace hanoi {
 
 enum class AudioErrorKind : std::uint8_t {
-  BadDevice,
+  BadDevice,       // datum, for an output asked for by name: which (NamedDevice)
   BadContext,
   BadName,
   BadEnum,
@@ -41,9 +42,20 @@ struct SystemError {
   friend bool operator==(const SystemError&, const SystemError&) = default;
 };
 
+// An output asked for by name that did not open: the name as it was given,
+// whether it is one that OpenAL lists, and the names it lists, as the device
+// lines print them.
+struct NamedDevice {
+  std::string name;
+  bool listed = false;
+  std::vector<std::string> names;
+
+  friend bool operator==(const NamedDevice&, const NamedDevice&) = default;
+};
+
 struct AudioError {
   AudioErrorKind kind;
-  std::variant<std::monostate, std::int32_t, DeviceVersion, SystemError> datum{};
+  std::variant<std::monostate, std::int32_t, DeviceVersion, SystemError, NamedDevice> datum{};
 
   // The text of the kind, or for LoadFailure the system's description.
   [[nodiscard]] std::string_view text() const;

@@ -213,8 +213,9 @@ void wait_until_mixed(const AudioContext::Record& record, RunClock& clock, std::
 
 }  // namespace
 
-std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock& clock, float frequency,
-                                          std::uint32_t duration) {
+std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration) {
+  const AudioContext& context = output.audio();
+  RunClock& clock = output.clock();
   const AudioContext::Record& record = context.record();
   auto source = create_source(context);
   if (!source) {
@@ -243,7 +244,7 @@ std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock&
   // beat they count from the beat, so that a wait for the last tone to be
   // mixed does not put off the next one's.
   const std::uint64_t start = on_beat ? on_beat->beat_ms : clock.now();
-  if (!clock.wait_until(start + duration)) {
+  if (!output.tone_starts_at(start) || !clock.wait_until(start + duration)) {
     return {};
   }
   note_output_latency(record);

@@ -7,14 +7,14 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
-#include "audio/run_clock.hpp"
+#include "audio/output.hpp"
 
 namespace hanoi {
 
 // The rate declared to OpenAL for every tone's samples. The tones are
 // synthesised at SYNTH_RATE (44,000) but declared at 44,100, so each plays
-// 0.23% short and sharp: 124.7 ms for 125. That is how the program has always
-// sounded, and the two rates stay apart on purpose.
+// 0.23% short and sharp: 124.7 ms for 125. That is how the program sounds,
+// and the two rates stay apart on purpose.
 inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
@@ -23,9 +23,10 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // both are deleted again. Fails when the source or the buffer cannot be made,
 // and with BadDevice when the device says it was lost during the tone, where
 // it can tell. A wait that ends the run (RunClock::wait_until) ends the tone
-// early, with success.
-[[nodiscard]] std::expected<void, AudioError> play_tone(const AudioContext& context, RunClock& clock,
-                                                        float frequency, std::uint32_t duration);
+// early, with success. The tone plays on the output's device, its waits pass
+// on the output's clock, and what listens to the output's tones hears of its
+// start (RunOutput::tone_starts_at).
+[[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration);
 
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};

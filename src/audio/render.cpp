@@ -18,10 +18,10 @@ constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FI
 
 }  // namespace
 
-Render::Render(AudioContext loopback, SampleType samples, SoundFile file, std::uint64_t moves,
+Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs,
                std::uint32_t move_ms)
-    : loopback_(std::move(loopback)), file_(std::move(file)), progress_(moves, move_ms) {
-  if (samples == SampleType::Int16) {
+    : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
+  if (format.samples == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {
     float_block_.resize(BLOCK_SAMPLES);
@@ -46,7 +46,7 @@ bool Render::pass(std::uint64_t from, std::uint64_t until) {
   if (failure_) {
     return false;
   }
-  const std::uint64_t frames = frame_at(until) - frame_at(from);
+  const std::uint64_t frames = frame_at(until, rate_) - frame_at(from, rate_);
   auto rendered = int16_block_.empty() ? render_into(float_block_, frames) : render_into(int16_block_, frames);
   if (!rendered) {
     failure_ = std::move(rendered.error());

@@ -14,23 +14,19 @@
 
 namespace hanoi {
 
-// The frame of a file at `milliseconds` on the run's clock, counted from the
-// run's start, so that no wait's rounding adds up over the run.
-[[nodiscard]] constexpr std::uint64_t frame_at(std::uint64_t milliseconds) {
-  return milliseconds * static_cast<std::uint64_t>(FILE_RATE) / 1000;
-}
-
 class Render {
  public:
-  // Renders from `loopback` (open_loopback_audio, with `samples` matching
-  // the file's) into `file`, and shows how far it has come on a status line
-  // (ProgressLine) for a run of `moves` moves of `move_ms` each.
-  Render(AudioContext loopback, SampleType samples, SoundFile file, std::uint64_t moves, std::uint32_t move_ms);
+  // Renders from `loopback` (open_loopback_audio, with the samples and the
+  // rate of `format`) into `file`, and shows how far it has come on a status
+  // line (ProgressLine) for a run of a tower of `discs` discs whose moves take
+  // `move_ms` each.
+  Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs, std::uint32_t move_ms);
 
   // Renders the frames from `from` to `until` milliseconds on the run's
-  // clock, in blocks of a fixed size, and writes them to the file. False
-  // once they could not be written: failure() then says why, and no later
-  // frame is rendered.
+  // clock, counted from the run's start so that no wait's rounding adds up,
+  // in blocks of a fixed size, and writes them to the file. False once they
+  // could not be written: failure() then says why, and no later frame is
+  // rendered.
   [[nodiscard]] bool pass(std::uint64_t from, std::uint64_t until);
 
   // Why the file could not be written, once it could not.
@@ -44,6 +40,7 @@ class Render {
   [[nodiscard]] std::expected<void, AudioError> render_into(std::vector<Sample>& block, std::uint64_t frames);
 
   AudioContext loopback_;
+  std::int32_t rate_;
   SoundFile file_;
   ProgressLine progress_;
   // One block of the mix: only the vector of the file's sample type is used.

@@ -50,11 +50,14 @@ void RunClock::keep_real_time() {
   }
 }
 
-bool RunClock::must_end() const {
-  if (Render* const* render = std::get_if<Render*>(&waits_)) {
-    return (*render)->failure().has_value() || stop_requested();
+std::optional<RunOutcome> RunClock::must_end() const {
+  if (Render* const* render = std::get_if<Render*>(&waits_); render != nullptr && (*render)->failure()) {
+    return RunOutcome::FileFailed;
   }
-  return stop_requested();
+  if (stop_requested()) {
+    return RunOutcome::Stopped;
+  }
+  return std::nullopt;
 }
 
 }  // namespace hanoi

@@ -9,6 +9,8 @@
 #include <optional>
 #include <variant>
 
+#include "run_outcome.hpp"
+
 namespace hanoi {
 
 class Render;  // audio/render.hpp
@@ -47,13 +49,13 @@ class RunClock {
   // when as much real time has passed since that one began as the run's
   // clock has since, so that the time a move takes between its waits does
   // not add up. Called again, it forgets how far real time had run ahead, as
-  // after a hold-up. Until then each wait lasts just its own time, as it
-  // always has. A render's waits take no real time, and are left as they are.
+  // after a hold-up. Until then each wait lasts just its own time. A
+  // render's waits take no real time, and are left as they are.
   void keep_real_time();
 
-  // Whether the run is to end before its next move: a stop request is
-  // pending, or a render could not be written.
-  [[nodiscard]] bool must_end() const;
+  // Why the run is to end before its next move, if it is: Stopped where a
+  // stop request is pending, FileFailed where a render could not be written.
+  [[nodiscard]] std::optional<RunOutcome> must_end() const;
 
  private:
   // Passes the clock from `from` to now: renders those frames, or sleeps

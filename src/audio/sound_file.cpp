@@ -26,17 +26,74 @@ std::string lower_case(std::string text) {
   return text;
 }
 
-bool is_writable(const Loaded& sndfile, int code) {
+bool is_writable(const Loaded& sndfile, int code, std::int32_t rate) {
   SF_INFO info{};
-  info.samplerate = FILE_RATE;
+  info.samplerate = rate;
   info.channels = FILE_CHANNELS;
   info.format = code;
   return sndfile.sf_format_check(&info) == SF_TRUE;
 }
 
+// A file that takes whatever is written to it and keeps nothing, to try a
+// format on before a real file is made.
+struct Nowhere {
+  sf_count_t position = 0;
+  sf_count_t length = 0;
+};
+
+SF_VIRTUAL_IO nowhere_io() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* data) { return static_cast<Nowhere*>(data)->length; };
+  io.seek = [](sf_count_t offset, int whence, void* data) {
+    auto* nowhere = static_cast<Nowhere*>(data);
+    const sf_count_t base = whence == SEEK_CUR ? nowhere->position : whence == SEEK_END ? nowhere->length : 0;
+    nowhere->position = base + offset;
+    return nowhere->position;
+  };
+  io.read = [](void* /*into*/, sf_count_t /*count*/, void* /*data*/) -> sf_count_t { return 0; };
+  io.write = [](const void* /*from*/, sf_count_t count, void* data) {
+    auto* nowhere = static_cast<Nowhere*>(data);
+    nowhere->position += count;
+    nowhere->length = std::max(nowhere->length, nowhere->position);
+    return count;
+  };
+  io.tell = [](void* data) { return static_cast<Nowhere*>(data)->position; };
+  return io;
+}
+
+// Whether libsndfile opens a stereo file of format `code` at `rate` for
+// writing: some formats take only some rates, which only the opening tells.
+bool opens_at(const Loaded& sndfile, int code, std::int32_t rate) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = FILE_CHANNELS;
+  info.format = code;
+  Nowhere nowhere;
+  SF_VIRTUAL_IO io = nowhere_io();
+  SNDFILE* file = sndfile.sf_open_virtual(&io, SFM_WRITE, &info, &nowhere);
+  if (file == nullptr) {
+    return false;
+  }
+  sndfile.sf_close(file);
+  return true;
+}
+
+// The rate that libsndfile writes a stereo file of format `code` at: the usual
+// one where the format takes it, the other where only that one serves (Opus
+// takes 48,000 frames a second and a few lower rates); none where it can
+// write neither.
+std::optional<std::int32_t> rate_for(const Loaded& sndfile, int code) {
+  for (const std::int32_t rate : {FILE_RATE, OTHER_FILE_RATE}) {
+    if (opens_at(sndfile, code, rate)) {
+      return rate;
+    }
+  }
+  return std::nullopt;
+}
+
 // libsndfile's common formats, each with its extension, that it can write a
-// stereo file of FILE_RATE in: its list of "simple" formats, which names the
-// usual encoding of each container first.
+// stereo file in: its list of "simple" formats, which names the usual
+// encoding of each container first.
 std::vector<SF_FORMAT_INFO> simple_formats(const Loaded& sndfile) {
   int count = 0;
   sndfile.sf_command(nullptr, SFC_GET_SIMPLE_FORMAT_COUNT, &count, sizeof count);
@@ -45,7 +102,7 @@ std::vector<SF_FORMAT_INFO> simple_formats(const Loaded& sndfile) {
     SF_FORMAT_INFO format{};
     format.format = i;
     if (sndfile.sf_command(nullptr, SFC_GET_SIMPLE_FORMAT, &format, sizeof format) == 0 &&
-        format.extension != nullptr && is_writable(sndfile, format.format)) {
+        format.extension != nullptr && is_writable(sndfile, format.format, FILE_RATE)) {
       formats.push_back(format);
     }
   }
@@ -75,6 +132,34 @@ std::expected<void, AudioError> write_frames(const Loaded& sndfile, SNDFILE* fil
     return std::unexpected(file_failure(sndfile.sf_strerror(file)));
   }
   return {};
+}
+
+// The bytes of one sample of an encoding that keeps as many for each; none for
+// one that compresses, FLAC's 16-bit samples among them.
+std::optional<std::uint64_t> bytes_of_sample(int code) {
+  if ((code & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+    return std::nullopt;
+  }
+  switch (code & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return std::nullopt;
+  }
+}
+
+// The bytes that `frames` frames of samples take in a file of format `code`.
+std::optional<std::uint64_t> sample_bytes(int code, std::uint64_t frames) {
+  const auto bytes = bytes_of_sample(code);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  const std::uint64_t frame_bytes = *bytes * static_cast<std::uint64_t>(FILE_CHANNELS);
+  return frames > UINT64_MAX / frame_bytes ? UINT64_MAX : frames * frame_bytes;
 }
 
 SampleType samples_for(int code) {
@@ -116,16 +201,23 @@ std::expected<SoundLibrary, AudioError> SoundLibrary::load() {
   return SoundLibrary(std::move(*loaded));
 }
 
-std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path, std::uint64_t frames) const {
+std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path, std::uint64_t milliseconds) const {
   const std::string extension = std::filesystem::path(path).extension().string();
   if (extension.size() < 2) {
     return std::nullopt;
   }
   const std::string wanted = lower_case(extension.substr(1));
   for (const SF_FORMAT_INFO& format : simple_formats(*loaded_)) {
-    if (wanted == format.extension) {
-      return SoundFormat{within_size_limit(format.format, frames), samples_for(format.format)};
+    if (wanted != format.extension) {
+      continue;
     }
+    const auto rate = rate_for(*loaded_, format.format);
+    if (!rate) {
+      return std::nullopt;
+    }
+    const std::uint64_t frames = frame_at(milliseconds, *rate);
+    return SoundFormat{within_size_limit(format.format, frames), samples_for(format.format), *rate,
+                       sample_bytes(format.format, frames)};
   }
   return std::nullopt;
 }
@@ -142,7 +234,7 @@ std::vector<std::string> SoundLibrary::writable_extensions() const {
 
 std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& path, SoundFormat format) const {
   SF_INFO info{};
-  info.samplerate = FILE_RATE;
+  info.samplerate = format.rate;
   info.channels = FILE_CHANNELS;
   info.format = format.code;
   std::string temporary = temporary_name_for(path);

@@ -14,19 +14,36 @@
 
 namespace hanoi {
 
-// What every sound file holds: stereo at 44,100 frames a second.
+// What every sound file holds: stereo, at 44,100 frames a second where its
+// format takes that rate, and otherwise at 48,000, which Opus takes.
 inline constexpr std::int32_t FILE_RATE = 44'100;
+inline constexpr std::int32_t OTHER_FILE_RATE = 48'000;
 inline constexpr std::int32_t FILE_CHANNELS = 2;
+
+// The frame of a file at `rate` frames a second that `milliseconds` from its
+// start fall on, rounded down; the most that 64 bits count where they do not.
+[[nodiscard]] constexpr std::uint64_t frame_at(std::uint64_t milliseconds, std::int32_t rate) {
+  const auto per_second = static_cast<std::uint64_t>(rate);
+  if (milliseconds > UINT64_MAX / per_second) {
+    return UINT64_MAX;
+  }
+  return milliseconds * per_second / 1000;
+}
 
 // The samples that a file is given: 16-bit ones for a 16-bit PCM file, which
 // then holds them bit for bit, and floats for every other, which libsndfile
 // converts as its format needs.
 enum class SampleType : std::uint8_t { Int16, Float };
 
-// How libsndfile writes a file: its format code (container and encoding).
+// How libsndfile writes a file: its format code (container and encoding), the
+// samples it is given and its rate, and for an encoding that does not
+// compress (PCM, floats) the bytes that its samples take, as many as 64 bits
+// count.
 struct SoundFormat {
   int code;
   SampleType samples;
+  std::int32_t rate;
+  std::optional<std::uint64_t> sample_bytes;
 };
 
 class SoundFile;
@@ -42,10 +59,10 @@ class SoundLibrary {
   [[nodiscard]] static std::expected<SoundLibrary, AudioError> load();
 
   // The format that libsndfile names for the extension of `path` (compared
-  // without regard to case), where it can write a stereo file of FILE_RATE in
-  // it, for a file of `frames` frames. A WAV file whose 16-bit samples would
+  // without regard to case), where it can write a stereo file in it, for a
+  // file of `milliseconds` of sound. A WAV file whose 16-bit samples would
   // not fit in the 4 GiB that a RIFF header can count is written as RF64.
-  [[nodiscard]] std::optional<SoundFormat> format_for(const std::string& path, std::uint64_t frames) const;
+  [[nodiscard]] std::optional<SoundFormat> format_for(const std::string& path, std::uint64_t milliseconds) const;
 
   // The extensions that format_for knows, each once, in libsndfile's order.
   [[nodiscard]] std::vector<std::string> writable_extensions() const;

@@ -164,11 +164,13 @@ std::size_t frame_bytes_of(const ALCint* attributes) {
   return 2 * sizeof(ALshort);
 }
 
-ALCdevice* open_device(const char* function, const ALCchar* name) {
+// A device of the name, or the default one for null; a loopback device
+// takes any name.
+ALCdevice* open_device(const char* function, const ALCchar* name, bool any_name) {
   Call call(function);
   call.arguments({quoted(name)});
   ALCdevice* device = nullptr;
-  if (!contains(the_fake.settings().null_results, function)) {
+  if (!contains(the_fake.settings().null_results, function) && (any_name || name == nullptr || the_fake.lists(name))) {
     device = the_fake.make_device();
   }
   return call.returns(device, the_fake.name_of(device));
@@ -236,7 +238,7 @@ ALC_API ALCdevice* ALC_APIENTRY alcGetContextsDevice(ALCcontext* context) {
 
 // Devices.
 
-ALC_API ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) { return open_device("alcOpenDevice", name); }
+ALC_API ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) { return open_device("alcOpenDevice", name, false); }
 
 ALC_API ALCboolean ALC_APIENTRY alcCloseDevice(ALCdevice* device) {
   Call call("alcCloseDevice");
@@ -325,7 +327,10 @@ ALC_API const ALCchar* ALC_APIENTRY alcGetString(ALCdevice* device, ALCenum para
       }
       return call.returns(DEVICE_NAME, quoted(DEVICE_NAME));
     case ALC_DEFAULT_DEVICE_SPECIFIER:
-    case ALC_DEFAULT_ALL_DEVICES_SPECIFIER: return call.returns(DEVICE_NAME, quoted(DEVICE_NAME));
+    case ALC_DEFAULT_ALL_DEVICES_SPECIFIER: {
+      const char* name = the_fake.settings().default_device.c_str();
+      return call.returns(name, quoted(name));
+    }
     case ALC_CAPTURE_DEVICE_SPECIFIER: return call.returns(NO_CAPTURE_DEVICES, quoted_list(NO_CAPTURE_DEVICES));
     case ALC_EXTENSIONS: return call.returns(the_fake.extensions(), quoted(the_fake.extensions()));
     default:
@@ -351,7 +356,7 @@ ALC_API void ALC_APIENTRY alcGetInteger64vSOFT(ALCdevice* device, ALCenum parame
 // ALC_SOFT_loopback: a device that renders silence in any format it is asked.
 
 ALC_API ALCdevice* ALC_APIENTRY alcLoopbackOpenDeviceSOFT(const ALCchar* name) {
-  return open_device("alcLoopbackOpenDeviceSOFT", name);
+  return open_device("alcLoopbackOpenDeviceSOFT", name, true);
 }
 
 ALC_API ALCboolean ALC_APIENTRY alcIsRenderFormatSupportedSOFT(ALCdevice* device, ALCsizei frequency,

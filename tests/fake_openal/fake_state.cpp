@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -83,6 +84,14 @@ Context* Fake::live_context(ALCcontext* handle) const {
     if (reinterpret_cast<ALCcontext*>(made.get()) == handle && made->live) return made.get();
   }
   return nullptr;
+}
+
+bool Fake::lists(const char* name) const {
+  if (!settings_.device_list) return false;
+  for (const char* listed = device_list_.c_str(); *listed != '\0'; listed += std::strlen(listed) + 1) {
+    if (std::strcmp(listed, name) == 0) return true;
+  }
+  return false;
 }
 
 Context* Fake::current() const { return thread_context != nullptr ? thread_context : process_context_; }

@@ -106,6 +106,8 @@ class Fake {
   long long read_clock();
 
   const char* device_list() const { return settings_.device_list ? device_list_.c_str() : nullptr; }
+  // Whether `name` is one of the names of the device list, byte for byte.
+  bool lists(const char* name) const;
   const char* extensions() const { return extensions_.c_str(); }
 
  private:

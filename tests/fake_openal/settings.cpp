@@ -173,6 +173,8 @@ Settings read_settings() {
   Settings settings;
   settings.log_path = variable("FAKE_OPENAL_LOG").value_or("");
   settings.device_list = device_list();
+  settings.default_device =
+      unescape("FAKE_OPENAL_DEFAULT_DEVICE", variable("FAKE_OPENAL_DEFAULT_DEVICE").value_or("Fake Device"));
   settings.extensions =
       list("FAKE_OPENAL_EXTENSIONS",
            "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect,"

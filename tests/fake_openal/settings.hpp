@@ -7,6 +7,13 @@
 //                           returns, closing NULs included, with the escapes \0,
 //                           \xHH and \\; "null" for a null list.
 //                           Default: Fake Device\0\0
+//                           alcOpenDevice opens a device for NULL and for each
+//                           name of this list, byte for byte, as OpenAL Soft
+//                           does, and returns NULL for any other name
+//   FAKE_OPENAL_DEFAULT_DEVICE  the name, with the same escapes, that
+//                           alcGetString(NULL, ALC_DEFAULT_DEVICE_SPECIFIER or
+//                           ALC_DEFAULT_ALL_DEVICES_SPECIFIER) returns.
+//                           Default: Fake Device
 //   FAKE_OPENAL_EXTENSIONS  the ALC extensions offered, with and without a
 //                           device, separated by commas. Default:
 //                           ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,
@@ -71,6 +78,7 @@ struct Delay {
 struct Settings {
   std::string log_path;
   std::optional<std::string> device_list;  // none: alcGetString gives null
+  std::string default_device;
   std::vector<std::string> extensions;
   std::vector<std::string> unresolved;
   int major_version = 1;

@@ -249,6 +249,49 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderFormat,
                                            FormatCase{"mp3", SF_FORMAT_MPEG, false}),
                          [](const auto& test) { return readable_name(test.param.extension); });
 
+// The extensions that the program says it can write, from its refusal of one
+// that it cannot: "hanoi: the extensions it can write: .wav, .aiff, ...".
+std::vector<std::string> listed_extensions(const std::string& refusal) {
+  const std::string intro = "hanoi: the extensions it can write: ";
+  std::vector<std::string> extensions;
+  for (const std::string& line : split_lines(refusal)) {
+    if (line.rfind(intro, 0) != 0) {
+      continue;
+    }
+    std::string list = line.substr(intro.size());
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = std::min(list.find(", ", at), list.size());
+      extensions.push_back(list.substr(at + 1, end - at - 1));
+      at = end + 2;
+    }
+  }
+  return extensions;
+}
+
+// Every extension on offer makes a file that libsndfile reads back, at the
+// rate its format takes, with the one tone of one disc at its pitch.
+TEST_F(Render, EveryListedExtensionRendersOneDiscThatReadsBack) {
+  const auto refusal = render(folder_.file("run.xyz"), "1");
+  ASSERT_EQ(refusal.exit_status, 64) << refusal.err;
+  const auto extensions = listed_extensions(refusal.err);
+  ASSERT_FALSE(extensions.empty()) << refusal.err;
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    const std::string file = folder_.file("one." + extension);
+    const auto result = render(file, "1");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const auto stereo = read_stereo(file);
+    ASSERT_TRUE(stereo);
+    ASSERT_TRUE(stereo->rate == 44'100 || stereo->rate == 48'000) << stereo->rate;
+    const auto expected_frames = static_cast<double>(166 * static_cast<std::uint64_t>(stereo->rate) / 1'000);
+    // A lossy encoder's delay and padding make its file a little longer.
+    EXPECT_NEAR(static_cast<double>(stereo->left.size()), expected_frames, 2'500.0);
+    const auto tones = find_tones(read_recording(file));
+    ASSERT_EQ(tones.size(), 1U);
+    EXPECT_NEAR(tones[0].frequency, DISC_PITCH[1], DISC_PITCH[1] * 0.05);
+  }
+}
+
 TEST_F(Render, RefusesAnExtensionItCannotWriteBeforeTouchingAudioOrFiles) {
   folder_.write("run.xyz", "earlier");
   const auto result = render(folder_.file("run.xyz"), "2");
@@ -424,7 +467,7 @@ void expect_failed_render(const ProcessResult& result, const std::string& folder
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_NE(result.err.find("hanoi: cannot write \"" + file + "\": "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
-  EXPECT_EQ(files_in(folder), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(files_in(folder), std::set<std::string>{std::filesystem::path(file).filename().string()});
   EXPECT_EQ(read_file(file), "earlier");
 }
 
@@ -441,18 +484,88 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   EXPECT_EQ(result.out, "") << "the file comes before the audio";
 }
 
+// A compressed file's size is not known before it is written: the disk fills
+// during the run.
 TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
   const std::string folder = folder_.file("small");
   const Mount mounted(folder, "size=64k,mode=0755");
   if (mounted.refusal()) {
     GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
   }
-  folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
-  // 63 moves, 10 s of sound, 1.8 MB: far more than the disk holds.
-  const auto result = render(folder + "/run.wav", "6");
-  expect_failed_render(result, folder, folder + "/run.wav", std::strerror(ENOSPC));
+  folder_.write(std::filesystem::path(folder).filename().string() + "/run.flac", "earlier");
+  // 63 moves, 10 s of sound: far more than the disk holds, even compressed.
+  const auto result = render(folder + "/run.flac", "6");
+  expect_failed_render(result, folder, folder + "/run.flac", std::strerror(ENOSPC));
   // The run ends at the failure rather than carrying on without its file.
   EXPECT_LT(split_lines(result.out).size(), 64U);
+}
+
+// A WAV file's size is known before the run: one that the disk cannot hold is
+// refused before any audio or file is touched.
+TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
+  const std::string folder = folder_.file("small");
+  const Mount mounted(folder, "size=64k,mode=0755");
+  if (mounted.refusal()) {
+    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+  }
+  folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
+  // 63 moves, 10.5 s of 16-bit stereo: 1.84 MB.
+  const auto result = render(folder + "/run.wav", "6");
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
+  const std::string said = "hanoi: cannot render into \"" + folder + "/run.wav\": the file needs 1.8 MB, and its file system has ";
+  EXPECT_EQ(result.err.rfind(said, 0), 0U) << result.err;
+  EXPECT_TRUE(result.err.ends_with(" kB free\n")) << result.err;
+  EXPECT_EQ(files_in(folder), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(read_file(folder + "/run.wav"), "earlier");
+}
+
+struct TargetCase {
+  std::string name;
+  std::string target;  // within the test's folder, but for "-"
+  std::string reason;
+};
+
+class RenderTarget : public Render, public ::testing::WithParamInterface<TargetCase> {};
+
+// What can never take a render is refused before anything is loaded or made.
+TEST_P(RenderTarget, ThatCannotTakeAFileIsRefusedAtOnce) {
+  std::filesystem::create_directory(folder_.file("sounds"));
+  const std::string target = GetParam().target == "-" ? "-" : folder_.file(GetParam().target);
+  const auto result = render(target, "2");
+  EXPECT_EQ(result.exit_status, 64) << result.err;
+  EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
+  std::string reason = GetParam().reason;
+  if (const auto folder = reason.find("FOLDER"); folder != std::string::npos) {
+    reason.replace(folder, 6, folder_.path());
+  }
+  EXPECT_EQ(result.err, "hanoi: cannot render into \"" + target + "\": " + reason + "\n");
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"sounds"});
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.file("sounds")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderTarget,
+    ::testing::Values(
+        TargetCase{"StandardOutput", "-", "a render is written to a file, not to standard output"},
+        TargetCase{"Folder", "sounds", "it is a folder; name a file, such as \"FOLDER/sounds/hanoi.wav\""},
+        TargetCase{"FolderWithSlash", "sounds/", "it is a folder; name a file, such as \"FOLDER/sounds/hanoi.wav\""},
+        TargetCase{"MissingFolderWithSlash", "gone/",
+                   "it is a folder; name a file, such as \"FOLDER/gone/hanoi.wav\""}),
+    [](const auto& test) { return test.param.name; });
+
+// What failed is the render into the file: no hint to write one instead.
+TEST_F(Render, ALoopbackDeviceThatFailsNamesTheFileAndLeavesTheEarlierOne) {
+  const std::string file = folder_.file("run.wav");
+  folder_.write("run.wav", "earlier");
+  FakeOptions options;
+  options.options = {"--render", file};
+  options.settings = {{"NULL_RESULT", "alcLoopbackOpenDeviceSOFT"}};
+  const auto run = run_on_fake("2", options);
+  EXPECT_EQ(run.process.exit_status, 1);
+  EXPECT_EQ(run.process.err, "hanoi: cannot render into \"" + file + "\": MURVO ERROR: ALC Invalid Device\n");
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"run.wav"});
+  EXPECT_EQ(read_file(file), "earlier");
 }
 
 TEST_F(Render, AToneThatFailsEndsTheRenderWithoutItsFile) {

@@ -19,16 +19,17 @@ constexpr std::size_t BYTES_PER_SECOND = static_cast<std::size_t>(RATE) * CHANNE
 // wait_for_sound looks.
 constexpr auto READ_SLICE = 5ms;
 
-ProcessOptions parec_of(const SoundServer& server, std::chrono::milliseconds latency) {
-  return server.client({"-d", std::string(TEST_SINK) + ".monitor", "--raw", "--format=s16le",
+ProcessOptions parec_of(const SoundServer& server, std::chrono::milliseconds latency, const std::string& sink) {
+  return server.client({"-d", sink + ".monitor", "--raw", "--format=s16le",
                         "--rate=" + std::to_string(static_cast<int>(RATE)), "--channels=" + std::to_string(CHANNELS),
                         "--latency-msec=" + std::to_string(latency.count())});
 }
 
 }  // namespace
 
-MonitorRecorder::MonitorRecorder(const SoundServer& server, std::chrono::milliseconds latency)
-    : parec_(PAREC, parec_of(server, latency)), reader_([this](const std::stop_token& stop) { read(stop); }) {}
+MonitorRecorder::MonitorRecorder(const SoundServer& server, std::chrono::milliseconds latency,
+                                 const std::string& sink)
+    : parec_(PAREC, parec_of(server, latency, sink)), reader_([this](const std::stop_token& stop) { read(stop); }) {}
 
 void MonitorRecorder::read(const std::stop_token& stop) {
   while (!stop.stop_requested() && parec_.streams_open()) {

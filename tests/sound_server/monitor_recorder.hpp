@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <thread>
 
 #include "sound_server/sound_server.hpp"
@@ -21,10 +22,12 @@ namespace hanoi::testing {
 inline constexpr std::chrono::milliseconds SMALL_LATENCY{10};
 
 // Records from construction until stop(); parec is killed and waited for
-// when this goes, if it still runs.
+// when this goes, if it still runs. The monitor is that of TEST_SINK, or of
+// the sink named `sink`.
 class MonitorRecorder {
  public:
-  explicit MonitorRecorder(const SoundServer& server, std::chrono::milliseconds latency = SMALL_LATENCY);
+  explicit MonitorRecorder(const SoundServer& server, std::chrono::milliseconds latency = SMALL_LATENCY,
+                           const std::string& sink = TEST_SINK);
   MonitorRecorder(const MonitorRecorder&) = delete;
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
   ~MonitorRecorder() = default;

@@ -160,6 +160,11 @@ void SoundServer::run_pactl(const std::vector<std::string>& arguments) const {
   }
 }
 
+void SoundServer::add_null_sink(const std::string& name, const std::string& description) const {
+  run_pactl({"load-module", "module-null-sink", "sink_name=" + name, "sink_properties=device.description=" + description,
+             "rate=44100", "channels=2", "norewinds=1"});
+}
+
 void SoundServer::start_pulseaudio(bool with_sink, int tcp_port) {
   if (!pulseaudio_installed()) {
     throw std::runtime_error("pulseaudio, parec or pactl is not installed");

@@ -56,6 +56,10 @@ class SoundServer {
   // What the server's processes logged so far.
   std::string log() const;
 
+  // Adds a null sink named `name`, described as `description`, which OpenAL
+  // Soft lists by its description; its monitor is `name`.monitor.
+  void add_null_sink(const std::string& name, const std::string& description) const;
+
  private:
   RunningProcess& launch(const std::string& program, std::vector<std::string> arguments);
   void wait_for_socket(RunningProcess& process, const std::string& path, const std::string& what) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -84,6 +85,92 @@ TEST(Windows, RenderSaysThatSndfileDllIsMissing) {
   EXPECT_NE(result.err.find("sndfile.dll beside hanoi.exe"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(folder.file("run.wav")));
 }
+
+// OpenAL Soft's outputs on Windows, as it names them.
+constexpr const char* WINDOWS_OUTPUTS = "OpenAL Soft on Speakers (Realtek Audio)\\0OpenAL Soft on Headphones\\0\\0";
+
+// The program on the fake with WINDOWS_OUTPUTS, its calls logged.
+FakeRun run_on_windows_outputs(const ScratchFolder& folder, std::vector<std::string> arguments) {
+  const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
+  arguments.insert(arguments.begin(), program);
+  auto options = under_wine(std::move(arguments));
+  options.environment["FAKE_OPENAL_DEVICES"] = WINDOWS_OUTPUTS;
+  options.environment["FAKE_OPENAL_DEFAULT_DEVICE"] = "OpenAL Soft on Speakers (Realtek Audio)";
+  options.environment["FAKE_OPENAL_LOG"] = on_drive_z(folder.file("calls.log"));
+  FakeRun run{run_process(WINE, options), {}};
+  // Standard error stays in text mode, where a line ends in CR LF.
+  std::erase(run.process.err, '\r');
+  run.calls = split_lines(read_file(folder.file("calls.log")));
+  return run;
+}
+
+const std::string WINDOWS_OUTPUT_LINES =
+    "Found device: OpenAL Soft on Speakers (Realtek Audio)\n"
+    "Found device: OpenAL Soft on Headphones\n";
+
+// The command line as mingw-w64's getopt_long reads it: the option after the
+// count, and the name with its spaces through Windows' own command line.
+TEST(Windows, PlaysOnTheOutputThatItIsGivenByName) {
+  const ScratchFolder folder;
+  const auto run = run_on_windows_outputs(folder, {"1", "--device", "OpenAL Soft on Headphones"});
+  EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_EQ(run.process.out, WINDOWS_OUTPUT_LINES + "Moving disc size 1/1 from 1 to 3\n");
+  EXPECT_NE(std::ranges::find(run.calls, R"(alcOpenDevice("OpenAL Soft on Headphones") = device1)"), run.calls.end())
+      << read_file(folder.file("calls.log"));
+}
+
+TEST(Windows, EndsARunOnAnOutputThatDoesNotOpenWithTheNamesToChooseFrom) {
+  const ScratchFolder folder;
+  const auto run = run_on_windows_outputs(folder, {"-dHeadphones", "1"});
+  EXPECT_EQ(run.process.exit_status, 1) << run.process.err;
+  EXPECT_EQ(run.process.out, WINDOWS_OUTPUT_LINES);
+  EXPECT_EQ(run.process.err,
+            "hanoi: cannot open the output \"Headphones\": OpenAL lists no output of that name\n"
+            "hanoi: the outputs that --device takes:\n"
+            "hanoi:   OpenAL Soft on Speakers (Realtek Audio)\n"
+            "hanoi:   OpenAL Soft on Headphones\n");
+  const Calls no_fall_back{R"(alcOpenDevice("Headphones") = null)", NOTHING_LEFT};
+  EXPECT_CALLS_END_WITH(run.calls, no_fall_back);
+}
+
+TEST(Windows, ListsTheOutputsByTheNamesThatDeviceTakes) {
+  const ScratchFolder folder;
+  const auto run = run_on_windows_outputs(folder, {"--list-devices"});
+  EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_EQ(run.process.out, "OpenAL Soft on Speakers (Realtek Audio)\nOpenAL Soft on Headphones\n");
+  EXPECT_EQ(run.process.err, "hanoi: the default output is OpenAL Soft on Speakers (Realtek Audio)\n");
+  EXPECT_TRUE(std::ranges::none_of(run.calls, [](const std::string& call) { return call.starts_with("alcOpen"); }));
+}
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string first_message;
+};
+
+void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
+
+class WindowsCommandLine : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(WindowsCommandLine, IsRefusedAsOnLinux) {
+  const ScratchFolder folder;
+  const auto run = run_on_windows_outputs(folder, GetParam().arguments);
+  EXPECT_EQ(run.process.exit_status, 64);
+  EXPECT_EQ(run.process.out, "");
+  EXPECT_EQ(split_lines(run.process.err).front(), GetParam().first_message) << run.process.err;
+  EXPECT_TRUE(run.calls.empty()) << run.calls.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsCommandLine,
+    ::testing::Values(
+        RefusedCase{"UnknownOptionAfterTheCount", {"2", "--rendr", "x.wav"}, "hanoi: unknown option \"--rendr\""},
+        RefusedCase{"NegativeCount", {"-3"}, "hanoi: invalid disc count \"-3\": expected a whole number from 0 to 4294967295"},
+        RefusedCase{"OptionAfterDoubleDash", {"--", "-d"}, "hanoi: invalid disc count \"-d\": expected a whole number from 0 to 4294967295"},
+        RefusedCase{"FlagGivenAValue", {"--help=x"}, "hanoi: --help takes no value (\"--help=x\")"},
+        RefusedCase{"DeviceMissing", {"2", "-d"},
+                    "hanoi: --device needs the name of an output (hanoi --list-devices lists them)"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CtrlCCase {
   const char* name;

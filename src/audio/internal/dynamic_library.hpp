@@ -10,6 +10,11 @@
 
 namespace hanoi {
 
+// LoadFailure, with the system's description of why.
+[[nodiscard]] inline AudioError load_failure(std::string description) {
+  return AudioError{AudioErrorKind::LoadFailure, SystemError{std::move(description)}};
+}
+
 class DynamicLibrary {
  public:
   // Loads the library `name` (UTF-8) through the system's usual search, with

@@ -1,11 +1,8 @@
+// Stop requests on POSIX systems: the stop signals, held back in every thread
+// and taken by a thread of their own.
 #include "stop.hpp"
+#include "stop_posix.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <mmsystem.h>
-
-#include <csignal>
-#else
 // POSIX's own headers, for what their C++ counterparts need not declare:
 // sigtimedwait, pthread_sigmask, ppoll, timespec.
 #include <poll.h>
@@ -16,118 +13,20 @@
 #include <time.h>  // NOLINT(modernize-deprecated-headers)
 #include <unistd.h>
 
-#include <thread>
-#endif
-
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <span>
 #include <system_error>
+#include <thread>
 
 namespace hanoi {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-}  // namespace
-
-#ifdef _WIN32
-
-namespace {
-
-// What the console's control handler, which runs on a thread of the system's,
-// shares with the main thread: the one piece of state the program keeps
-// outside its objects, as the handler has no other way to reach them.
-struct StopState {
-  HANDLE stopped = nullptr;      // set by the first request
-  HANDLE answered = nullptr;     // set as the release begins
-  HANDLE main_thread = nullptr;  // whose blocked write the request cancels
-  std::atomic<bool> taken{false};
-};
-
-StopState& shared() {
-  static StopState state;
-  return state;
-}
-
-DWORD milliseconds_of(std::chrono::milliseconds duration) { return static_cast<DWORD>(duration.count()); }
-
-BOOL WINAPI on_console_event(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
-    return FALSE;
-  }
-  StopState& state = shared();
-  if (!state.taken.exchange(true)) {
-    const auto signalled = Clock::now();
-    SetEvent(state.stopped);
-    CancelSynchronousIo(state.main_thread);
-    if (WaitForSingleObject(state.answered, milliseconds_of(STOP_ANSWER_TIME)) != WAIT_OBJECT_0) {
-      end_by(StopRequest{SIGINT});
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(signalled + STOP_RELEASE_TIME - Clock::now());
-    if (left.count() > 0) {
-      Sleep(milliseconds_of(left));
-    }
-    end_by(StopRequest{SIGINT});
-  }
-  // A later event: the first one's deadlines end the process. Returning would
-  // let the system end it at once after a close event.
-  Sleep(INFINITE);
-  return TRUE;
-}
-
-[[noreturn]] void fail(const char* what) {
-  throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
-
-}  // namespace
-
-void start_taking_stop_requests() {
-  StopState& state = shared();
-  state.stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  state.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (state.stopped == nullptr || state.answered == nullptr) {
-    fail("cannot make the stop's events");
-  }
-  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.main_thread, 0,
-                       FALSE, DUPLICATE_SAME_ACCESS)) {
-    fail("cannot name the main thread");
-  }
-  SetConsoleCtrlHandler(on_console_event, TRUE);
-}
-
-void wake_on_time() { timeBeginPeriod(1); }
-
-bool sleep_unless_stopped(std::uint32_t milliseconds) {
-  return WaitForSingleObject(shared().stopped, milliseconds) == WAIT_TIMEOUT;
-}
-
-bool stop_requested() { return shared().taken.load(); }
-
-void begin_release() {
-  if (shared().answered != nullptr) {
-    SetEvent(shared().answered);
-  }
-}
-
-std::optional<StopRequest> stop_request() {
-  if (!stop_requested()) {
-    return std::nullopt;
-  }
-  return StopRequest{SIGINT};
-}
-
-void end_by(StopRequest /*request*/) {
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-  std::_Exit(EXIT_FAILURE);
-}
-
-#else
-
-namespace {
 
 constexpr std::array<int, 4> STOP_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
@@ -232,14 +131,19 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
   StopState& state = shared();
   // A timer rather than poll's own time-out, which the kernel lets run late
   // by a thousandth of itself: 125 us on every tone.
-  const timespec duration = as_timespec(std::chrono::milliseconds(milliseconds));
-  const itimerspec once{{0, 0}, duration};
+  const auto duration = std::chrono::milliseconds(milliseconds);
+  const auto deadline = Clock::now() + duration;
+  const itimerspec once{{0, 0}, as_timespec(duration)};
   // Should the timer be refused, poll's own time-out serves, a little late.
   const bool timed = timerfd_settime(state.timer, 0, &once, nullptr) == 0;
   std::array<pollfd, 2> fds{{{state.wake, POLLIN, 0}, {timed ? state.timer : -1, POLLIN, 0}}};
-  // Interrupted for nothing (say, by SIGCONT after a stop): the timer keeps
-  // its time.
-  while (wait_for(fds, timed ? nullptr : &duration) < 0 && errno == EINTR && !stop_requested()) {
+  // Interrupted for nothing (say, by a signal whose handler a library set):
+  // the timer keeps its time, and poll's time-out is what is left of it.
+  for (;;) {
+    const timespec left = as_timespec(std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero()));
+    if (wait_for(fds, timed ? nullptr : &left) >= 0 || errno != EINTR || stop_requested()) {
+      break;
+    }
   }
   return !stop_requested();
 }
@@ -293,7 +197,5 @@ void end_by(StopRequest request) {
   raise(request.signal);
   std::_Exit(128 + request.signal);
 }
-
-#endif
 
 }  // namespace hanoi

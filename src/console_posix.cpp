@@ -1,58 +1,30 @@
+// Standard output on POSIX systems: straight to the descriptor, so that a stop
+// request can wake a write that would block.
 #include "console.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "stop.hpp"
-
-#ifdef _WIN32
 #include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <string>
-#endif
+
+#include "stop.hpp"
+#include "stop_posix.hpp"
+#include "words.hpp"
 
 namespace hanoi {
 
 namespace {
 
 Written report_failure(int error) {
-  std::fprintf(stderr, "hanoi: cannot write to standard output: %s\n", std::strerror(error));
+  report_unwritable_output(error);
   return Written::Failed;
 }
 
 }  // namespace
-
-#ifdef _WIN32
-
-void set_up_standard_streams() { _setmode(_fileno(stdout), _O_BINARY); }
-
-Written print_line(std::string_view text) {
-  if (stop_requested()) {
-    return Written::Stopped;
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-  if (std::ferror(stdout) != 0) {
-    const int error = errno;
-    std::clearerr(stdout);
-    // A write that the stop request cancelled.
-    if (stop_requested()) {
-      return Written::Stopped;
-    }
-    return report_failure(error);
-  }
-  return Written::Out;
-}
-
-#else
 
 void set_up_standard_streams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -85,6 +57,16 @@ Written print_line(std::string_view text) {
   return Written::Out;
 }
 
-#endif
+bool watched_apart_from_the_moves() {
+  if (isatty(STDERR_FILENO) == 0) {
+    return false;
+  }
+  struct stat output {};
+  struct stat error {};
+  if (isatty(STDOUT_FILENO) == 0 || fstat(STDOUT_FILENO, &output) != 0 || fstat(STDERR_FILENO, &error) != 0) {
+    return true;
+  }
+  return output.st_dev != error.st_dev || output.st_ino != error.st_ino;
+}
 
 }  // namespace hanoi

@@ -1,22 +1,14 @@
+// Libraries loaded through Windows' own loader: LoadLibraryW, GetProcAddress
+// and FreeLibrary.
 #include "audio/internal/dynamic_library.hpp"
 
-#include <utility>
-
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+
+#include <utility>
 
 namespace hanoi {
 
 namespace {
-
-AudioError load_failure(std::string description) {
-  return AudioError{AudioErrorKind::LoadFailure, SystemError{std::move(description)}};
-}
-
-#ifdef _WIN32
 
 std::wstring to_utf16(const std::string& text) {
   const int size = static_cast<int>(text.size());
@@ -39,6 +31,7 @@ std::string last_system_error() {
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the buffer's address, as the call takes it
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   if (length == 0) {
     return "system error " + std::to_string(code);
@@ -58,60 +51,36 @@ void keep_current_directory_out_of_search() {
   static_cast<void>(done);
 }
 
-#endif
-
 }  // namespace
 
 std::expected<DynamicLibrary, AudioError> DynamicLibrary::open(const std::string& name) {
-#ifdef _WIN32
   keep_current_directory_out_of_search();
   HMODULE handle = LoadLibraryW(to_utf16(name).c_str());
   if (handle == nullptr) {
     return std::unexpected(load_failure(last_system_error()));
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a module's handle, kept untyped
   return DynamicLibrary(reinterpret_cast<void*>(handle));
-#else
-  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    return std::unexpected(load_failure(reason != nullptr ? reason : name + ": cannot be loaded"));
-  }
-  return DynamicLibrary(handle);
-#endif
 }
 
 std::expected<void*, AudioError> DynamicLibrary::function(const char* name) const {
-#ifdef _WIN32
   FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
   if (address == nullptr) {
     // The system's text ("The specified procedure could not be found.") does
     // not say which procedure; dlerror's on other systems does.
     return std::unexpected(load_failure(std::string(name) + ": " + last_system_error()));
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): what the loader gives is an untyped address
   return reinterpret_cast<void*>(address);
-#else
-  dlerror();
-  void* address = dlsym(handle_, name);
-  if (address == nullptr) {
-    const char* reason = dlerror();
-    return std::unexpected(load_failure(reason != nullptr ? reason : std::string(name) + ": null address"));
-  }
-  return address;
-#endif
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}
 
 DynamicLibrary::~DynamicLibrary() {
-  if (handle_ == nullptr) {
-    return;
+  if (handle_ != nullptr) {
+    FreeLibrary(static_cast<HMODULE>(handle_));
   }
-#ifdef _WIN32
-  FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-  dlclose(handle_);
-#endif
 }
 
 }  // namespace hanoi

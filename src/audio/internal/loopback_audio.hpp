@@ -1,0 +1,21 @@
+// The audio output of a render: a loopback device, which mixes into the
+// program's memory when asked instead of playing.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+
+#include "audio/audio_context.hpp"
+#include "audio/audio_error.hpp"
+#include "audio/sound_file.hpp"
+
+namespace hanoi {
+
+// As open_audio, the device lines included, but on a loopback device that
+// mixes stereo `samples` at `rate` frames a second into memory when asked,
+// for a file, instead of playing. LoadFailure where the library offers no
+// ALC_SOFT_loopback, BadValue where the device cannot mix that format.
+[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line,
+                                                                          SampleType samples, std::int32_t rate);
+
+}  // namespace hanoi

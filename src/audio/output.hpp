@@ -1,0 +1,118 @@
+// Where a run's sound goes: a device that plays it as the run goes, or a
+// sound file that a loopback device mixes it into, as fast as it can. The
+// output owns all that either needs: the device and its context, the file,
+// the run's clock, the play-out at the end and the completion of the file.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/audio_context.hpp"
+#include "audio/audio_error.hpp"
+#include "audio/run_clock.hpp"
+#include "run_outcome.hpp"
+#include "tower_moves.hpp"
+
+namespace hanoi {
+
+class Render;  // audio/render.hpp
+
+// Why an output could not be opened.
+struct OutputFailure {
+  enum class Kind : std::uint8_t {
+    Audio,           // the OpenAL set-up failed: `error`
+    SoundLibrary,    // libsndfile could not be loaded: `error`
+    StandardOutput,  // the file named is "-", standard output, which a render cannot write
+    Folder,          // the file named is a folder
+    Format,          // the file's extension names no format that can be written
+    NoRoom,          // the file would not fit on its file system
+    File,            // the file could not be made: `error`
+  };
+  Kind kind;
+  AudioError error{AudioErrorKind::FileFailure};
+  // For Format: the extensions that can be written.
+  std::vector<std::string> writable_extensions{};
+  // For NoRoom: the bytes that the file needs, and those that are free.
+  std::uint64_t needed_bytes = 0;
+  std::uint64_t free_bytes = 0;
+};
+
+// How a run's output ended.
+struct RunEnd {
+  RunOutcome outcome;
+  // For FileFailed: why the file could not be written.
+  std::optional<AudioError> file_failure{};
+};
+
+// Told of each tone as it starts to sound, on its beat: the move it sounds.
+using ToneStartListener = std::function<void(const Move& move)>;
+
+class RunOutput {
+ public:
+  // A live output on the open `audio`.
+  explicit RunOutput(AudioContext audio);
+  RunOutput(RunOutput&&) noexcept;
+  RunOutput& operator=(RunOutput&&) = delete;
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
+  // Releases the file, unless it was finished, then the audio output.
+  ~RunOutput();
+
+  [[nodiscard]] const AudioContext& audio() const { return audio_; }
+  [[nodiscard]] RunClock& clock() { return clock_; }
+
+  // The move whose tone comes next.
+  void announce(const Move& move) { next_move_ = move; }
+
+  // Has `listener` told of each tone's start from now on.
+  void listen_to_tone_starts(ToneStartListener listener) { tone_start_listener_ = std::move(listener); }
+
+  // Where something listens to the tones' starts: lets the run's time pass
+  // until `start`, the beat of the tone that plays, and tells it of the
+  // announced move. False when that wait ends the run (RunClock::wait_until).
+  [[nodiscard]] bool tone_starts_at(std::uint64_t start);
+
+  // Ends the output of a run whose moves came to `outcome`: a live run that
+  // is complete waits for the device to play out what it was given, and a
+  // render's file is completed and put in place, after a stop request too,
+  // unless a tone or a line failed. The release of the output begins here
+  // (begin_release, stop.hpp); it ends as the output goes.
+  [[nodiscard]] RunEnd finish(RunOutcome outcome);
+
+ private:
+  friend std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
+                                                                  const std::optional<std::string>& device);
+  friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
+                                                                    const DeviceLineWriter& write_line);
+  RunOutput(AudioContext audio, std::unique_ptr<Render> render);
+
+  AudioContext audio_;
+  std::unique_ptr<Render> render_;  // for a render only
+  RunClock clock_;
+  std::optional<Move> next_move_;
+  ToneStartListener tone_start_listener_;
+};
+
+// The output of a live run: OpenAL's default device, or the one named
+// `device` as its device line names it, the device lines through
+// `write_line` (open_audio).
+[[nodiscard]] std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
+                                                                       const std::optional<std::string>& device = {});
+
+// The output of a render of a tower of `discs` discs into the sound file
+// `path`, whose extension names its format. What `path` names, the format
+// and the room the file needs are settled before any audio or file is
+// touched, and the file is made before the audio is opened, so that a folder
+// that cannot be written is said before any device line. Until it is
+// finished, the file has a temporary name and a file at `path` stays as it
+// was.
+[[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path,
+                                                                         std::uint32_t discs,
+                                                                         const DeviceLineWriter& write_line);
+
+}  // namespace hanoi

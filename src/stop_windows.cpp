@@ -1,0 +1,106 @@
+// Stop requests on Windows: the console's Ctrl+C, Ctrl+Break and close
+// events, taken by the console's control handler.
+#include "stop.hpp"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <system_error>
+
+namespace hanoi {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the console's control handler, which runs on a thread of the system's,
+// shares with the main thread: the one piece of state the program keeps
+// outside its objects, as the handler has no other way to reach them.
+struct StopState {
+  HANDLE stopped = nullptr;      // set by the first request
+  HANDLE answered = nullptr;     // set as the release begins
+  HANDLE main_thread = nullptr;  // whose blocked write the request cancels
+  std::atomic<bool> taken{false};
+};
+
+StopState& shared() {
+  static StopState state;
+  return state;
+}
+
+DWORD milliseconds_of(std::chrono::milliseconds duration) { return static_cast<DWORD>(duration.count()); }
+
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  StopState& state = shared();
+  if (!state.taken.exchange(true)) {
+    const auto signalled = Clock::now();
+    SetEvent(state.stopped);
+    CancelSynchronousIo(state.main_thread);
+    if (WaitForSingleObject(state.answered, milliseconds_of(STOP_ANSWER_TIME)) != WAIT_OBJECT_0) {
+      end_by(StopRequest{SIGINT});
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(signalled + STOP_RELEASE_TIME - Clock::now());
+    if (left.count() > 0) {
+      Sleep(milliseconds_of(left));
+    }
+    end_by(StopRequest{SIGINT});
+  }
+  // A later event: the first one's deadlines end the process. Returning would
+  // let the system end it at once after a close event.
+  Sleep(INFINITE);
+  return TRUE;
+}
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
+}
+
+}  // namespace
+
+void start_taking_stop_requests() {
+  StopState& state = shared();
+  state.stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  state.answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (state.stopped == nullptr || state.answered == nullptr) {
+    fail("cannot make the stop's events");
+  }
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.main_thread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS) == 0) {
+    fail("cannot name the main thread");
+  }
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void wake_on_time() { timeBeginPeriod(1); }
+
+bool sleep_unless_stopped(std::uint32_t milliseconds) {
+  return WaitForSingleObject(shared().stopped, milliseconds) == WAIT_TIMEOUT;
+}
+
+bool stop_requested() { return shared().taken.load(); }
+
+void begin_release() {
+  if (shared().answered != nullptr) {
+    SetEvent(shared().answered);
+  }
+}
+
+std::optional<StopRequest> stop_request() {
+  if (!stop_requested()) {
+    return std::nullopt;
+  }
+  return StopRequest{SIGINT};
+}
+
+void end_by(StopRequest /*request*/) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace hanoi

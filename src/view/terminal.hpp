@@ -1,0 +1,155 @@
+// The terminal that the view draws on: what the environment says about it,
+// taking it over (the alternate screen, the cursor hidden, keys read one by
+// one without echo) and giving it back as it was. One body per platform:
+// terminal_posix.cpp and terminal_windows.cpp, which CMake picks between,
+// and terminal.cpp for what both share.
+//
+// How a run uses it:
+// - Before the run, look_at_terminal() says whether to draw at all
+//   (can_draw(): standard output is a terminal, and TERM is not "dumb") and
+//   how (style()); keys are read only where input_is_terminal.
+// - TerminalScreen::enter() takes the terminal over; a ScreenWriter's
+//   update() makes the bytes of each frame and the screen's write() sends
+//   them. Both writes wait only where a stop request wakes them
+//   (stop.hpp), and on POSIX go through a descriptor of the screen's own
+//   that never blocks, so that a terminal stopped with Ctrl-S cannot hold
+//   the program.
+// - On the normal end, and on every end that the main thread answers
+//   (a stop request, a failed tone, a write that failed), the main thread
+//   calls leave() before it writes any message of its own, so that the
+//   message lands on the normal screen. The destructor leaves too.
+// - restore_terminal() is for an end that the main thread does not reach:
+//   the stop thread calls it before it ends the process by a signal that the
+//   main thread has not answered in time. It uses no lock and no allocation,
+//   only write, poll, tcflow and tcsetattr on what enter() saved (on
+//   Windows, WriteFile and the console's mode calls), so it is safe from any
+//   thread and from a signal handler, and only its first call after a
+//   change does anything. It waits at most 20 ms for the terminal to take
+//   its bytes, and it restarts output that Ctrl-S stopped, so that they can
+//   get out. It is not meant to run beside leave(), which closes what it
+//   writes to: the main thread that leaves has answered the stop.
+// - Ctrl-Z: the stop thread takes SIGTSTP (held back as the stop signals
+//   are), calls restore_terminal(), stops the process with SIGSTOP, and once
+//   continued calls resume_terminal(), which puts the modes and the alternate
+//   screen back (as safely), then has the main thread draw the whole frame
+//   again (ScreenWriter::redraw_all()). A frame that the main thread writes
+//   between the two lands on the normal screen, so the main thread is best
+//   told first and made to wait. SIGCONT without a SIGTSTP before it (kill
+//   -STOP, then fg) finds the terminal as the shell left it, its modes reset:
+//   resume_terminal() and a whole frame then too.
+// - A resize: SIGWINCH on POSIX wakes the main thread to draw at the new
+//   size(); the Windows console reports it as an input event. next_event()
+//   reports a change of size on both, since it compares the size with the
+//   last one it saw, so a run that only asks between moves still notices.
+// - SIGHUP: the terminal is gone, so writes to it fail at once (EIO) rather
+//   than block, and restore_terminal() returns at once too.
+// - A process in the background of its terminal that changes the modes
+//   would be stopped by SIGTTOU: the mode changes hold it back while they
+//   run. Reading keys there would stop it by SIGTTIN, so a run whose input
+//   is not in the foreground should not ask for keys.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console.hpp"
+#include "view/frame.hpp"
+
+namespace hanoi {
+
+// What the environment says about the terminal, read once before a run.
+struct TerminalFacts {
+  bool output_is_terminal = false;
+  bool input_is_terminal = false;
+  bool dumb = false;    // TERM is "dumb": a terminal that takes no sequences
+  bool utf8 = false;    // it shows UTF-8 (the locale says so; on Windows, once entered)
+  bool colour = false;  // NO_COLOR is unset or empty
+
+  // Whether the view is drawn: standard output is a terminal that takes
+  // sequences.
+  [[nodiscard]] bool can_draw() const { return output_is_terminal && !dumb; }
+  [[nodiscard]] FrameStyle style() const { return {.utf8 = utf8, .colour = colour}; }
+};
+
+[[nodiscard]] TerminalFacts look_at_terminal();
+
+// The decisions that look_at_terminal() makes from the environment's texts,
+// each of which may be null where it is unset.
+[[nodiscard]] bool colour_allowed(const char* no_color);
+[[nodiscard]] bool is_dumb_terminal(const char* term);
+// Whether a character set's name (nl_langinfo(CODESET)) or a locale's
+// ("en_GB.UTF-8") says UTF-8.
+[[nodiscard]] bool names_utf8(std::string_view name);
+// Whether the locale that the environment chooses is UTF-8: LC_ALL, else
+// LC_CTYPE, else LANG, the first that is set and not empty.
+[[nodiscard]] bool environment_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+enum class TerminalEvent : std::uint8_t {
+  Pause,    // space: pause, or go on after a pause
+  Quit,     // q: end the run as Ctrl-C does
+  Resized,  // the window has another size()
+};
+
+// What became of a write to the terminal, and why it failed where it did: a
+// message for the caller to show once the terminal is left.
+struct TerminalWrite {
+  Written written = Written::Out;
+  std::string failure;
+};
+
+// The terminal taken over for the view; given back as it was by leave(), by
+// the destructor, or by restore_terminal(). One at a time.
+class TerminalScreen {
+ public:
+  // Takes the terminal over: the alternate screen with the cursor hidden,
+  // and where `read_keys`, standard input put in non-canonical mode without
+  // echo. Fails where the terminal cannot be taken over (a Windows console
+  // without VT sequences) or the bytes that do it do not get out.
+  [[nodiscard]] static std::expected<TerminalScreen, TerminalWrite> enter(bool read_keys);
+
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+  TerminalScreen(TerminalScreen&& other) noexcept;
+  TerminalScreen& operator=(TerminalScreen&&) = delete;
+  ~TerminalScreen();
+
+  // The window's size; 0 by 0 where the terminal does not say.
+  [[nodiscard]] WindowSize size() const;
+
+  // A key pressed, or a change of the window's size, since the last call;
+  // nothing when there is neither. Never waits.
+  [[nodiscard]] std::optional<TerminalEvent> next_event();
+
+  // Writes `bytes` (a frame's, from ScreenWriter::update) to the terminal,
+  // all of them unless a stop request comes first or the write fails.
+  [[nodiscard]] TerminalWrite write(std::string_view bytes) const;
+
+  // Gives the terminal back: the normal screen, the cursor shown, the modes
+  // as they were. Its write waits as write() does; where a stop request cuts
+  // it short, it gives the terminal back as restore_terminal() does, waiting
+  // at most 200 ms. Only the first call does anything.
+  TerminalWrite leave();
+
+ private:
+  explicit TerminalScreen(bool owner) : owner_(owner) {}
+
+  [[nodiscard]] std::optional<TerminalEvent> next_key() const;
+
+  bool owner_;
+  WindowSize last_size_{};
+};
+
+// Gives the terminal back at once, from any thread or a signal handler (see
+// above); does nothing where the terminal is not taken over.
+void restore_terminal();
+
+// Takes the terminal over again once the process is continued after Ctrl-Z
+// (and restore_terminal()) or after a stop by SIGSTOP, which the shell may
+// have met by resetting the modes; as safe as restore_terminal(). Does
+// nothing where the terminal is not taken over, or has been left for good.
+void resume_terminal();
+
+}  // namespace hanoi

@@ -1,0 +1,224 @@
+// The terminal on POSIX systems: a terminal device, its modes through
+// termios, its size through TIOCGWINSZ.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale is POSIX's
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): pthread_sigmask is POSIX's
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX's
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "stop.hpp"
+#include "stop_posix.hpp"
+#include "view/terminal_platform.hpp"
+
+namespace hanoi {
+
+namespace {
+
+// What prepare() saved and opened: process-wide, as a signal is, and with
+// nothing to destroy.
+struct TerminalRecord {
+  int output = -1;          // the terminal on standard output
+  bool own_output = false;  // a descriptor of our own, which never blocks
+  int input = -1;           // standard input, where its modes are changed
+  termios saved{};
+  termios keys{};
+};
+
+TerminalRecord& record() {
+  static TerminalRecord terminal;
+  return terminal;
+}
+
+// The modes are set from the background too, where the change would
+// otherwise stop the process by SIGTTOU; as would tcflow, and a write under
+// TOSTOP.
+class SigttouHeldBack {
+ public:
+  SigttouHeldBack() {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &only, &before_);
+  }
+  SigttouHeldBack(const SigttouHeldBack&) = delete;
+  SigttouHeldBack& operator=(const SigttouHeldBack&) = delete;
+  SigttouHeldBack(SigttouHeldBack&&) = delete;
+  SigttouHeldBack& operator=(SigttouHeldBack&&) = delete;
+  ~SigttouHeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
+std::chrono::nanoseconds monotonic_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void set_modes(const termios& modes) {
+  const TerminalRecord& terminal = record();
+  if (terminal.input >= 0) {
+    const SigttouHeldBack held_back;
+    tcsetattr(terminal.input, TCSANOW, &modes);
+  }
+}
+
+// A descriptor of the terminal on standard output whose writes never block
+// (O_NONBLOCK on standard output itself would be shared with the shell), or
+// standard output where the terminal has no name to open.
+int open_output(bool& own) {
+  std::array<char, PATH_MAX> name{};
+  if (ttyname_r(STDOUT_FILENO, name.data(), name.size()) == 0) {
+    const int fd = open(name.data(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      own = true;
+      return fd;
+    }
+  }
+  own = false;
+  return STDOUT_FILENO;
+}
+
+// Saves standard input's modes and works out those that read keys one by one
+// without echo, at once: no line to wait for, and a read that finds no key
+// returns at once. Ctrl-C and Ctrl-Z still raise their signals.
+void take_keys(TerminalRecord& terminal) {
+  if (tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
+    return;
+  }
+  terminal.keys = terminal.saved;
+  terminal.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  terminal.keys.c_cc[VMIN] = 0;
+  terminal.keys.c_cc[VTIME] = 0;
+  terminal.input = STDIN_FILENO;
+}
+
+bool locale_says_utf8() {
+  // The locale that setlocale(LC_CTYPE, "") would choose, without changing
+  // the program's own.
+  if (const locale_t chosen = newlocale(LC_CTYPE_MASK, "", nullptr)) {
+    const bool utf8 = names_utf8(nl_langinfo_l(CODESET, chosen));
+    freelocale(chosen);
+    return utf8;
+  }
+  // A locale that is not installed: what its name says.
+  return environment_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+}  // namespace
+
+TerminalFacts look_at_terminal() {
+  return {.output_is_terminal = isatty(STDOUT_FILENO) != 0,
+          .input_is_terminal = isatty(STDIN_FILENO) != 0,
+          .dumb = is_dumb_terminal(std::getenv("TERM")),
+          .utf8 = locale_says_utf8(),
+          .colour = colour_allowed(std::getenv("NO_COLOR"))};
+}
+
+namespace terminal_platform {
+
+std::optional<TerminalWrite> prepare(bool read_keys) {
+  TerminalRecord& terminal = record();
+  terminal.output = open_output(terminal.own_output);
+  terminal.input = -1;
+  if (read_keys) {
+    take_keys(terminal);
+  }
+  return std::nullopt;
+}
+
+void release() {
+  TerminalRecord& terminal = record();
+  if (terminal.own_output) {
+    close(terminal.output);
+  }
+  terminal.output = -1;
+  terminal.input = -1;
+}
+
+void put_drawing_modes() { set_modes(record().keys); }
+
+void put_saved_modes() { set_modes(record().saved); }
+
+// TCOON alone starts only output that TCOOFF stopped, not Ctrl-S's.
+void restart_output() {
+  const SigttouHeldBack held_back;
+  tcflow(record().output, TCOOFF);
+  tcflow(record().output, TCOON);
+}
+
+// In pieces that a descriptor with room takes whole, waiting where it has
+// none until it has or a stop request comes.
+TerminalWrite write_all(std::string_view bytes) {
+  const int fd = record().output;
+  while (!bytes.empty()) {
+    if (!wait_writable_unless_stopped(fd)) {
+      return {Written::Stopped, {}};
+    }
+    const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    const int error = errno;
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (error != EINTR && error != EAGAIN) {
+      return stop_requested() ? TerminalWrite{Written::Stopped, {}} : TerminalWrite{Written::Failed, std::strerror(error)};
+    }
+  }
+  return {};
+}
+
+void write_within(std::string_view bytes, std::chrono::milliseconds most) {
+  const SigttouHeldBack held_back;
+  const int fd = record().output;
+  const auto deadline = monotonic_now() + most;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonic_now());
+    pollfd room{fd, POLLOUT, 0};
+    if (left.count() <= 0 || poll(&room, 1, static_cast<int>(left.count())) <= 0) {
+      return;
+    }
+  }
+}
+
+WindowSize window_size() {
+  winsize window{};
+  if (ioctl(record().output, TIOCGWINSZ, &window) != 0) {
+    return {};
+  }
+  return {.columns = window.ws_col, .rows = window.ws_row};
+}
+
+std::optional<Input> next_input() {
+  const int input = record().input;
+  char key = 0;
+  if (input < 0 || ::read(input, &key, 1) != 1) {
+    return std::nullopt;
+  }
+  return Input{.key = static_cast<unsigned char>(key)};
+}
+
+}  // namespace terminal_platform
+
+}  // namespace hanoi

@@ -1,0 +1,232 @@
+#include "words.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <variant>
+
+#include "command_line.hpp"
+
+namespace hanoi {
+
+namespace {
+
+constexpr std::string_view PREFIX = "hanoi: ";
+
+constexpr std::string_view HELP =
+    "usage: hanoi [OPTION]... [DISCS]\n"
+    "\n"
+    "Solves the Towers of Hanoi for DISCS discs (8 without the argument): moves the\n"
+    "tower from peg 1 to peg 3, printing every move and playing a tone for it\n"
+    "through OpenAL's default output device, or the one that --device names,\n"
+    "pitched by the size of the disc.\n"
+    "With --render, the same run goes into the sound file FILE instead, as fast\n"
+    "as it can be mixed; its extension names the format (.wav, .flac, .ogg, ...).\n"
+    "\n"
+    "DISCS is a whole number from 0 to 4294967295, with an optional leading \"+\".\n"
+    "\n"
+    "Exit status:\n"
+    "  0      the run is complete\n"
+    "  1      the audio output could not be set up, or standard output or FILE could\n"
+    "         not be written\n"
+    "  2      a tone could not be started, or the output device was lost; the last\n"
+    "         line of standard output says why\n"
+    "  64     the command line cannot be used\n"
+    "  128+N  the run was stopped by signal N (130 after Ctrl-C)\n"
+    "\n"
+    "Options, before or after DISCS (\"--\" ends them):\n"
+    "  -d NAME, --device NAME, --device=NAME\n"
+    "              play on the output NAME, as --list-devices prints it\n"
+    "  -l, --list-devices\n"
+    "              print the names of the outputs, one per line, and exit\n"
+    "  --render FILE, --render=FILE\n"
+    "              write the run's sound to FILE rather than play it\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit";
+
+constexpr std::string_view USAGE = "usage: hanoi [OPTION]... [DISCS] (hanoi --help says more)";
+
+std::string quoted(std::string_view argument) { return "\"" + quote_argument(argument) + "\""; }
+
+// What to try when the audio output cannot be opened, where there is
+// something to try.
+std::string_view hint_for(const AudioError& error) {
+  switch (error.kind) {
+    case AudioErrorKind::LoadFailure: return openal_install_hint();
+    case AudioErrorKind::BadDevice:
+      return "no sound output device could be opened; to run without one, write the sound to a file "
+             "with --render FILE, or set ALSOFT_DRIVERS=null for silence (see \"Running without a "
+             "sound card\" in hanoi(1))";
+    default: return {};
+  }
+}
+
+// What the error's datum adds to its text: the code of an unknown AL or ALC
+// error, the version of a refused device.
+std::string detail_of(const AudioError& error) {
+  if (const auto* code = std::get_if<std::int32_t>(&error.datum)) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), " (code 0x%X)", static_cast<unsigned>(*code));
+    return text.data();
+  }
+  if (const auto* version = std::get_if<DeviceVersion>(&error.datum)) {
+    return " (the device offers ALC " + std::to_string(version->major) + "." + std::to_string(version->minor) +
+           ", 1.1 or a later 1.x is needed)";
+  }
+  return "";
+}
+
+std::string text_of(const AudioError& error) { return std::string(error.text()) + detail_of(error); }
+
+// A size in bytes as a reader takes it in: kB, MB, GB or TB with three
+// figures, as df -H gives it.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::array<const char*, 6> UNITS{"bytes", "kB", "MB", "GB", "TB", "PB"};
+  auto size = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  while (size >= 1000.0 && unit + 1 < UNITS.size()) {
+    size /= 1000.0;
+    ++unit;
+  }
+  // Three figures: one decimal below 100 of a unit, none from there on.
+  const int decimals = unit != 0 && size < 100.0 ? 1 : 0;
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.*f %s", decimals, size, UNITS.at(unit));
+  return text.data();
+}
+
+// An output asked for by name that did not open: which, and the names that
+// can be asked for, where it is not one of them.
+void report_unopened_output(const NamedDevice& device) {
+  if (device.listed) {
+    say("cannot open the output " + quoted(device.name) + ": OpenAL lists it, but it did not open");
+    return;
+  }
+  say("cannot open the output " + quoted(device.name) + ": OpenAL lists no output of that name");
+  if (device.names.empty()) {
+    report_no_outputs();
+    return;
+  }
+  say("the outputs that --device takes:");
+  for (const std::string& name : device.names) {
+    say("  " + name);
+  }
+}
+
+}  // namespace
+
+std::string said(std::string_view text) {
+  std::string line(PREFIX);
+  line += text;
+  return line;
+}
+
+void say(std::string_view line) {
+  std::string whole = said(line);
+  whole += '\n';
+  std::fwrite(whole.data(), 1, whole.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string_view help_text() { return HELP; }
+
+void say_usage() { say(std::string(USAGE)); }
+
+void report_rejected(std::string_view why) {
+  say(why);
+  say_usage();
+}
+
+void report_unwritable_output(int error) { say(std::string("cannot write to standard output: ") + std::strerror(error)); }
+
+void report_audio_failure(const AudioError& error) {
+  if (const auto* device = std::get_if<NamedDevice>(&error.datum)) {
+    report_unopened_output(*device);
+    return;
+  }
+  say("cannot open audio output: " + text_of(error));
+  if (const std::string_view hint = hint_for(error); !hint.empty()) {
+    say(hint);
+  }
+}
+
+void report_render_failure(const std::string& path, const AudioError& error) {
+  say("cannot render into " + quoted(path) + ": " + text_of(error));
+  if (error.kind == AudioErrorKind::LoadFailure) {
+    say(openal_install_hint());
+  }
+}
+
+void report_file_failure(const std::string& path, std::string_view reason) {
+  say("cannot write " + quoted(path) + ": " + std::string(reason));
+}
+
+void report_failed_tone_in_file(const std::string& path) {
+  report_file_failure(path, "a tone could not be played (see the last line of standard output)");
+}
+
+void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions) {
+  std::string known;
+  for (const std::string& extension : extensions) {
+    known += (known.empty() ? "." : ", .") + extension;
+  }
+  say("cannot render into " + quoted(path) + ": its extension names no format that libsndfile can write");
+  say("the extensions it can write: " + known);
+}
+
+void report_render_to_standard_output() {
+  say("cannot render into \"-\": a render is written to a file, not to standard output");
+}
+
+void report_render_into_folder(const std::string& path) {
+  say("cannot render into " + quoted(path) + ": it is a folder; name a file, such as " +
+      quoted((path.ends_with('/') ? path : path + "/") + "hanoi.wav"));
+}
+
+void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes) {
+  say("cannot render into " + quoted(path) + ": the file needs " + size_text(needed_bytes) +
+      ", and its file system has " + size_text(free_bytes) + " free");
+}
+
+void report_missing_sound_library(const AudioError& error) {
+  say("cannot render: libsndfile could not be loaded: " + std::string(error.text()));
+  if (const std::string_view hint = sound_library_install_hint(); !hint.empty()) {
+    say(hint);
+  }
+}
+
+void report_listing_failure(const AudioError& error) {
+  say("cannot list the outputs: " + text_of(error));
+  if (const std::string_view hint = hint_for(error); !hint.empty()) {
+    say(hint);
+  }
+}
+
+void report_no_outputs() { say("OpenAL lists no output at all here"); }
+
+void report_default_output(std::string_view name) { say("the default output is " + std::string(name)); }
+
+void report_unforeseen(std::string_view what) { say(what); }
+
+std::string clock_time(std::uint64_t milliseconds) {
+  const std::uint64_t seconds = milliseconds / 1000;
+  std::array<char, 32> text{};
+  if (seconds >= 3600) {
+    std::snprintf(text.data(), text.size(), "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
+  } else {
+    std::snprintf(text.data(), text.size(), "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                  static_cast<unsigned long long>(seconds % 60));
+  }
+  return text.data();
+}
+
+std::string render_status(std::uint64_t move, std::string_view moves, std::uint64_t rendered_ms,
+                          std::uint64_t left_ms) {
+  return said("move " + std::to_string(move) + " of " + std::string(moves) + ", " + clock_time(rendered_ms) +
+              " of sound rendered, " + clock_time(left_ms) + " left");
+}
+
+}  // namespace hanoi

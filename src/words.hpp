@@ -1,0 +1,73 @@
+// The program's own words: its help, its usage line, and every report it
+// makes on standard error, each there after the program's name, "hanoi: ".
+// What OpenAL and the move generator print on standard output is theirs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio_error.hpp"
+
+namespace hanoi {
+
+// Writes "hanoi: ", `line` and a line feed to standard error, at once.
+void say(std::string_view line);
+
+// `text` after the program's name, as say() writes it, for a line that is
+// redrawn in place rather than said once.
+[[nodiscard]] std::string said(std::string_view text);
+
+// What --help prints on standard output.
+[[nodiscard]] std::string_view help_text();
+
+// The usage line that follows a command line that cannot be used.
+void say_usage();
+
+// A command line that cannot be used: why, as the command line's parse
+// says it, and the usage after it.
+void report_rejected(std::string_view why);
+
+// Why standard output could not be written: the system's error number.
+void report_unwritable_output(int error);
+
+// Why the audio output could not be opened, with what to try, where there is
+// something to try; for an output asked for by name, the names to choose
+// from.
+void report_audio_failure(const AudioError& error);
+
+// Why the outputs could not be listed; and, after the list of
+// --list-devices, that there is none, or which of them is the default.
+void report_listing_failure(const AudioError& error);
+void report_no_outputs();
+void report_default_output(std::string_view name);
+
+// Why the sound file `path` could not be rendered into or written.
+void report_render_failure(const std::string& path, const AudioError& error);
+void report_file_failure(const std::string& path, std::string_view reason);
+void report_failed_tone_in_file(const std::string& path);
+void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions);
+void report_render_to_standard_output();
+void report_render_into_folder(const std::string& path);
+void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes);
+void report_missing_sound_library(const AudioError& error);
+
+// Something the program did not foresee, as the exception says it.
+void report_unforeseen(std::string_view what);
+
+// A time as H:MM:SS, or M:SS below an hour, as the status line and the
+// terminal view state it.
+[[nodiscard]] std::string clock_time(std::uint64_t milliseconds);
+
+// A render's status line: the move whose tone has begun out of `moves`, the
+// sound time rendered and the time left.
+[[nodiscard]] std::string render_status(std::uint64_t move, std::string_view moves, std::uint64_t rendered_ms,
+                                        std::uint64_t left_ms);
+
+// What the platform's words add: how to install the libraries the program
+// loads, which differs from one system to another.
+[[nodiscard]] std::string_view openal_install_hint();
+[[nodiscard]] std::string_view sound_library_install_hint();
+
+}  // namespace hanoi

@@ -1,0 +1,181 @@
+// Choosing the output through a real sound server, as a user with speakers
+// and headphones does: a server with two null sinks described "Speakers" and
+// "Headphones", both monitors recorded while the program plays on the one it
+// is given by name.
+//
+// Each test prints what it heard on lines that begin "[ figures  ]".
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound_server/heard_run.hpp"
+#include "sound_server/monitor_recorder.hpp"
+#include "sound_server/sound_server.hpp"
+#include "support/left_out.hpp"
+#include "support/process.hpp"
+
+namespace hanoi::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each null sink, by its name and by its description, which OpenAL Soft
+// lists.
+struct Sink {
+  std::string name;
+  std::string description;
+};
+const std::array<Sink, 2> SINKS{{{"speakers", "Speakers"}, {"headphones", "Headphones"}}};
+
+constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
+
+// A server of `kind` with both sinks. A PulseAudio has them alone; PipeWire
+// keeps its test sink beside them, as its default.
+std::unique_ptr<SoundServer> two_sink_server(ServerKind kind) {
+  auto server = std::make_unique<SoundServer>(
+      kind == ServerKind::PulseAudio ? ServerKind::PulseAudioWithoutASink : ServerKind::PipeWire);
+  for (const Sink& sink : SINKS) {
+    server->add_null_sink(sink.name, sink.description);
+  }
+  return server;
+}
+
+// Starts the server into `server`; it stays empty where the test is left
+// out, PipeWire not starting here, or fails.
+void start(ServerKind kind, std::unique_ptr<SoundServer>& server) {
+  try {
+    server = two_sink_server(kind);
+  } catch (const std::runtime_error& error) {
+    if (kind == ServerKind::PipeWire) {
+      HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
+    }
+    FAIL() << error.what();
+  }
+}
+
+std::string server_name(ServerKind kind) { return kind == ServerKind::PipeWire ? "PipeWire" : "PulseAudio"; }
+
+struct ChoiceCase {
+  std::string name;
+  ServerKind server;
+  std::vector<std::string> option;  // before the disc count
+  std::size_t chosen;               // of SINKS
+};
+
+void PrintTo(const ChoiceCase& choice, std::ostream* out) { *out << choice.name; }
+
+class HeardOnTheChosenOutput : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
+  const ChoiceCase& choice = GetParam();
+  std::unique_ptr<SoundServer> server;
+  start(choice.server, server);
+  if (!server) {
+    return;
+  }
+  std::vector<std::unique_ptr<MonitorRecorder>> recorders;
+  for (const Sink& sink : SINKS) {
+    recorders.push_back(std::make_unique<MonitorRecorder>(*server, SMALL_LATENCY, sink.name));
+    ASSERT_TRUE(recorders.back()->wait_for_sound(10s)) << "no sound from " << sink.name << ".monitor\n"
+                                                       << server->log();
+  }
+  std::vector<std::string> arguments = choice.option;
+  arguments.emplace_back("3");
+  const auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server->client(arguments)));
+  // What the server still holds when the program ends plays out meanwhile.
+  std::this_thread::sleep_for(600ms);
+  std::vector<std::vector<Tone>> heard;
+  for (const auto& recorder : recorders) {
+    heard.push_back(find_tones(recorder->stop()));
+  }
+
+  ASSERT_EQ(program.exit_status, 0) << program.err;
+  const auto lines = split_lines(program.out);
+  for (const Sink& sink : SINKS) {
+    EXPECT_NE(std::ranges::find(lines, "Found device: " + sink.description), lines.end()) << program.out;
+  }
+  EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) { return line.starts_with("Moving disc"); }), 7)
+      << program.out;
+  const auto& tones = heard[choice.chosen];
+  ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
+    expect_heard_whole(tones[move], THREE_DISC_MOVED_DISCS[move]);
+  }
+  const std::size_t other = 1 - choice.chosen;
+  EXPECT_TRUE(heard[other].empty()) << "heard on " << SINKS.at(other).description << ": " << describe(heard[other]);
+
+  std::string option;
+  for (const std::string& word : choice.option) {
+    option += (option.empty() ? "" : " ") + word;
+  }
+  std::printf("[ figures  ] %s, hanoi %s 3: %zu tones on %s, %zu on %s\n", server_name(choice.server).c_str(),
+              option.c_str(), heard[0].size(), SINKS[0].description.c_str(), heard[1].size(),
+              SINKS[1].description.c_str());
+}
+
+// Every form of the option on PulseAudio, for each sink; two through PipeWire.
+std::vector<ChoiceCase> choice_cases() {
+  std::vector<ChoiceCase> cases;
+  for (std::size_t chosen = 0; chosen < SINKS.size(); ++chosen) {
+    const std::string& description = SINKS.at(chosen).description;
+    const std::array<std::pair<const char*, std::vector<std::string>>, 4> forms{{
+        {"Short", {"-d", description}},
+        {"ShortJoined", {"-d" + description}},
+        {"Long", {"--device", description}},
+        {"LongWithEquals", {"--device=" + description}},
+    }};
+    for (const auto& [form, option] : forms) {
+      cases.push_back({"PulseAudio" + description + form, ServerKind::PulseAudio, option, chosen});
+    }
+    cases.push_back({"PipeWire" + description, ServerKind::PipeWire, forms[chosen * 2].second, chosen});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, HeardOnTheChosenOutput, ::testing::ValuesIn(choice_cases()),
+                         [](const auto& test) { return test.param.name; });
+
+class ListedByTheServer : public ::testing::TestWithParam<ServerKind> {};
+
+// The names are the sinks' descriptions, as --device takes them, and the
+// default is one of them.
+TEST_P(ListedByTheServer, AreTheDescriptionsOfItsSinks) {
+  std::unique_ptr<SoundServer> server;
+  start(GetParam(), server);
+  if (!server) {
+    return;
+  }
+  const auto listing = run_process(HANOI_PROGRAM, on_pulse_backend(server->client({"--list-devices"})));
+  ASSERT_EQ(listing.exit_status, 0) << listing.err;
+  const auto names = split_lines(listing.out);
+  for (const Sink& sink : SINKS) {
+    EXPECT_NE(std::ranges::find(names, sink.description), names.end()) << listing.out;
+  }
+  const auto messages = split_lines(listing.err);
+  ASSERT_EQ(messages.size(), 1U) << listing.err;
+  const std::string said = "hanoi: the default output is ";
+  ASSERT_TRUE(messages[0].starts_with(said)) << messages[0];
+  EXPECT_NE(std::ranges::find(names, messages[0].substr(said.size())), names.end()) << listing.out << listing.err;
+  std::printf("[ figures  ] %s: hanoi --list-devices printed:\n%s(and on standard error) %s", server_name(GetParam()).c_str(),
+              listing.out.c_str(), listing.err.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, ListedByTheServer, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         [](const auto& test) { return server_name(test.param); });
+
+}  // namespace
+}  // namespace hanoi::testing

@@ -1,0 +1,280 @@
+// The terminal taken over and given back, on a real pseudo-terminal: the
+// driver (tools/terminal_driver.cpp) draws on its slave side as a run would,
+// and the test reads what it writes from the master side, types its keys,
+// resizes its window and looks at its modes.
+#include "view/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/scratch_folder.hpp"
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has it in no header
+
+namespace hanoi {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr auto HANG_GUARD = 10s;
+
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(WindowSize size) {
+    winsize window{.ws_row = size.rows, .ws_col = size.columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &window) != 0) {
+      throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  ~PseudoTerminal() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+
+  // Starts `arguments` with the terminal as its controlling terminal and its
+  // three standard streams, in a UTF-8 locale and with colour.
+  void start(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command;
+    if (!testing::EMULATOR.empty()) {
+      command.emplace_back(testing::EMULATOR);
+    }
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment{"TERM=xterm", "LC_ALL=C.UTF-8"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view entry = *variable;
+      if (!entry.starts_with("TERM=") && !entry.starts_with("LC_ALL=") && !entry.starts_with("NO_COLOR=")) {
+        environment.emplace_back(entry);
+      }
+    }
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (std::string& argument : command) {
+      argv.push_back(argument.data());
+    }
+    for (std::string& entry : environment) {
+      envp.push_back(entry.data());
+    }
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, STDIN_FILENO);
+      dup2(slave_, STDOUT_FILENO);
+      dup2(slave_, STDERR_FILENO);
+      close(master_);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+
+  [[nodiscard]] termios modes() const {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    return modes;
+  }
+  void type(std::string_view keys) const { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void resize(WindowSize size) const {
+    winsize window{.ws_row = size.rows, .ws_col = size.columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    ioctl(master_, TIOCSWINSZ, &window);
+  }
+  void send(int number) const { kill(pid_, number); }
+  [[nodiscard]] const std::string& output() const { return output_; }
+
+  // Reads what the program writes until `done` says so; false when the hang
+  // guard passes first.
+  bool read_until(const std::function<bool()>& done) {
+    for (const auto deadline = Clock::now() + HANG_GUARD; Clock::now() < deadline;) {
+      if (done()) {
+        return true;
+      }
+      read_for(10ms);
+    }
+    return false;
+  }
+  void read_for(std::chrono::milliseconds duration) {
+    pollfd ready{master_, POLLIN, 0};
+    for (const auto until = Clock::now() + duration; Clock::now() < until;) {
+      if (poll(&ready, 1, 5) > 0) {
+        std::array<char, 4096> bytes{};
+        const ssize_t got = read(master_, bytes.data(), bytes.size());
+        if (got > 0) {
+          output_.append(bytes.data(), static_cast<std::size_t>(got));
+        }
+      }
+    }
+  }
+
+  // How the program ended, reading what it writes until it has; the raw
+  // status of waitpid, or nothing past the hang guard.
+  std::optional<int> wait_for_end() {
+    int status = 0;
+    if (!read_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
+      return std::nullopt;
+    }
+    ended_ = true;
+    read_for(50ms);
+    return status;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string output_;
+};
+
+bool keys_taken(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
+
+void expect_modes_as_before(const termios& now, const termios& before) {
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+// The screen given back after the last thing written on it.
+void expect_screen_given_back(const std::string& output) {
+  ASSERT_NE(output.find(ENTER_SCREEN), std::string::npos) << "never taken over";
+  EXPECT_TRUE(output.ends_with(LEAVE_SCREEN)) << "not given back at the end: ..."
+                                              << output.substr(output.size() - std::min<std::size_t>(80, output.size()));
+}
+
+class TerminalOnAPseudoTerminal : public ::testing::Test {
+ protected:
+  PseudoTerminal terminal{{80, 24}};
+  testing::ScratchFolder folder;
+  std::string events_file = folder.file("events");
+  termios before = terminal.modes();
+
+  bool drawn() { return terminal.output().find("move ") != std::string::npos; }
+  bool event_seen(const std::string& line) {
+    return testing::read_file(events_file).find(line + "\n") != std::string::npos;
+  }
+};
+
+// Keys one by one without echo while the run draws, a resize seen, and the
+// terminal as it was after q.
+TEST_F(TerminalOnAPseudoTerminal, ReadsKeysAndResizesAndGivesTheTerminalBackAfterQ) {
+  terminal.start({TERMINAL_DRIVER, "draw", events_file});
+  ASSERT_TRUE(terminal.read_until([&] { return drawn(); })) << terminal.output();
+  EXPECT_TRUE(keys_taken(terminal.modes()));
+  terminal.resize({60, 18});
+  ASSERT_TRUE(terminal.read_until([&] { return event_seen("Resized 60x18"); }));
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.read_until([&] { return event_seen("Pause"); }));
+  terminal.type("q");
+  const auto status = terminal.wait_for_end();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(testing::read_file(events_file), "Resized 60x18\nPause\nQuit\n");
+  expect_modes_as_before(terminal.modes(), before);
+  expect_screen_given_back(terminal.output());
+  // The frames are UTF-8 and in colour, as the environment says.
+  EXPECT_NE(terminal.output().find("\u2502"), std::string::npos);
+  EXPECT_NE(terminal.output().find("\x1b[0;1;33m"), std::string::npos);
+}
+
+// A terminal whose output Ctrl-S stopped holds every write back; SIGTERM
+// still ends the run by the signal, and the terminal is given back.
+TEST_F(TerminalOnAPseudoTerminal, ASignalEndsARunOnAStoppedTerminalAndGivesItBack) {
+  terminal.start({TERMINAL_DRIVER, "draw", events_file});
+  ASSERT_TRUE(terminal.read_until([&] { return drawn(); }));
+  terminal.type("\x13");
+  terminal.read_for(200ms);
+  const std::size_t held_at = terminal.output().size();
+  terminal.read_for(200ms);
+  EXPECT_EQ(terminal.output().size(), held_at) << "Ctrl-S did not stop the output";
+  terminal.send(SIGTERM);
+  const auto status = terminal.wait_for_end();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  expect_modes_as_before(terminal.modes(), before);
+  expect_screen_given_back(terminal.output());
+}
+
+// restore_terminal() and resume_terminal() from a signal handler, as the
+// stop thread would call them around Ctrl-Z, or where the main thread does
+// not answer a stop.
+TEST_F(TerminalOnAPseudoTerminal, ASignalHandlerGivesTheTerminalBackAndTakesItOverAgain) {
+  terminal.start({TERMINAL_DRIVER, "handler", events_file});
+  ASSERT_TRUE(terminal.read_until([&] { return event_seen("entered"); }));
+  EXPECT_TRUE(keys_taken(terminal.modes()));
+  const std::string around_a_stop = std::string(LEAVE_SCREEN) + std::string(ENTER_SCREEN);
+  terminal.send(SIGUSR2);
+  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().ends_with(around_a_stop); }));
+  EXPECT_TRUE(keys_taken(terminal.modes()));
+  terminal.send(SIGUSR1);
+  const auto status = terminal.wait_for_end();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status;
+  expect_modes_as_before(terminal.modes(), before);
+  expect_screen_given_back(terminal.output());
+}
+
+TEST(TerminalFacts, ColourUnlessNoColorHasAValue) {
+  EXPECT_TRUE(colour_allowed(nullptr));
+  EXPECT_TRUE(colour_allowed(""));
+  EXPECT_FALSE(colour_allowed("1"));
+  EXPECT_FALSE(colour_allowed("0"));
+}
+
+TEST(TerminalFacts, DumbOnlyWhereTermSaysSo) {
+  EXPECT_TRUE(is_dumb_terminal("dumb"));
+  EXPECT_FALSE(is_dumb_terminal("xterm-256color"));
+  EXPECT_FALSE(is_dumb_terminal(""));
+  EXPECT_FALSE(is_dumb_terminal(nullptr));
+}
+
+// The first of LC_ALL, LC_CTYPE and LANG that has a value names the locale.
+TEST(TerminalFacts, Utf8WhereTheLocaleThatTheEnvironmentChoosesSaysSo) {
+  struct Row {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  };
+  for (const Row& row : std::vector<Row>{{nullptr, nullptr, "en_GB.UTF-8", true},
+                                         {nullptr, nullptr, "de_DE.utf8", true},
+                                         {"C", nullptr, "en_GB.UTF-8", false},
+                                         {"", "C.UTF-8", "C", true},
+                                         {nullptr, "POSIX", "en_GB.UTF-8", false},
+                                         {nullptr, nullptr, "en_GB.ISO-8859-1", false},
+                                         {nullptr, nullptr, nullptr, false}}) {
+    EXPECT_EQ(environment_says_utf8(row.lc_all, row.lc_ctype, row.lang), row.utf8)
+        << (row.lc_all ? row.lc_all : "-") << " " << (row.lc_ctype ? row.lc_ctype : "-") << " "
+        << (row.lang ? row.lang : "-");
+  }
+  EXPECT_TRUE(names_utf8("UTF-8"));
+  EXPECT_FALSE(names_utf8("ANSI_X3.4-1968"));
+}
+
+}  // namespace
+}  // namespace hanoi
