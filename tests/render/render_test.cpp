@@ -366,8 +366,11 @@ TEST_F(Render, SaysThatLibsndfileIsMissingAndTouchesNoFile) {
                       "mount --bind '" + folder_.file("empty") + "' '" + library + "' && exec \"$0\" \"$@\""};
   const auto result = run_process(HANOI_PROGRAM, options);
   EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_TRUE(result.err.starts_with("hanoi: cannot render: libsndfile could not be loaded: " + library + ": "))
+  const auto lines = split_lines(result.err);
+  ASSERT_EQ(lines.size(), 2U) << result.err;
+  EXPECT_TRUE(lines[0].starts_with("hanoi: cannot render: libsndfile could not be loaded: " + library + ": "))
       << result.err;
+  EXPECT_EQ(lines[1], "hanoi: install libsndfile (on Debian and Ubuntu: apt-get install libsndfile1)");
   EXPECT_EQ(result.out, "") << "no device listing: libsndfile comes first";
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"empty"});
   // A run that writes no file goes on without it.
