@@ -26,6 +26,8 @@ struct Options {
   bool list_devices = false;
   std::optional<std::string> device;
   std::optional<std::string> render;
+  bool spatial = false;
+  bool hrtf = false;
 };
 
 using Flag = bool Options::*;
@@ -45,6 +47,8 @@ constexpr std::array OPTIONS{
     Option{"device", 'd', &Options::device, "the name of an output (hanoi --list-devices lists them)"},
     Option{"list-devices", 'l', &Options::list_devices},
     Option{"render", '\0', &Options::render, "the name of the file to write"},
+    Option{"spatial", '\0', &Options::spatial},
+    Option{"hrtf", '\0', &Options::hrtf},
     Option{"help", 'h', &Options::help},
     Option{"version", '\0', &Options::version},
 };
@@ -211,10 +215,11 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
     }
     discs = *count;
   }
+  const SoundStage stage{options.spatial, options.hrtf};
   if (options.render) {
-    return Render{*options.render, discs};
+    return Render{*options.render, discs, stage};
   }
-  return Play{discs, options.device};
+  return Play{discs, options.device, stage};
 }
 
 }  // namespace

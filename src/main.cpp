@@ -20,17 +20,19 @@
 #include "console.hpp"
 #include "exit_status.hpp"
 #include "puzzle.hpp"
+#include "sound_stage.hpp"
 #include "stop.hpp"
 #include "words.hpp"
 
 namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
-// output it plays on, if it is named.
+// output it plays on, if it is named; and where its tones stand.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
+  hanoi::SoundStage stage{};
 };
 
 // A writer of the device lines to standard output that notes in `listing`
@@ -81,9 +83,9 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output(*request.render_path, request.discs, write_line);
+    return hanoi::open_render_output(*request.render_path, request.discs, write_line, request.stage);
   }
-  return hanoi::open_live_output(write_line, request.device);
+  return hanoi::open_live_output(write_line, request.device, request.stage);
 }
 
 // The moves of the run, each sounded on the output and waited for on its clock.
@@ -121,6 +123,10 @@ int run(const RunRequest& request) {
     auto output = open_output(request, device_line_writer(listing));
     if (!output) {
       return fail_to_open(output.error(), request, listing);
+    }
+    // The run goes on without the HRTF it asked for, and says so once.
+    if (const auto& refusal = output->audio().hrtf_refusal()) {
+      hanoi::report_no_hrtf(refusal->status);
     }
     end = output->finish(make_moves(*output, request.discs));
   }
@@ -165,8 +171,12 @@ int act_on(const hanoi::Request& request) {
       return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
     }
     int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
-    int operator()(const hanoi::request::Play& play) const { return run({play.discs, std::nullopt, play.device}); }
-    int operator()(const hanoi::request::Render& render) const { return run({render.discs, render.path, std::nullopt}); }
+    int operator()(const hanoi::request::Play& play) const {
+      return run({play.discs, std::nullopt, play.device, play.stage});
+    }
+    int operator()(const hanoi::request::Render& render) const {
+      return run({render.discs, render.path, std::nullopt, render.stage});
+    }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);
       return hanoi::EXIT_USAGE;

@@ -107,10 +107,14 @@ std::string shown(const Request& request) {
     std::string operator()(const request::ListDevices& /*list*/) const { return "ListDevices"; }
     std::string operator()(const request::Play& play) const {
       return "Play{" + std::to_string(play.discs) + (play.device ? ", \"" + quote_argument(*play.device) + "\"" : "") +
-             "}";
+             stage_of(play.stage) + "}";
     }
     std::string operator()(const request::Render& render) const {
-      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + "}";
+      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + stage_of(render.stage) +
+             "}";
+    }
+    static std::string stage_of(const SoundStage& stage) {
+      return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "");
     }
     std::string operator()(const request::Rejected& rejected) const {
       return "Rejected{" + rejected.what + ", " + rejected.why + "}";
@@ -176,6 +180,16 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"RenderWithEqualsAfterCount", {"5", "--render=out.wav"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderWithoutCount", {"--render", "out.wav"}, Render{"out.wav", 8}},
     CommandLineCase{"RenderIntoAFileNamedAsANegativeNumber", {"--render", "-3"}, Render{"-3", 8}},
+    CommandLineCase{"Spatial", {"--spatial", "3"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"SpatialAfterCount", {"3", "--spatial"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"SpatialAbbreviated", {"--spa", "3"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"SpatialTwice", {"--spatial", "3", "--spatial"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"Hrtf", {"--hrtf"}, Play{8, {}, {.hrtf = true}}},
+    CommandLineCase{"SpatialAndHrtfOnADevice", {"--hrtf", "-d", "Headphones", "5", "--spatial"},
+                    Play{5, "Headphones", {.spatial = true, .hrtf = true}}},
+    CommandLineCase{"SpatialAndHrtfRendered", {"--render", "out.wav", "--spatial", "--hrtf", "2"},
+                    Render{"out.wav", 2, {.spatial = true, .hrtf = true}}},
+    CommandLineCase{"HrtfRendered", {"--hrtf", "--render=out.wav"}, Render{"out.wav", 8, {.hrtf = true}}},
     CommandLineCase{"DoubleDashBeforeCount", {"--", "3"}, Play{3, {}}},
     CommandLineCase{"DoubleDashAlone", {"--"}, Play{8, {}}},
     CommandLineCase{"DoubleDashAfterOptions", {"-d", "Speakers", "--", "3"}, Play{3, "Speakers"}},
@@ -226,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
                     Rejected{"\"--help=me\"", "--help takes no value (\"--help=me\")"}},
     CommandLineCase{"ListDevicesGivenAValue", {"--list-devices=all"},
                     Rejected{"\"--list-devices=all\"", "--list-devices takes no value (\"--list-devices=all\")"}},
+    CommandLineCase{"SpatialGivenAValue", {"--spatial=left", "3"},
+                    Rejected{"\"--spatial=left\"", "--spatial takes no value (\"--spatial=left\")"}},
     CommandLineCase{"InvalidCount", {"x"}, not_a_count("\"x\"")},
     CommandLineCase{"EmptyCount", {""}, not_a_count("\"\"")},
     CommandLineCase{"DashAlone", {"-"}, not_a_count("\"-\"")},

@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -30,8 +33,8 @@ class WaveOutput : public ::testing::Test {
 
   ProcessOptions program_options(const std::string& argument) const { return writer_.program_options({argument}); }
 
-  ProcessResult run_program(const std::string& argument) const {
-    return run_process(HANOI_PROGRAM, program_options(argument));
+  ProcessResult run_program(std::vector<std::string> arguments) const {
+    return run_process(HANOI_PROGRAM, writer_.program_options(std::move(arguments)));
   }
 
  private:
@@ -45,7 +48,7 @@ constexpr double SHARP = 44'100.0 / 44'000.0;
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 
 TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
-  const auto result = run_program("3");
+  const auto result = run_program({"3"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
 
   const auto tones = find_tones(read_recording(wave_file()));
@@ -64,18 +67,35 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
   }
 }
 
+// A run with its tones placed as `options` say.
+struct StageCase {
+  std::string name;
+  std::vector<std::string> options;
+};
+
+void PrintTo(const StageCase& stage, std::ostream* out) { *out << stage.name; }
+
+class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCase> {};
+
 // Each tone starts on its beat, 166 ms after the one before, to the frame:
 // not on the first mix of 1,024 frames after its move, as OpenAL Soft would
-// start it, which makes the beat limp by 23 ms every few tones.
-TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+// start it, which makes the beat limp by 23 ms every few tones. A tone at
+// its peg keeps its beat within the bound: its pitch is 0.63% higher or
+// lower for the listener's motion towards peg 1, and so is that of the
+// silence ahead of it, which moves its onset by up to 0.3 ms; HRTF's filters
+// start a tone ahead 0.2 ms later than one on either side.
+TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   if (!EMULATOR.empty()) {
     HANOI_LEAVE_OUT("the beat on the wave writer",
                     "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
                     "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
                     "runs it");
   }
-  const auto result = run_program("5");
+  std::vector<std::string> arguments = GetParam().options;
+  arguments.emplace_back("5");
+  const auto result = run_program(arguments);
   ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err.find("hanoi: "), std::string::npos) << result.err;
 
   const auto tones = find_tones(read_recording(wave_file()));
   ASSERT_EQ(tones.size(), 31U);
@@ -89,9 +109,14 @@ TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   const Spread intervals = spread_of(onset_intervals(tones));
   EXPECT_LE(intervals.deviation, 0.000'5);
   EXPECT_NEAR(intervals.mean, 0.166, 0.001);
-  std::printf("[ figures  ] 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
-              intervals.mean * 1e3, intervals.deviation * 1e3);
+  std::printf("[ figures  ] %s: 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
+              GetParam().name.c_str(), intervals.mean * 1e3, intervals.deviation * 1e3);
 }
+
+INSTANTIATE_TEST_SUITE_P(WaveOutput, WaveBeat,
+                         ::testing::Values(StageCase{"AtTheOrigin", {}}, StageCase{"AtThePegs", {"--spatial"}},
+                                           StageCase{"AtThePegsWithHrtf", {"--spatial", "--hrtf"}}),
+                         [](const auto& test) { return test.param.name; });
 
 // The writer puts the file's sizes into its header only when the device is
 // closed, which a run stopped by Ctrl-C still does: after about a second, the
