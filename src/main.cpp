@@ -128,6 +128,10 @@ int run(const RunRequest& request) {
     if (const auto& refusal = output->audio().hrtf_refusal()) {
       hanoi::report_no_hrtf(refusal->status);
     }
+    // A run without moves has nothing to wait for.
+    if (request.discs > 0) {
+      output->wait_until_playing(hanoi::report_start_wait);
+    }
     end = output->finish(make_moves(*output, request.discs));
   }
   return status_of(end, request);

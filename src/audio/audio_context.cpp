@@ -194,9 +194,9 @@ std::expected<void, AudioError> place_listener(const AudioContext& context) {
 
 }  // namespace
 
-void make_current(const AudioContext& context) {
-  context.record().openal().make_current(context.record().handle());
-}
+void make_current(const AudioContext& context) { make_current(context.record()); }
+
+void make_current(const AudioContext::Record& record) { record.openal().make_current(record.handle()); }
 
 const std::optional<HrtfRefusal>& AudioContext::hrtf_refusal() const { return record_->hrtf_refusal(); }
 

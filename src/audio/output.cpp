@@ -83,10 +83,16 @@ std::optional<Vector3> RunOutput::announced_tone_place() const {
   return peg_place(next_move_->to);
 }
 
+void RunOutput::wait_until_playing(const std::function<void(StartWait)>& report) {
+  if (!render_) {
+    wait_until_output_plays(audio_, report);
+  }
+}
+
 RunEnd RunOutput::finish(RunOutcome outcome) {
   if (!render_) {
     if (outcome == RunOutcome::Complete) {
-      wait_for_play_out(audio_);
+      wait_for_play_out(audio_, clock_);
     }
     begin_release();
     return {outcome};

@@ -14,6 +14,7 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
+#include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
 #include "audio/run_clock.hpp"
 #include "run_outcome.hpp"
@@ -83,6 +84,11 @@ class RunOutput {
   // until `start`, the beat of the tone that plays, and tells it of the
   // announced move. False when that wait ends the run (RunClock::wait_until).
   [[nodiscard]] bool tone_starts_at(std::uint64_t start);
+
+  // Before the first move of a live run, waits until its output plays
+  // (wait_until_output_plays, live_timing.hpp), telling `report` when that
+  // takes long; a render's output plays at once.
+  void wait_until_playing(const std::function<void(StartWait)>& report);
 
   // Ends the output of a run whose moves came to `outcome`: a live run that
   // is complete waits for the device to play out what it was given, and a

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -45,6 +47,8 @@ class OpenDevice {
   LPALCRENDERSAMPLESSOFT render_samples_;
 };
 
+struct SoundingTone;  // audio/playback.cpp
+
 class AudioContext::Record {
  public:
   Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions,
@@ -67,6 +71,8 @@ class AudioContext::Record {
   Record& operator=(Record&&) = delete;
   // The device closes and the library unloads as the members go, after this.
   ~Record() {
+    // A tone's source goes before the context it plays on.
+    sounding_.reset();
     openal().make_current(nullptr);
     openal().api().alcDestroyContext(handle_);
   }
@@ -95,6 +101,20 @@ class AudioContext::Record {
   // otherwise.
   [[nodiscard]] BeatGrid* beat_grid() const { return beat_grid_ ? &*beat_grid_ : nullptr; }
 
+  // The frames that the device has mixed so far, as its clock says: a source
+  // played now starts at the next one, the first of the next mix. Only where
+  // the device offers its clock.
+  [[nodiscard]] std::int64_t frames_mixed() const {
+    ALCint64SOFT clock = 0;
+    extensions_.get_integer64(device(), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+    return frames_of_clock(clock, extensions_.frequency);
+  }
+
+  // The tone of the last move where the run keeps a beat: it may still be
+  // mixed after its gap, so its source stays until the next tone or the end
+  // of the run (playback.cpp).
+  [[nodiscard]] std::shared_ptr<SoundingTone>& sounding() const { return sounding_; }
+
  private:
   OpenDevice device_;
   ALCcontext* handle_;
@@ -103,6 +123,7 @@ class AudioContext::Record {
   // What the record knows of the output it owns, not of the handles to it.
   mutable std::optional<std::chrono::nanoseconds> output_latency_;
   mutable std::optional<BeatGrid> beat_grid_;
+  mutable std::shared_ptr<SoundingTone> sounding_;
 };
 
 // Makes the context current. Every group of AL calls on it begins so, even
@@ -110,5 +131,6 @@ class AudioContext::Record {
 // thread may have made another context current in between, and AL calls go
 // to whichever is current.
 void make_current(const AudioContext& context);
+void make_current(const AudioContext::Record& record);
 
 }  // namespace hanoi
