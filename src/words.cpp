@@ -197,9 +197,7 @@ void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::ui
 
 void report_missing_sound_library(const AudioError& error) {
   say("cannot render: libsndfile could not be loaded: " + std::string(error.text()));
-  if (const std::string_view hint = sound_library_install_hint(); !hint.empty()) {
-    say(hint);
-  }
+  say(sound_library_install_hint());
 }
 
 void report_listing_failure(const AudioError& error) {
