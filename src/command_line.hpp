@@ -33,10 +33,11 @@ struct ListDevices {
 };
 
 // A run played on OpenAL's default output, or on the output named `device`
-// as the device lines print it.
+// as the device lines print it; with `show`, drawn in the terminal too.
 struct Play {
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   std::optional<std::string> device;
+  bool show = false;
 
   friend bool operator==(const Play&, const Play&) = default;
 };

@@ -43,6 +43,8 @@ constexpr std::string_view HELP =
     "              print the names of the outputs, one per line, and exit\n"
     "  --render FILE, --render=FILE\n"
     "              write the run's sound to FILE rather than play it\n"
+    "  -s, --show  draw the towers in the terminal as the run plays; space pauses\n"
+    "              and goes on, q ends the run as Ctrl-C does\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 
@@ -209,6 +211,10 @@ void report_no_outputs() { say("OpenAL lists no output at all here"); }
 void report_default_output(std::string_view name) { say("the default output is " + std::string(name)); }
 
 void report_unforeseen(std::string_view what) { say(what); }
+
+void report_unwritable_terminal(std::string_view reason) {
+  say("cannot draw on the terminal: " + std::string(reason));
+}
 
 std::string clock_time(std::uint64_t milliseconds) {
   const std::uint64_t seconds = milliseconds / 1000;

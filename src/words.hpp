@@ -53,6 +53,9 @@ void report_render_into_folder(const std::string& path);
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes);
 void report_missing_sound_library(const AudioError& error);
 
+// Why the terminal view could not be drawn: the system's text.
+void report_unwritable_terminal(std::string_view reason);
+
 // Something the program did not foresee, as the exception says it.
 void report_unforeseen(std::string_view what);
 

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "audio/beat_grid.hpp"
+#include "audio/internal/context_record.hpp"
 #include "audio/internal/free_space.hpp"
 #include "audio/internal/loopback_audio.hpp"
 #include "audio/playback.hpp"
@@ -69,6 +71,13 @@ bool RunOutput::tone_starts_at(std::uint64_t start) {
   }
   tone_start_listener_(*next_move_);
   return true;
+}
+
+void RunOutput::start_beat_afresh() {
+  if (BeatGrid* const grid = audio_.record().beat_grid()) {
+    grid->start_afresh();
+    clock_.keep_real_time();
+  }
 }
 
 RunOutput::~RunOutput() = default;
