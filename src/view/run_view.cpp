@@ -53,7 +53,10 @@ RunView::RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style)
     : screen_(std::move(screen)), style_(style), shown_{PegState(discs), {}} {
   shown_.times = times_after(shown_.pegs, milliseconds(0));
   whole_frame_wanted().store(false);
-  thread_ = std::thread(&RunView::draw_until_left, this);
+  // The tower as it stands, before the first tone.
+  if (draw(shown_)) {
+    thread_ = std::thread(&RunView::draw_until_left, this);
+  }
   look_after_terminal({.give_back = restore_terminal, .take_over = take_terminal_back, .resized = wake_event_wait});
 }
 
@@ -103,7 +106,7 @@ Written RunView::leave() {
   return written();
 }
 
-void RunView::take_events(ScreenWriter& writer) {
+void RunView::take_events() {
   while (const auto event = screen_.next_event()) {
     switch (*event) {
       case TerminalEvent::Pause: paused_.store(!paused_.load()); break;
@@ -113,14 +116,28 @@ void RunView::take_events(ScreenWriter& writer) {
     }
   }
   if (whole_frame_wanted().exchange(false)) {
-    writer.redraw_all();
+    writer_.redraw_all();
   }
 }
 
+bool RunView::draw(Shown shown) {
+  shown.times.paused = paused_.load();
+  const std::string& bytes = writer_.update(draw_frame(shown.pegs, shown.times, screen_.size(), style_));
+  if (bytes.empty()) {
+    return true;
+  }
+  TerminalWrite sent = screen_.write(bytes);
+  if (sent.written == Written::Failed) {
+    const std::lock_guard lock(mutex_);
+    failure_ = std::move(sent.failure);
+    failed_.store(true);
+  }
+  return sent.written == Written::Out;
+}
+
 void RunView::draw_until_left() {
-  ScreenWriter writer;
   for (;;) {
-    take_events(writer);
+    take_events();
     Shown now{PegState(0), {}};
     {
       const std::lock_guard lock(mutex_);
@@ -129,19 +146,8 @@ void RunView::draw_until_left() {
       }
       now = shown_;
     }
-    now.times.paused = paused_.load();
-    const std::string& bytes = writer.update(draw_frame(now.pegs, now.times, screen_.size(), style_));
-    if (!bytes.empty()) {
-      TerminalWrite sent = screen_.write(bytes);
-      if (sent.written == Written::Stopped) {
-        return;
-      }
-      if (sent.written == Written::Failed) {
-        const std::lock_guard lock(mutex_);
-        failure_ = std::move(sent.failure);
-        failed_.store(true);
-        return;
-      }
+    if (!draw(std::move(now))) {
+      return;
     }
     screen_.wait_for_event();
   }

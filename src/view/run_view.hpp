@@ -79,10 +79,14 @@ class RunView {
   // The view's thread: draws whenever something changed, until it leaves.
   void draw_until_left();
   // Takes the keys and the changes of size that came.
-  void take_events(ScreenWriter& writer);
+  void take_events();
+  // Draws the frame of `shown` and writes what changed; false where the
+  // view is to draw no more (a stop request, a write that failed).
+  bool draw(Shown shown);
 
   TerminalScreen screen_;
   FrameStyle style_;
+  ScreenWriter writer_;  // the view's thread's, once it runs
   mutable std::mutex mutex_;
   Shown shown_;
   std::optional<std::string> failure_;  // why a frame could not be written
