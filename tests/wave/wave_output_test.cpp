@@ -2,6 +2,7 @@
 // writer: what a run sounds like.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/left_out.hpp"
 #include "support/process.hpp"
+#include "support/pseudo_terminal.hpp"
 #include "tones.hpp"
 #include "tower_moves.hpp"
 #include "wave/recording.hpp"
@@ -28,10 +32,12 @@ class WaveOutput : public ::testing::Test {
  protected:
   std::string wave_file() const { return writer_.wave_file(); }
 
-  ProcessOptions program_options(const std::string& argument) const { return writer_.program_options({argument}); }
+  ProcessOptions program_options(std::vector<std::string> arguments) const {
+    return writer_.program_options(std::move(arguments));
+  }
 
   ProcessResult run_program(const std::string& argument) const {
-    return run_process(HANOI_PROGRAM, program_options(argument));
+    return run_process(HANOI_PROGRAM, program_options({argument}));
   }
 
  private:
@@ -64,40 +70,65 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
   }
 }
 
-// Each tone starts on its beat, 166 ms after the one before, to the frame:
-// not on the first mix of 1,024 frames after its move, as OpenAL Soft would
-// start it, which makes the beat limp by 23 ms every few tones.
-TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+// The 31 tones of a 5-disc run in `wave_file`, each whole and at its
+// disc's pitch, and how evenly their onsets come.
+Spread beat_of_five_discs(const std::string& wave_file) {
+  const auto tones = find_tones(read_recording(wave_file));
+  EXPECT_EQ(tones.size(), 31U);
+  TowerMoves moves(5, 1, 3, 1);
+  for (std::size_t move = 0; move < tones.size() && move < 31; ++move) {
+    const double pitch = note_frequency(moves.next().value().disc) * SHARP;
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
+    EXPECT_FALSE(ends_abruptly(tones[move])) << "move " << move + 1;
+  }
+  return spread_of(onset_intervals(tones));
+}
+
+void expect_a_steady_beat(const Spread& intervals, const char* run) {
+  EXPECT_LE(intervals.deviation, 0.000'5);
+  EXPECT_NEAR(intervals.mean, 0.166, 0.001);
+  std::printf("[ figures  ] 30 intervals between onsets%s: mean %.3f ms, standard deviation %.3f ms\n", run,
+              intervals.mean * 1e3, intervals.deviation * 1e3);
+}
+
+void leave_out_the_beat_under_the_emulator() {
   if (!EMULATOR.empty()) {
     HANOI_LEAVE_OUT("the beat on the wave writer",
                     "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
                     "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
                     "runs it");
   }
+}
+
+// Each tone starts on its beat, 166 ms after the one before, to the frame:
+// not on the first mix of 1,024 frames after its move, as OpenAL Soft would
+// start it, which makes the beat limp by 23 ms every few tones.
+TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+  leave_out_the_beat_under_the_emulator();
   const auto result = run_program("5");
   ASSERT_EQ(result.exit_status, 0) << result.err;
+  expect_a_steady_beat(beat_of_five_discs(wave_file()), "");
+}
 
-  const auto tones = find_tones(read_recording(wave_file()));
-  ASSERT_EQ(tones.size(), 31U);
-  TowerMoves moves(5, 1, 3, 1);
-  for (std::size_t move = 0; move < tones.size(); ++move) {
-    const double pitch = note_frequency(moves.next().value().disc) * SHARP;
-    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
-    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
-    EXPECT_FALSE(ends_abruptly(tones[move])) << "move " << move + 1;
-  }
-  const Spread intervals = spread_of(onset_intervals(tones));
-  EXPECT_LE(intervals.deviation, 0.000'5);
-  EXPECT_NEAR(intervals.mean, 0.166, 0.001);
-  std::printf("[ figures  ] 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
-              intervals.mean * 1e3, intervals.deviation * 1e3);
+// Drawn in the terminal, the run keeps the same beat: the frames are the
+// view's thread's work, and a tone's start only hands it the move.
+TEST_F(WaveOutput, FiveDiscsKeepTheirBeatWhileDrawnInTheTerminal) {
+  leave_out_the_beat_under_the_emulator();
+  PseudoTerminal terminal({80, 24});
+  terminal.start(HANOI_PROGRAM, program_options({"--show", "5"}));
+  const auto status = terminal.wait_for_end();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << terminal.output();
+  ASSERT_TRUE(terminal.output().contains("\x1b[?1049h")) << "not drawn: " << terminal.output();
+  expect_a_steady_beat(beat_of_five_discs(wave_file()), " under --show");
 }
 
 // The writer puts the file's sizes into its header only when the device is
 // closed, which a run stopped by Ctrl-C still does: after about a second, the
 // file is whole and holds the tones played so far.
 TEST_F(WaveOutput, StoppedBySigintLeavesAWholeFileOfTheTonesPlayedSoFar) {
-  RunningProcess program(HANOI_PROGRAM, program_options("8"));
+  RunningProcess program(HANOI_PROGRAM, program_options({"8"}));
   ASSERT_TRUE(program.wait_for_lines(7, std::chrono::seconds(20))) << program.err();
   program.send(SIGINT);
   const auto result = program.finish();
