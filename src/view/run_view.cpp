@@ -107,7 +107,11 @@ Written RunView::leave() {
 }
 
 void RunView::take_events() {
-  while (const auto event = screen_.next_event()) {
+  for (;;) {
+    const std::optional<TerminalEvent> event = screen_.next_event();
+    if (!event) {
+      break;
+    }
     switch (*event) {
       case TerminalEvent::Pause: paused_.store(!paused_.load()); break;
       case TerminalEvent::Quit: request_stop(); break;
@@ -120,9 +124,10 @@ void RunView::take_events() {
   }
 }
 
-bool RunView::draw(Shown shown) {
-  shown.times.paused = paused_.load();
-  const std::string& bytes = writer_.update(draw_frame(shown.pegs, shown.times, screen_.size(), style_));
+bool RunView::draw(const Shown& shown) {
+  RunTimes times = shown.times;
+  times.paused = paused_.load();
+  const std::string& bytes = writer_.update(draw_frame(shown.pegs, times, screen_.size(), style_));
   if (bytes.empty()) {
     return true;
   }
@@ -146,7 +151,7 @@ void RunView::draw_until_left() {
       }
       now = shown_;
     }
-    if (!draw(std::move(now))) {
+    if (!draw(now)) {
       return;
     }
     screen_.wait_for_event();

@@ -82,7 +82,7 @@ class RunView {
   void take_events();
   // Draws the frame of `shown` and writes what changed; false where the
   // view is to draw no more (a stop request, a write that failed).
-  bool draw(Shown shown);
+  bool draw(const Shown& shown);
 
   TerminalScreen screen_;
   FrameStyle style_;
