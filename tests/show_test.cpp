@@ -335,11 +335,13 @@ TEST_F(ShowOnATerminal, SpacePausesAndGoesOn) {
 }
 
 // Without the terminal on standard input the view draws all the same, and
-// the modes are left alone.
+// reads no key: the terminal keeps its lines, and only what is typed is not
+// echoed onto the frames.
 TEST_F(ShowOnATerminal, DrawsWithoutKeysWhereStandardInputIsNoTerminal) {
   start_on_null_backend({"--show", "3"}, {}, {.input_elsewhere = true});
   ASSERT_TRUE(wait_for_move(1));
-  EXPECT_FALSE(keys_taken(terminal.modes()));
+  EXPECT_NE(terminal.modes().c_lflag & ICANON, 0U);
+  EXPECT_EQ(terminal.modes().c_lflag & ECHO, 0U);
   terminal.type("q");
   const auto status = terminal.wait_for_end();
   ASSERT_TRUE(status);

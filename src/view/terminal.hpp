@@ -109,8 +109,9 @@ struct TerminalWrite {
 class TerminalScreen {
  public:
   // Takes the terminal over: the alternate screen with the cursor hidden,
-  // and where `read_keys`, standard input put in non-canonical mode without
-  // echo. Fails where the terminal cannot be taken over (a Windows console
+  // no echo of what is typed (on POSIX, where the process is in the
+  // terminal's foreground), and where `read_keys`, standard input put in
+  // non-canonical mode for its keys. Fails where the terminal cannot be taken over (a Windows console
   // without VT sequences) or the bytes that do it do not get out.
   [[nodiscard]] static std::expected<TerminalScreen, TerminalWrite> enter(bool read_keys);
 

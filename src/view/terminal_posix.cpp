@@ -35,10 +35,11 @@ namespace {
 struct TerminalRecord {
   int output = -1;          // the terminal on standard output
   bool own_output = false;  // a descriptor of our own, which never blocks
-  int input = -1;           // standard input, where its modes are changed
-  bool input_gone = false;  // it hung up: no more keys to wait for
+  int modes_of = -1;        // the terminal whose modes are changed
+  int keys = -1;            // standard input, where keys are read
+  bool keys_gone = false;   // it hung up: no more keys to wait for
   termios saved{};
-  termios keys{};
+  termios drawing{};
   // The wake-up of wait_for_input(), an eventfd made once and never closed,
   // so that the stop thread can write to it whenever it comes.
   int wake = -1;
@@ -78,9 +79,9 @@ std::chrono::nanoseconds monotonic_now() {
 
 void set_modes(const termios& modes) {
   const TerminalRecord& terminal = record();
-  if (terminal.input >= 0) {
+  if (terminal.modes_of >= 0) {
     const SigttouHeldBack held_back;
-    tcsetattr(terminal.input, TCSANOW, &modes);
+    tcsetattr(terminal.modes_of, TCSANOW, &modes);
   }
 }
 
@@ -100,18 +101,27 @@ int open_output(bool& own) {
   return STDOUT_FILENO;
 }
 
-// Saves standard input's modes and works out those that read keys one by one
-// without echo, at once: no line to wait for, and a read that finds no key
-// returns at once. Ctrl-C and Ctrl-Z still raise their signals.
-void take_keys(TerminalRecord& terminal) {
-  if (tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
+// Saves the modes of the terminal and works out those for drawing: no echo,
+// so that a key typed lands on no frame, and where keys are read from
+// standard input, each key at once, with no line to wait for, and a read
+// that finds none returning at once. Ctrl-C and Ctrl-Z still raise their
+// signals. The modes of a terminal in whose foreground the process is not
+// (another one's, or the shell's while the process runs in the background)
+// are left as they are.
+void take_modes(TerminalRecord& terminal, bool read_keys) {
+  const int terminal_fd = read_keys ? STDIN_FILENO : terminal.output;
+  if (tcgetpgrp(terminal_fd) != getpgrp() || tcgetattr(terminal_fd, &terminal.saved) != 0) {
     return;
   }
-  terminal.keys = terminal.saved;
-  terminal.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  terminal.keys.c_cc[VMIN] = 0;
-  terminal.keys.c_cc[VTIME] = 0;
-  terminal.input = STDIN_FILENO;
+  terminal.drawing = terminal.saved;
+  terminal.drawing.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (read_keys) {
+    terminal.drawing.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    terminal.drawing.c_cc[VMIN] = 0;
+    terminal.drawing.c_cc[VTIME] = 0;
+    terminal.keys = terminal_fd;
+  }
+  terminal.modes_of = terminal_fd;
 }
 
 // Whether keys can be read now: standard input is the terminal whose modes
@@ -119,7 +129,7 @@ void take_keys(TerminalRecord& terminal) {
 // stop it by SIGTTIN.
 bool keys_readable() {
   const TerminalRecord& terminal = record();
-  return terminal.input >= 0 && !terminal.input_gone && tcgetpgrp(terminal.input) == getpgrp();
+  return terminal.keys >= 0 && !terminal.keys_gone && tcgetpgrp(terminal.keys) == getpgrp();
 }
 
 bool locale_says_utf8() {
@@ -149,11 +159,10 @@ namespace terminal_platform {
 std::optional<TerminalWrite> prepare(bool read_keys) {
   TerminalRecord& terminal = record();
   terminal.output = open_output(terminal.own_output);
-  terminal.input = -1;
-  terminal.input_gone = false;
-  if (read_keys) {
-    take_keys(terminal);
-  }
+  terminal.modes_of = -1;
+  terminal.keys = -1;
+  terminal.keys_gone = false;
+  take_modes(terminal, read_keys);
   if (terminal.wake < 0) {
     terminal.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
@@ -166,10 +175,11 @@ void release() {
     close(terminal.output);
   }
   terminal.output = -1;
-  terminal.input = -1;
+  terminal.modes_of = -1;
+  terminal.keys = -1;
 }
 
-void put_drawing_modes() { set_modes(record().keys); }
+void put_drawing_modes() { set_modes(record().drawing); }
 
 void put_saved_modes() { set_modes(record().saved); }
 
@@ -230,7 +240,7 @@ WindowSize window_size() {
 
 std::optional<Input> next_input() {
   char key = 0;
-  if (!keys_readable() || ::read(record().input, &key, 1) != 1) {
+  if (!keys_readable() || ::read(record().keys, &key, 1) != 1) {
     return std::nullopt;
   }
   return Input{.key = static_cast<unsigned char>(key)};
@@ -240,7 +250,7 @@ std::optional<Input> next_input() {
 // waited for.
 void wait_for_input() {
   TerminalRecord& terminal = record();
-  std::array<pollfd, 2> fds{{{terminal.wake, POLLIN, 0}, {keys_readable() ? terminal.input : -1, POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{terminal.wake, POLLIN, 0}, {keys_readable() ? terminal.keys : -1, POLLIN, 0}}};
   while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {
   }
   if ((fds[0].revents & POLLIN) != 0) {
@@ -248,7 +258,7 @@ void wait_for_input() {
     [[maybe_unused]] const ssize_t taken = ::read(terminal.wake, &wakes, sizeof wakes);
   }
   if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-    terminal.input_gone = true;
+    terminal.keys_gone = true;
   }
 }
 
