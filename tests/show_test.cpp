@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_marks.hpp"
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -36,16 +37,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
 const std::map<std::string, std::string> NULL_BACKEND{{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
-
-char mark_of(Ink ink) {
-  switch (ink) {
-    case Ink::Plain: return '.';
-    case Ink::MovedDisc: return 'M';
-    case Ink::FromPeg: return 'F';
-    case Ink::ToPeg: return 'T';
-  }
-  return '?';
-}
 
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
 
@@ -64,11 +55,7 @@ std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSiz
     text += (compared.back() ? row_text : "") + "\n";
   }
   for (std::size_t row = 0; row < size.rows; ++row) {
-    std::string marks;
-    for (const Cell& cell : frame.row(row)) {
-      marks += mark_of(cell.ink);
-    }
-    text += (compared[row] ? marks : "") + "\n";
+    text += (compared[row] ? marks_of_row(frame, row) : "") + "\n";
   }
   return text;
 }

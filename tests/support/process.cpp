@@ -58,15 +58,6 @@ std::vector<std::string> child_environment(const ProcessOptions& options) {
   return entries;
 }
 
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& text : strings) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // What an ELF header says a program is for: its class, byte order and
 // machine. Empty for what is not ELF, such as a script.
 std::string elf_machine(const std::string& path) {
@@ -155,6 +146,15 @@ class SpawnAttributes {
 };
 
 }  // namespace
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& text : strings) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 Command command_for(const std::string& program, const ProcessOptions& options) {
   Command command{options.launcher, child_environment(options)};

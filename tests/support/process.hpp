@@ -105,6 +105,9 @@ struct Command {
 };
 Command command_for(const std::string& program, const ProcessOptions& options);
 
+// Pointers to `strings`, followed by a null pointer, as execve takes them.
+std::vector<char*> pointers_to(std::vector<std::string>& strings);
+
 // Starts the program and reads its standard output until `lines` complete lines
 // have arrived, then kills it. Returns those lines and how long the first one
 // took to arrive, or nothing when the program ended or timed out before.

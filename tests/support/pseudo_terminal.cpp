@@ -21,15 +21,6 @@ using namespace std::chrono_literals;
 
 constexpr auto HANG_GUARD = 20s;
 
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& text : strings) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 winsize window_of(TerminalSize size) {
   return {.ws_row = size.rows, .ws_col = size.columns, .ws_xpixel = 0, .ws_ypixel = 0};
 }
