@@ -27,6 +27,8 @@ struct Options {
   bool show = false;
   std::optional<std::string> device;
   std::optional<std::string> render;
+  bool spatial = false;
+  bool hrtf = false;
 };
 
 using Flag = bool Options::*;
@@ -47,6 +49,8 @@ constexpr std::array OPTIONS{
     Option{"list-devices", 'l', &Options::list_devices},
     Option{"render", '\0', &Options::render, "the name of the file to write"},
     Option{"show", 's', &Options::show},
+    Option{"spatial", '\0', &Options::spatial},
+    Option{"hrtf", '\0', &Options::hrtf},
     Option{"help", 'h', &Options::help},
     Option{"version", '\0', &Options::version},
 };
@@ -216,10 +220,11 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
     }
     discs = *count;
   }
+  const SoundStage stage{options.spatial, options.hrtf};
   if (options.render) {
-    return Render{*options.render, discs};
+    return Render{*options.render, discs, stage};
   }
-  return Play{discs, options.device, options.show};
+  return Play{discs, options.device, stage, options.show};
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "sound_stage.hpp"
+
 namespace hanoi {
 
 inline constexpr std::uint32_t DEFAULT_DISC_COUNT = 8;
@@ -33,19 +35,22 @@ struct ListDevices {
 };
 
 // A run played on OpenAL's default output, or on the output named `device`
-// as the device lines print it; with `show`, drawn in the terminal too.
+// as the device lines print it, its tones placed as `stage` says; with
+// `show`, drawn in the terminal too.
 struct Play {
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   std::optional<std::string> device;
+  SoundStage stage{};
   bool show = false;
 
   friend bool operator==(const Play&, const Play&) = default;
 };
 
-// A run rendered into the sound file `path`.
+// A run rendered into the sound file `path`, its tones placed as `stage` says.
 struct Render {
   std::string path;
   std::uint32_t discs = DEFAULT_DISC_COUNT;
+  SoundStage stage{};
 
   friend bool operator==(const Render&, const Render&) = default;
 };

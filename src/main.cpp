@@ -23,6 +23,7 @@
 #include "console.hpp"
 #include "exit_status.hpp"
 #include "puzzle.hpp"
+#include "sound_stage.hpp"
 #include "stop.hpp"
 #include "view/run_view.hpp"
 #include "words.hpp"
@@ -30,12 +31,13 @@
 namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
-// output it plays on, if it is named, and whether it is drawn in the
-// terminal.
+// output it plays on, if it is named; where its tones stand, and whether
+// it is drawn in the terminal.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
+  hanoi::SoundStage stage{};
   bool show = false;
 };
 
@@ -87,9 +89,9 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output(*request.render_path, request.discs, write_line);
+    return hanoi::open_render_output(*request.render_path, request.discs, write_line, request.stage);
   }
-  return hanoi::open_live_output(write_line, request.device);
+  return hanoi::open_live_output(write_line, request.device, request.stage);
 }
 
 // A run that the view draws: the frame of each move as its tone starts, the
@@ -150,7 +152,12 @@ int run(const RunRequest& request) {
     if (!output) {
       return fail_to_open(output.error(), request, listing);
     }
-    // After the device lines, which stay on the normal screen.
+    // The run goes on without the HRTF it asked for, and says so once.
+    if (const auto& refusal = output->audio().hrtf_refusal()) {
+      hanoi::report_no_hrtf(refusal->status);
+    }
+    // After the device lines and what is said of them, which stay on the
+    // normal screen.
     if (request.show && !hanoi::stop_requested()) {
       view = hanoi::RunView::open(request.discs);
     }
@@ -203,9 +210,11 @@ int act_on(const hanoi::Request& request) {
     }
     int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
     int operator()(const hanoi::request::Play& play) const {
-      return run({play.discs, std::nullopt, play.device, play.show});
+      return run({play.discs, std::nullopt, play.device, play.stage, play.show});
     }
-    int operator()(const hanoi::request::Render& render) const { return run({render.discs, render.path, std::nullopt}); }
+    int operator()(const hanoi::request::Render& render) const {
+      return run({render.discs, render.path, std::nullopt, render.stage});
+    }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);
       return hanoi::EXIT_USAGE;

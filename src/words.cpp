@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -43,6 +44,9 @@ constexpr std::string_view HELP =
     "              print the names of the outputs, one per line, and exit\n"
     "  --render FILE, --render=FILE\n"
     "              write the run's sound to FILE rather than play it\n"
+    "  --spatial   sound each tone from the peg its disc lands on: peg 1 on the\n"
+    "              left, peg 2 ahead, peg 3 on the right\n"
+    "  --hrtf      ask the output for HRTF, a binaural mix for headphones\n"
     "  -s, --show  draw the towers in the terminal as the run plays; space pauses\n"
     "              and goes on, q ends the run as Ctrl-C does\n"
     "  -h, --help  print this help and exit\n"
@@ -204,6 +208,12 @@ void report_listing_failure(const AudioError& error) {
   if (const std::string_view hint = hint_for(error); !hint.empty()) {
     say(hint);
   }
+}
+
+void report_no_hrtf(const std::optional<std::string>& status) {
+  say("no HRTF on this output (" +
+      (status ? "ALC_HRTF_STATUS_SOFT is " + *status : std::string("it offers no ALC_SOFT_HRTF")) +
+      "): the run goes on without it");
 }
 
 void report_no_outputs() { say("OpenAL lists no output at all here"); }

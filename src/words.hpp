@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ void report_audio_failure(const AudioError& error);
 void report_listing_failure(const AudioError& error);
 void report_no_outputs();
 void report_default_output(std::string_view name);
+
+// That the output mixes without the HRTF that --hrtf asked for, and the run
+// goes on: the status that OpenAL reports for it, by its name, or none where
+// the output offers no HRTF at all.
+void report_no_hrtf(const std::optional<std::string>& status);
 
 // Why the sound file `path` could not be rendered into or written.
 void report_render_failure(const std::string& path, const AudioError& error);

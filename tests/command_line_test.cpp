@@ -107,10 +107,14 @@ std::string shown(const Request& request) {
     std::string operator()(const request::ListDevices& /*list*/) const { return "ListDevices"; }
     std::string operator()(const request::Play& play) const {
       return "Play{" + std::to_string(play.discs) + (play.device ? ", \"" + quote_argument(*play.device) + "\"" : "") +
-             (play.show ? ", show" : "") + "}";
+             stage_of(play.stage) + (play.show ? ", show" : "") + "}";
     }
     std::string operator()(const request::Render& render) const {
-      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + "}";
+      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + stage_of(render.stage) +
+             "}";
+    }
+    static std::string stage_of(const SoundStage& stage) {
+      return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "");
     }
     std::string operator()(const request::Rejected& rejected) const {
       return "Rejected{" + rejected.what + ", " + rejected.why + "}";
@@ -170,16 +174,27 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"DeviceNamedAsAnOption", {"--device", "--help", "2"}, Play{2, "--help"}},
     CommandLineCase{"DeviceNamedAsANegativeNumber", {"-d", "-3", "2"}, Play{2, "-3"}},
     CommandLineCase{"DeviceAbbreviated", {"--dev", "Speakers"}, Play{8, "Speakers"}},
-    CommandLineCase{"Show", {"--show", "3"}, Play{3, {}, true}},
-    CommandLineCase{"ShortShowAfterCount", {"3", "-s"}, Play{3, {}, true}},
-    CommandLineCase{"ShowClusteredWithDevice", {"-sdHeadphones", "4"}, Play{4, "Headphones", true}},
-    CommandLineCase{"ShowAbbreviated", {"--sh"}, Play{8, {}, true}},
+    CommandLineCase{"Show", {"--show", "3"}, Play{3, {}, {}, true}},
+    CommandLineCase{"ShortShowAfterCount", {"3", "-s"}, Play{3, {}, {}, true}},
+    CommandLineCase{"ShowClusteredWithDevice", {"-sdHeadphones", "4"}, Play{4, "Headphones", {}, true}},
+    CommandLineCase{"ShowAbbreviated", {"--sh"}, Play{8, {}, {}, true}},
+    CommandLineCase{"ShowBesideSpatial", {"--spatial", "3", "-s"}, Play{3, {}, {.spatial = true}, true}},
     CommandLineCase{"RenderBeforeCount", {"--render", "out.wav", "5"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderAfterCount", {"5", "--render", "out.wav"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderWithEquals", {"--render=out.wav", "5"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderWithEqualsAfterCount", {"5", "--render=out.wav"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderWithoutCount", {"--render", "out.wav"}, Render{"out.wav", 8}},
     CommandLineCase{"RenderIntoAFileNamedAsANegativeNumber", {"--render", "-3"}, Render{"-3", 8}},
+    CommandLineCase{"Spatial", {"--spatial", "3"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"SpatialAfterCount", {"3", "--spatial"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"SpatialAbbreviated", {"--spa", "3"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"SpatialTwice", {"--spatial", "3", "--spatial"}, Play{3, {}, {.spatial = true}}},
+    CommandLineCase{"Hrtf", {"--hrtf"}, Play{8, {}, {.hrtf = true}}},
+    CommandLineCase{"SpatialAndHrtfOnADevice", {"--hrtf", "-d", "Headphones", "5", "--spatial"},
+                    Play{5, "Headphones", {.spatial = true, .hrtf = true}}},
+    CommandLineCase{"SpatialAndHrtfRendered", {"--render", "out.wav", "--spatial", "--hrtf", "2"},
+                    Render{"out.wav", 2, {.spatial = true, .hrtf = true}}},
+    CommandLineCase{"HrtfRendered", {"--hrtf", "--render=out.wav"}, Render{"out.wav", 8, {.hrtf = true}}},
     CommandLineCase{"DoubleDashBeforeCount", {"--", "3"}, Play{3, {}}},
     CommandLineCase{"DoubleDashAlone", {"--"}, Play{8, {}}},
     CommandLineCase{"DoubleDashAfterOptions", {"-d", "Speakers", "--", "3"}, Play{3, "Speakers"}},
@@ -233,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
                     Rejected{"\"--help=me\"", "--help takes no value (\"--help=me\")"}},
     CommandLineCase{"ListDevicesGivenAValue", {"--list-devices=all"},
                     Rejected{"\"--list-devices=all\"", "--list-devices takes no value (\"--list-devices=all\")"}},
+    CommandLineCase{"SpatialGivenAValue", {"--spatial=left", "3"},
+                    Rejected{"\"--spatial=left\"", "--spatial takes no value (\"--spatial=left\")"}},
     CommandLineCase{"InvalidCount", {"x"}, not_a_count("\"x\"")},
     CommandLineCase{"EmptyCount", {""}, not_a_count("\"\"")},
     CommandLineCase{"DashAlone", {"-"}, not_a_count("\"-\"")},

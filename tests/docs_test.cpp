@@ -325,6 +325,8 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"NULL_RESULT", "alcOpenDevice"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"VERSION", "1.0"}}},
     {.arguments = {"2"}, .on_fake = true, .library_folder = FAKE_OPENAL_LACKING_FOLDER},
+    {.arguments = {"--hrtf", "2"}, .on_fake = true, .fake_settings = {{"HRTF_STATUS", "5"}}},
+    {.arguments = {"--hrtf", "2"}, .on_fake = true, .fake_settings = {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT"}}},
 };
 
 // Every line the program printed in PROGRAM_RUNS, on either stream.

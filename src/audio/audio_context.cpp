@@ -14,15 +14,11 @@
 #include "audio/device_list.hpp"
 #include "audio/internal/context_record.hpp"
 #include "audio/internal/loopback_audio.hpp"
+#include "audio/listener.hpp"
 
 namespace hanoi {
 
 namespace {
-
-constexpr std::array<ALfloat, 3> LISTENER_POSITION{1.0F, 4.0F, 5.0F};
-constexpr std::array<ALfloat, 3> LISTENER_VELOCITY{2.5F, 0.0F, 0.0F};
-// The at-vector, along +z rather than OpenAL's default -z, then the up-vector.
-constexpr std::array<ALfloat, 6> LISTENER_ORIENTATION{0.0F, 0.0F, 1.0F, 0.0F, 1.0F, 0.0F};
 
 // The output devices that OpenAL lists, each name as its bytes.
 std::vector<std::string> listed_devices(const OpenAl& openal) {
@@ -122,16 +118,58 @@ std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, Sample
   return device;
 }
 
-std::expected<AudioContext, AudioError> create_context(OpenDevice device, const ALCint* attributes) {
+// The name of an HRTF status that OpenAL reports for a device that mixes
+// without it.
+std::string hrtf_status_name(ALCint status) {
+  switch (status) {
+    case ALC_HRTF_DISABLED_SOFT: return "ALC_HRTF_DISABLED_SOFT";
+    case ALC_HRTF_DENIED_SOFT: return "ALC_HRTF_DENIED_SOFT";
+    case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT: return "ALC_HRTF_UNSUPPORTED_FORMAT_SOFT";
+    default: return "status " + std::to_string(status);
+  }
+}
+
+// Why a device whose context asked for HRTF mixes without it, once the
+// context is made; none where it gives it. `status_property` is
+// ALC_HRTF_STATUS_SOFT, where the device offers HRTF.
+std::optional<HrtfRefusal> refusal_of_hrtf(const OpenDevice& device, std::optional<ALCenum> status_property) {
+  if (!status_property) {
+    return HrtfRefusal{};
+  }
+  // Stays so where the device does not answer.
+  ALCint status = -1;
+  device.openal().api().alcGetIntegerv(device.handle(), *status_property, 1, &status);
+  if (status == ALC_HRTF_ENABLED_SOFT || status == ALC_HRTF_REQUIRED_SOFT ||
+      status == ALC_HRTF_HEADPHONES_DETECTED_SOFT) {
+    return std::nullopt;
+  }
+  return HrtfRefusal{hrtf_status_name(status)};
+}
+
+// A context on `device` with the pairs of `attributes`, and HRTF asked for
+// where `hrtf` says so and the device offers it; without any attribute list
+// where there is none.
+std::expected<AudioContext, AudioError> create_context(OpenDevice device, std::vector<ALCint> attributes, Hrtf hrtf) {
   const OpenAl& openal = device.openal();
-  ALCcontext* handle = openal.api().alcCreateContext(device.handle(), attributes);
+  const std::optional<ALCenum> hrtf_status_property =
+      hrtf == Hrtf::Asked ? openal.check_hrtf(device.handle()) : std::nullopt;
+  if (hrtf_status_property) {
+    attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_TRUE});
+  }
+  if (!attributes.empty()) {
+    attributes.push_back(0);
+  }
+  ALCcontext* handle =
+      openal.api().alcCreateContext(device.handle(), attributes.empty() ? nullptr : attributes.data());
   if (handle == nullptr) {
     auto tested = openal.test_alc_error(device.handle());
     return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
   }
   openal.make_current(handle);
   const DeviceExtensions extensions = openal.check_device_extensions(device.handle());
-  return AudioContext(std::make_shared<const AudioContext::Record>(std::move(device), handle, extensions));
+  auto hrtf_refusal = hrtf == Hrtf::Asked ? refusal_of_hrtf(device, hrtf_status_property) : std::nullopt;
+  return AudioContext(
+      std::make_shared<const AudioContext::Record>(std::move(device), handle, extensions, std::move(hrtf_refusal)));
 }
 
 std::expected<void, AudioError> place_listener(const AudioContext& context) {
@@ -160,15 +198,17 @@ void make_current(const AudioContext& context) {
   context.record().openal().make_current(context.record().handle());
 }
 
+const std::optional<HrtfRefusal>& AudioContext::hrtf_refusal() const { return record_->hrtf_refusal(); }
+
 namespace {
 
 // The set-up that a live run and a render share: the library, the device
 // lines through `write_line`, the device that `open_device` opens, given the
-// listed ones, a context on it with `attributes` (none for null) and the
-// listener.
+// listed ones, a context on it with the pairs of `attributes` and HRTF as
+// `hrtf` asks (create_context), and the listener.
 template <typename OpenDeviceFunction>
 std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& write_line, OpenDeviceFunction open_device,
-                                                    const ALCint* attributes) {
+                                                    std::vector<ALCint> attributes, Hrtf hrtf) {
   auto openal = OpenAl::load();
   if (!openal) {
     return std::unexpected(std::move(openal.error()));
@@ -181,7 +221,7 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
   if (!device) {
     return std::unexpected(std::move(device.error()));
   }
-  auto context = create_context(std::move(*device), attributes);
+  auto context = create_context(std::move(*device), std::move(attributes), hrtf);
   if (!context) {
     return context;
   }
@@ -194,31 +234,30 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
 }  // namespace
 
 std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line,
-                                                   const std::optional<std::string>& device) {
+                                                   const std::optional<std::string>& device, Hrtf hrtf) {
   return open_output(
       write_line,
       [&device](OpenAl openal, const std::vector<std::string>& listed) {
         return open_playback_device(std::move(openal), listed, device);
       },
-      nullptr);
+      {}, hrtf);
 }
 
 std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
-                                                          std::int32_t rate) {
+                                                          std::int32_t rate, Hrtf hrtf) {
   // Without the output limiter, which only a mix near full scale would need
   // (a run peaks at a tenth of it) and which delays every tone by its
   // millisecond of look-ahead: the tones then begin in the file on the frame
   // at which the run's clock starts them.
-  const std::array<ALCint, 9> attributes{
+  std::vector<ALCint> attributes{
       ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
-      ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-      0};
+      ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
   return open_output(
       write_line,
       [samples, rate](OpenAl openal, const std::vector<std::string>& /*listed*/) {
         return open_loopback_device(std::move(openal), samples, rate);
       },
-      attributes.data());
+      std::move(attributes), hrtf);
 }
 
 std::expected<OutputList, AudioError> list_outputs() {

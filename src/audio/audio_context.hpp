@@ -2,6 +2,7 @@
 // name, with one context on it; and the list of the outputs to choose from.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -14,6 +15,19 @@
 #include "audio/audio_error.hpp"
 
 namespace hanoi {
+
+// Whether the context asks its device for HRTF, a binaural mix for
+// headphones, or leaves it to the device, which OpenAL Soft turns on where
+// the output says it is headphones.
+enum class Hrtf : std::uint8_t { DeviceDecides, Asked };
+
+// Why a device that was asked for HRTF mixes without it: the status that it
+// reports (ALC_HRTF_STATUS_SOFT) as OpenAL names it, such as
+// "ALC_HRTF_UNSUPPORTED_FORMAT_SOFT", or none where it offers no HRTF at all
+// (ALC_SOFT_HRTF).
+struct HrtfRefusal {
+  std::optional<std::string> status;
+};
 
 // A shared handle to the open output. The output stays open while any copy of
 // the handle lives; the last one to go makes no context current, destroys the
@@ -28,6 +42,10 @@ class AudioContext {
 
   [[nodiscard]] const Record& record() const { return *record_; }
 
+  // Why the device mixes without the HRTF that it was asked for; none where
+  // it gives it, or was not asked.
+  [[nodiscard]] const std::optional<HrtfRefusal>& hrtf_refusal() const;
+
  private:
   std::shared_ptr<const Record> record_;
 };
@@ -37,12 +55,15 @@ using DeviceLineWriter = std::function<bool(std::string_view line)>;
 
 // Loads OpenAL, has `write_line` write a "Found device: " line for each output
 // device it reports, opens the default device, or the one named `device` as
-// its line names it, creates a context on it and places the listener. On
-// failure whatever was made is released again, newest first; a line that
+// its line names it, creates a context on it, asking for HRTF where `hrtf`
+// says so and the device offers it, and places the listener. On failure
+// whatever was made is released again, newest first; a line that
 // `write_line` refuses ends the set-up with Cancelled. A named device that
-// does not open is BadDevice with a NamedDevice.
+// does not open is BadDevice with a NamedDevice. A device that does not give
+// the HRTF asked for is no failure: AudioContext::hrtf_refusal says why.
 [[nodiscard]] std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write_line,
-                                                                 const std::optional<std::string>& device = {});
+                                                                 const std::optional<std::string>& device = {},
+                                                                 Hrtf hrtf = Hrtf::DeviceDecides);
 
 // The outputs that open_audio can be given by name, as the device lines name
 // them, and the one of them that OpenAL opens by default, where it says.

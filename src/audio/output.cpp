@@ -53,12 +53,15 @@ RunEnd complete(Render& render) {
   return {RunOutcome::Complete};
 }
 
+// Whether the context of a run on `stage` asks its device for HRTF.
+Hrtf hrtf_of(SoundStage stage) { return stage.hrtf ? Hrtf::Asked : Hrtf::DeviceDecides; }
+
 }  // namespace
 
-RunOutput::RunOutput(AudioContext audio) : audio_(std::move(audio)) {}
+RunOutput::RunOutput(AudioContext audio, SoundStage stage) : audio_(std::move(audio)), stage_(stage) {}
 
-RunOutput::RunOutput(AudioContext audio, std::unique_ptr<Render> render)
-    : audio_(std::move(audio)), render_(std::move(render)), clock_(*render_) {}
+RunOutput::RunOutput(AudioContext audio, std::unique_ptr<Render> render, SoundStage stage)
+    : audio_(std::move(audio)), stage_(stage), render_(std::move(render)), clock_(*render_) {}
 
 RunOutput::RunOutput(RunOutput&&) noexcept = default;
 
@@ -81,6 +84,13 @@ void RunOutput::start_beat_afresh() {
 }
 
 RunOutput::~RunOutput() = default;
+
+std::optional<Vector3> RunOutput::announced_tone_place() const {
+  if (!stage_.spatial || !next_move_) {
+    return std::nullopt;
+  }
+  return peg_place(next_move_->to);
+}
 
 RunEnd RunOutput::finish(RunOutcome outcome) {
   if (!render_) {
@@ -107,18 +117,18 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
 }
 
 std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
-                                                         const std::optional<std::string>& device) {
-  auto audio = open_audio(write_line, device);
+                                                         const std::optional<std::string>& device, SoundStage stage) {
+  auto audio = open_audio(write_line, device, hrtf_of(stage));
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
   // The run's sleeps are on this thread, OpenAL's threads made.
   wake_on_time();
-  return RunOutput(std::move(*audio));
+  return RunOutput(std::move(*audio), stage);
 }
 
 std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
-                                                           const DeviceLineWriter& write_line) {
+                                                           const DeviceLineWriter& write_line, SoundStage stage) {
   if (const auto refused = refusal_of_target(path)) {
     return std::unexpected(OutputFailure{*refused});
   }
@@ -141,12 +151,12 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!file) {
     return failure(OutputFailure::Kind::File, std::move(file.error()));
   }
-  auto audio = open_loopback_audio(write_line, format->samples, format->rate);
+  auto audio = open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage));
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
   auto render = std::make_unique<Render>(*audio, *format, std::move(*file), discs, MOVE_MS);
-  return RunOutput(std::move(*audio), std::move(render));
+  return RunOutput(std::move(*audio), std::move(render), stage);
 }
 
 }  // namespace hanoi

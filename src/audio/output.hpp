@@ -14,8 +14,10 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
+#include "audio/listener.hpp"
 #include "audio/run_clock.hpp"
 #include "run_outcome.hpp"
+#include "sound_stage.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
@@ -54,8 +56,8 @@ using ToneStartListener = std::function<void(const Move& move)>;
 
 class RunOutput {
  public:
-  // A live output on the open `audio`.
-  explicit RunOutput(AudioContext audio);
+  // A live output on the open `audio`, its tones placed as `stage` says.
+  explicit RunOutput(AudioContext audio, SoundStage stage = {});
   RunOutput(RunOutput&&) noexcept;
   RunOutput& operator=(RunOutput&&) = delete;
   RunOutput(const RunOutput&) = delete;
@@ -68,6 +70,11 @@ class RunOutput {
 
   // The move whose tone comes next.
   void announce(const Move& move) { next_move_ = move; }
+
+  // Where the announced move's tone stands: at the peg its disc lands on, on
+  // a spatial stage; none where every tone stands where OpenAL puts a source
+  // that is not placed, at the origin.
+  [[nodiscard]] std::optional<Vector3> announced_tone_place() const;
 
   // Has `listener` told of each tone's start from now on.
   void listen_to_tone_starts(ToneStartListener listener) { tone_start_listener_ = std::move(listener); }
@@ -92,12 +99,15 @@ class RunOutput {
 
  private:
   friend std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
-                                                                  const std::optional<std::string>& device);
+                                                                  const std::optional<std::string>& device,
+                                                                  SoundStage stage);
   friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
-                                                                    const DeviceLineWriter& write_line);
-  RunOutput(AudioContext audio, std::unique_ptr<Render> render);
+                                                                    const DeviceLineWriter& write_line,
+                                                                    SoundStage stage);
+  RunOutput(AudioContext audio, std::unique_ptr<Render> render, SoundStage stage);
 
   AudioContext audio_;
+  SoundStage stage_;
   std::unique_ptr<Render> render_;  // for a render only
   RunClock clock_;
   std::optional<Move> next_move_;
@@ -106,12 +116,14 @@ class RunOutput {
 
 // The output of a live run: OpenAL's default device, or the one named
 // `device` as its device line names it, the device lines through
-// `write_line` (open_audio).
+// `write_line` (open_audio), the tones placed as `stage` says.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
-                                                                       const std::optional<std::string>& device = {});
+                                                                       const std::optional<std::string>& device = {},
+                                                                       SoundStage stage = {});
 
 // The output of a render of a tower of `discs` discs into the sound file
-// `path`, whose extension names its format. What `path` names, the format
+// `path`, whose extension names its format, the tones placed as `stage`
+// says. What `path` names, the format
 // and the room the file needs are settled before any audio or file is
 // touched, and the file is made before the audio is opened, so that a folder
 // that cannot be written is said before any device line. Until it is
@@ -119,6 +131,7 @@ class RunOutput {
 // was.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path,
                                                                          std::uint32_t discs,
-                                                                         const DeviceLineWriter& write_line);
+                                                                         const DeviceLineWriter& write_line,
+                                                                         SoundStage stage = {});
 
 }  // namespace hanoi

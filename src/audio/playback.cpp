@@ -12,6 +12,7 @@
 
 #include "audio/beat_grid.hpp"
 #include "audio/internal/context_record.hpp"
+#include "audio/listener.hpp"
 #include "pace.hpp"
 #include "stop.hpp"
 #include "tones.hpp"
@@ -149,6 +150,13 @@ bool device_lost(const AudioContext::Record& record) {
   return connected == ALC_FALSE;
 }
 
+// Stands the source at `place`. Not tested for an AL error, as the other
+// settings of a source are not: see play.
+void place_source(const AudioSource& source, const Vector3& place) {
+  make_current(source.context());
+  source.context().record().api().alSource3f(source.name(), AL_POSITION, place[0], place[1], place[2]);
+}
+
 // Not tested for an AL error, like the attachment before it and the deletes:
 // an error they raise stays pending and is reported by the next tone's test
 // after alGenSources, so one test per tone's creation covers them all.
@@ -233,6 +241,9 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, st
   }
   if (auto attached = attach_buffer(**source, std::move(*buffer)); !attached) {
     return attached;
+  }
+  if (const auto place = output.announced_tone_place()) {
+    place_source(**source, *place);
   }
   play(**source);
   // Read again at once: the mix that the tone did start in, should one have

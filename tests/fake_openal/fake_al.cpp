@@ -259,8 +259,17 @@ AL_API void AL_APIENTRY alSourcef(ALuint source, ALenum parameter, ALfloat value
   only_logged("alSourcef", {decimal(source), enumeration(parameter), real(value)});
 }
 
+// A source's place, its motion or its direction: taken and forgotten, as the
+// fake plays nothing.
 AL_API void AL_APIENTRY alSource3f(ALuint source, ALenum parameter, ALfloat x, ALfloat y, ALfloat z) {
-  only_logged("alSource3f", {decimal(source), enumeration(parameter), real(x), real(y), real(z)});
+  Call call("alSource3f");
+  call.arguments({decimal(source), enumeration(parameter), real(x), real(y), real(z)});
+  if (!the_fake.proceeds(call) || !known_source(call, source)) {
+    return;
+  }
+  if (parameter != AL_POSITION && parameter != AL_VELOCITY && parameter != AL_DIRECTION) {
+    the_fake.raise_al(call, AL_INVALID_ENUM);
+  }
 }
 
 AL_API void AL_APIENTRY alSourcefv(ALuint source, ALenum parameter, const ALfloat* values_in) {

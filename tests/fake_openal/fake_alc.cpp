@@ -69,6 +69,11 @@ std::vector<ALCint> integers_of(ALCenum parameter, const Device* device) {
     case ALC_CONNECTED:
       if (device != nullptr) return {device->connected ? ALC_TRUE : ALC_FALSE};
       return {};
+    case ALC_HRTF_STATUS_SOFT:
+      if (device != nullptr) {
+        return {settings.hrtf_status.value_or(device->hrtf_asked ? ALC_HRTF_ENABLED_SOFT : ALC_HRTF_DISABLED_SOFT)};
+      }
+      return {};
     default: return {};
   }
 }
@@ -153,15 +158,21 @@ ALCboolean make_current(const char* function, ALCcontext* context, Make make) {
   return call.returns<ALCboolean>(made ? ALC_TRUE : ALC_FALSE, boolean(made));
 }
 
+// The value that context attributes give `attribute`, or `otherwise`.
+ALCint attribute_of(const ALCint* attributes, ALCint attribute, ALCint otherwise) {
+  for (std::size_t i = 0; attributes != nullptr && attributes[i] != 0; i += 2) {
+    if (attributes[i] == attribute) {
+      return attributes[i + 1];
+    }
+  }
+  return otherwise;
+}
+
 // The bytes of a stereo frame of the sample type that context attributes ask
 // a loopback device for.
 std::size_t frame_bytes_of(const ALCint* attributes) {
-  for (std::size_t i = 0; attributes != nullptr && attributes[i] != 0; i += 2) {
-    if (attributes[i] == ALC_FORMAT_TYPE_SOFT) {
-      return attributes[i + 1] == ALC_FLOAT_SOFT ? 2 * sizeof(float) : 2 * sizeof(ALshort);
-    }
-  }
-  return 2 * sizeof(ALshort);
+  return attribute_of(attributes, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT) == ALC_FLOAT_SOFT ? 2 * sizeof(float)
+                                                                                          : 2 * sizeof(ALshort);
 }
 
 // A device of the name, or the default one for null; a loopback device
@@ -198,6 +209,7 @@ ALC_API ALCcontext* ALC_APIENTRY alcCreateContext(ALCdevice* device, const ALCin
   } else if (named != nullptr && !contains(the_fake.settings().null_results, "alcCreateContext")) {
     made = the_fake.make_context(named);
     named->frame_bytes = frame_bytes_of(attributes);
+    named->hrtf_asked = attribute_of(attributes, ALC_HRTF_SOFT, ALC_FALSE) == ALC_TRUE;
   }
   return call.returns(made, the_fake.name_of(made));
 }
@@ -305,6 +317,7 @@ ALC_API ALCenum ALC_APIENTRY alcGetEnumValue(ALCdevice* device, const ALCchar* n
       {"ALC_DEFAULT_ALL_DEVICES_SPECIFIER", ALC_DEFAULT_ALL_DEVICES_SPECIFIER},
       {"ALC_ALL_DEVICES_SPECIFIER", ALC_ALL_DEVICES_SPECIFIER},
       {"ALC_CONNECTED", ALC_CONNECTED},
+      {"ALC_HRTF_STATUS_SOFT", ALC_HRTF_STATUS_SOFT},
   };
   Call call("alcGetEnumValue");
   call.arguments({the_fake.name_of(device), quoted(name)});

@@ -51,6 +51,8 @@ struct Device {
   // The bytes of a frame that alcRenderSamplesSOFT fills, as the attributes
   // of the device's last context give them (stereo 16-bit without any).
   std::size_t frame_bytes = 4;
+  // Whether the attributes of its last context asked for HRTF.
+  bool hrtf_asked = false;
 };
 
 struct Context {

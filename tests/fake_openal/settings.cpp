@@ -178,7 +178,7 @@ Settings read_settings() {
   settings.extensions =
       list("FAKE_OPENAL_EXTENSIONS",
            "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect,"
-           "ALC_SOFT_device_clock,ALC_SOFT_loopback");
+           "ALC_SOFT_device_clock,ALC_SOFT_HRTF,ALC_SOFT_loopback");
   settings.unresolved = list("FAKE_OPENAL_UNRESOLVED");
   read_version(settings);
   settings.null_results = list("FAKE_OPENAL_NULL_RESULT");
@@ -191,6 +191,9 @@ Settings read_settings() {
   settings.update = static_cast<int>(setting_at_least("FAKE_OPENAL_UPDATE", 1).value_or(settings.update));
   settings.clock_jumps = clock_jumps();
   settings.delays = delays();
+  if (const auto status = setting_at_least("FAKE_OPENAL_HRTF_STATUS", 0)) {
+    settings.hrtf_status = static_cast<int>(*status);
+  }
   return settings;
 }
 

@@ -18,7 +18,7 @@
 //                           device, separated by commas. Default:
 //                           ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,
 //                           ALC_EXT_thread_local_context,ALC_EXT_disconnect,
-//                           ALC_SOFT_device_clock,ALC_SOFT_loopback
+//                           ALC_SOFT_device_clock,ALC_SOFT_HRTF,ALC_SOFT_loopback
 //   FAKE_OPENAL_UNRESOLVED  enum and function names that alcGetEnumValue and
 //                           alcGetProcAddress resolve to zero
 //   FAKE_OPENAL_VERSION     the ALC version of the device, MAJOR.MINOR (1.1)
@@ -47,6 +47,10 @@
 //                           alone would have it, as after a stall
 //   FAKE_OPENAL_SLOW        FUNCTION:MS,... every call of FUNCTION takes MS
 //                           milliseconds of real time before it returns
+//   FAKE_OPENAL_HRTF_STATUS what ALC_HRTF_STATUS_SOFT reads, such as 5 for
+//                           ALC_HRTF_UNSUPPORTED_FORMAT_SOFT. Default: 1
+//                           (enabled) where the device's last context asked
+//                           for HRTF (ALC_HRTF_SOFT true), 0 otherwise
 #pragma once
 
 #include <optional>
@@ -93,6 +97,7 @@ struct Settings {
   int update = 1'024;
   std::vector<ClockJump> clock_jumps;
   std::vector<Delay> delays;
+  std::optional<int> hrtf_status;  // none: as the attributes asked
 };
 
 // The settings in the environment. A malformed one ends the process with a

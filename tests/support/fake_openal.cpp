@@ -183,6 +183,7 @@ const Extension THREAD_LOCAL_CONTEXT{"ALC_EXT_thread_local_context", "alcGetProc
 const Extension DISCONNECT{"ALC_EXT_disconnect", "alcGetEnumValue", "ALC_CONNECTED", "0x313", "0"};
 const Extension DEVICE_CLOCK{"ALC_SOFT_device_clock", "alcGetProcAddress", "alcGetInteger64vSOFT",
                              "alcGetInteger64vSOFT", "null"};
+const Extension HRTF{"ALC_SOFT_HRTF", "alcGetEnumValue", "ALC_HRTF_STATUS_SOFT", "0x1993", "0"};
 
 const std::string NOTHING_LEFT = "unloaded: sources=0 buffers=0 contexts=0 devices=0";
 
@@ -233,8 +234,8 @@ Calls device_extension_checks(int pending, Clock clock) {
   return extension_check(DISCONNECT, Answer::Resolved, 0, "device1", pending) + device_clock_check(clock);
 }
 
-Calls context_creation(Current current, int pending, Clock clock) {
-  return Calls{"alcCreateContext(device1, null) = context1", make_current_call(current)} +
+Calls context_creation(Current current, int pending, Clock clock, const std::string& attributes) {
+  return Calls{"alcCreateContext(device1, " + attributes + ") = context1", make_current_call(current)} +
          device_extension_checks(pending, clock);
 }
 
@@ -259,6 +260,16 @@ Calls listener_placement(Current current, const std::optional<Fault>& fault) {
 Calls set_up(Current current, Clock clock) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
          context_creation(current, 0, clock) + listener_placement(current);
+}
+
+Calls set_up_with_hrtf(Answer answer, int status) {
+  const bool offered = answer == Answer::Resolved;
+  // ALC_HRTF_SOFT (0x1992) true, as the fake logs attributes, in decimal.
+  return library_loaded() + extension_checks() + device_listing() + device_opening() +
+         extension_check(HRTF, answer, 0, "device1") +
+         context_creation(Current::PerThread, 0, Clock::Offered, offered ? "{6546, 1, 0}" : "null") +
+         (offered ? Calls{"alcGetIntegerv(device1, 0x1993, 1, {" + std::to_string(status) + "})"} : Calls{}) +
+         listener_placement();
 }
 
 namespace {
@@ -362,6 +373,16 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   }
   return calls + sounding(on_clock, lost) +
          Calls{now, logged(source_deleted, deletion_fault), now, logged(buffer_deleted, buffer_deletion_fault)};
+}
+
+Calls placed(Calls calls, unsigned number, const std::string& place, Current current) {
+  const std::string n = std::to_string(number);
+  const auto play = std::find(calls.begin(), calls.end(), "alSourcePlay(" + n + ")");
+  // Before the context made current for the play.
+  if (play != calls.begin() && play != calls.end()) {
+    calls.insert(play - 1, {make_current_call(current), "alSource3f(" + n + ", 0x1004, " + place + ")"});
+  }
+  return calls;
 }
 
 const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";

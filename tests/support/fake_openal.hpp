@@ -111,6 +111,8 @@ extern const Extension THREAD_LOCAL_CONTEXT;
 // The two that the program checks for on the open device.
 extern const Extension DISCONNECT;
 extern const Extension DEVICE_CLOCK;
+// The one it checks for before it makes a context that asks for HRTF.
+extern const Extension HRTF;
 enum class Answer { Resolved, NotOffered, Unresolved };
 
 // "unloaded: ..." with nothing left: what the fake writes when everything it
@@ -145,11 +147,18 @@ Calls device_clock_check(Clock clock = Clock::Offered);
 // The context made and current, then the device's extensions checked;
 // `pending` is an ALC error left on the device, which the first check clears.
 Calls device_extension_checks(int pending = 0, Clock clock = Clock::Offered);
-Calls context_creation(Current current = Current::PerThread, int pending = 0, Clock clock = Clock::Offered);
+// `attributes` as the fake logs the list alcCreateContext is given.
+Calls context_creation(Current current = Current::PerThread, int pending = 0, Clock clock = Clock::Offered,
+                       const std::string& attributes = "null");
 // The three listener calls; a fault of alListenerfv ends the placing there.
 Calls listener_placement(Current current = Current::PerThread, const std::optional<Fault>& fault = {});
 // The whole set-up, as it goes when nothing fails.
 Calls set_up(Current current = Current::PerThread, Clock clock = Clock::Offered);
+// The set-up of a run that asks for HRTF (--hrtf): the check for it on the
+// open device, answered as `answer` says; where it is offered, the context
+// asks for it (ALC_HRTF_SOFT true) and its ALC_HRTF_STATUS_SOFT, `status`,
+// is read once the context is made.
+Calls set_up_with_hrtf(Answer answer = Answer::Resolved, int status = 1);
 
 // The calls of tone `number` (1 for the first tone of the run, whose source
 // and buffer are the fake's number 1). A fault of one of its calls shows as
@@ -161,6 +170,9 @@ Calls set_up(Current current = Current::PerThread, Clock clock = Clock::Offered)
 // shows; tones 1 to 3 are known.
 Calls tone(unsigned number, Current current = Current::PerThread, const std::optional<Fault>& fault = {},
            int pending = 0, bool lost = false, Clock clock = Clock::Offered);
+// The calls of tone `number`, as `calls` holds them, with its source placed
+// at `place` ("x, y, z" as the fake logs floats) before it plays.
+Calls placed(Calls calls, unsigned number, const std::string& place, Current current = Current::PerThread);
 // The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;

@@ -66,15 +66,31 @@ double end_level_of(const std::vector<float>& samples, std::size_t begin, std::s
   return peak_of(samples, end - std::min(half_period, end - begin), end) / peak;
 }
 
-// Frames of `channels` interleaved samples, summed into one sample each.
-std::vector<float> sum_channels(const std::vector<float>& frames, std::size_t channels) {
-  std::vector<float> summed(frames.size() / channels);
-  for (std::size_t frame = 0; frame < summed.size(); ++frame) {
+// Frames of `channels` interleaved samples as a recording at `rate`: summed
+// into one sample each, and each channel apart.
+Recording recording_of(const std::vector<float>& frames, std::size_t channels, double rate) {
+  Recording recording{std::vector<float>(frames.size() / channels), rate,
+                      std::vector<std::vector<float>>(channels, std::vector<float>(frames.size() / channels))};
+  for (std::size_t frame = 0; frame < recording.samples.size(); ++frame) {
     for (std::size_t channel = 0; channel < channels; ++channel) {
-      summed[frame] += frames[frame * channels + channel];
+      const float sample = frames[frame * channels + channel];
+      recording.samples[frame] += sample;
+      recording.channels[channel][frame] = sample;
     }
   }
-  return summed;
+  return recording;
+}
+
+double root_mean_square(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
+  end = std::min(end, samples.size());
+  if (begin >= end) {
+    return 0.0;
+  }
+  double squares = 0.0;
+  for (std::size_t i = begin; i < end; ++i) {
+    squares += static_cast<double>(samples[i]) * samples[i];
+  }
+  return std::sqrt(squares / static_cast<double>(end - begin));
 }
 
 }  // namespace
@@ -89,7 +105,7 @@ Recording read_recording(const std::string& path) {
   std::vector<float> frames(static_cast<std::size_t>(info.frames) * channels);
   const sf_count_t read = sf_readf_float(file.get(), frames.data(), info.frames);
   frames.resize(static_cast<std::size_t>(read) * channels);
-  return {sum_channels(frames, channels), static_cast<double>(info.samplerate)};
+  return recording_of(frames, channels, static_cast<double>(info.samplerate));
 }
 
 Recording raw_s16le_recording(std::string_view bytes, std::size_t channels, double rate) {
@@ -100,7 +116,7 @@ Recording raw_s16le_recording(std::string_view bytes, std::size_t channels, doub
     const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8U)));
     frames[i] = static_cast<float>(sample) / FULL_SCALE;
   }
-  return {sum_channels(frames, channels), rate};
+  return recording_of(frames, channels, rate);
 }
 
 std::vector<Tone> find_tones(const Recording& recording) {
@@ -129,6 +145,15 @@ std::vector<Tone> find_tones(const Recording& recording) {
                      end_level_of(samples, begin, end, frequency, recording.rate)});
   }
   return tones;
+}
+
+Balance balance_of(const Recording& recording, const Tone& tone) {
+  if (recording.channels.size() != 2) {
+    return {};
+  }
+  const auto begin = static_cast<std::size_t>(std::lround(tone.start * recording.rate));
+  const auto end = begin + static_cast<std::size_t>(std::lround(tone.length * recording.rate));
+  return {root_mean_square(recording.channels[0], begin, end), root_mean_square(recording.channels[1], begin, end)};
 }
 
 std::vector<double> onset_intervals(const std::vector<Tone>& tones) {

@@ -10,10 +10,11 @@
 
 namespace hanoi::testing {
 
-// A sound file read whole, its channels summed into one.
+// A sound file read whole, its channels summed into one, and each apart.
 struct Recording {
   std::vector<float> samples;
   double rate = 0.0;  // frames per second
+  std::vector<std::vector<float>> channels{};  // left first, then right
 };
 
 // Reads a sound file through libsndfile; throws std::runtime_error when it cannot.
@@ -39,6 +40,14 @@ struct Tone {
 // hundredth of the recording's peak, ended by 5 ms below it; its pitch comes
 // from the interpolated times of its rising zero crossings.
 std::vector<Tone> find_tones(const Recording& recording);
+
+// How loud a tone is in each channel of its recording: the root mean square
+// of its samples there, from its start over its length.
+struct Balance {
+  double left = 0.0;
+  double right = 0.0;
+};
+Balance balance_of(const Recording& recording, const Tone& tone);
 
 // The time from each tone's start to the next one's, in seconds: one fewer
 // than the tones.

@@ -124,11 +124,29 @@ TEST(RawS16leRecording, SumsEachFrameOfInterleavedLittleEndianSamples) {
   const auto recording = raw_s16le_recording(bytes, 2, 48'000.0);
   EXPECT_EQ(recording.rate, 48'000.0);
   EXPECT_EQ(recording.samples, (std::vector<float>{768.0F / 32'768.0F, -1.0F / 32'768.0F, -2.0F / 32'768.0F}));
+  EXPECT_EQ(recording.channels, (std::vector<std::vector<float>>{{256.0F / 32'768.0F, 32'767.0F / 32'768.0F, -1.0F / 32'768.0F},
+                                                                 {512.0F / 32'768.0F, -1.0F, -1.0F / 32'768.0F}}));
 }
 
 TEST(RawS16leRecording, KeepsAMonoRecordingsSamplesAsTheyAre) {
   const auto recording = raw_s16le_recording(std::string("\x00\x40\x00\xC0", 4), 1, 44'100.0);
   EXPECT_EQ(recording.samples, (std::vector<float>{0.5F, -0.5F}));
+}
+
+// A tone at a tenth of full scale on the left and a twentieth on the right,
+// after a loud click on the left alone that is no part of it.
+TEST(BalanceOf, IsEachChannelsLevelOverTheToneAlone) {
+  Recording recording{{}, RATE, {{}, {}}};
+  recording.channels[0] = {1.0F, 0.0F};
+  recording.channels[1] = {0.0F, 0.0F};
+  for (std::size_t i = 0; i < 4'410; ++i) {
+    const auto sine = static_cast<float>(std::sin(2.0 * 3.141592653589793 * 441.0 * static_cast<double>(i) / RATE));
+    recording.channels[0].push_back(0.1F * sine);
+    recording.channels[1].push_back(0.05F * sine);
+  }
+  const Balance balance = balance_of(recording, Tone{2.0 / RATE, 4'410.0 / RATE, 441.0, 0.0});
+  EXPECT_NEAR(balance.left, 0.1 / std::sqrt(2.0), 1e-4);
+  EXPECT_NEAR(balance.right, 0.05 / std::sqrt(2.0), 1e-4);
 }
 
 TEST(FindTones, SilenceHasNoTones) {

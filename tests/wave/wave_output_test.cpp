@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +37,8 @@ class WaveOutput : public ::testing::Test {
     return writer_.program_options(std::move(arguments));
   }
 
-  ProcessResult run_program(const std::string& argument) const {
-    return run_process(HANOI_PROGRAM, program_options({argument}));
+  ProcessResult run_program(std::vector<std::string> arguments) const {
+    return run_process(HANOI_PROGRAM, program_options(std::move(arguments)));
   }
 
  private:
@@ -51,7 +52,7 @@ constexpr double SHARP = 44'100.0 / 44'000.0;
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 
 TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
-  const auto result = run_program("3");
+  const auto result = run_program({"3"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
 
   const auto tones = find_tones(read_recording(wave_file()));
@@ -70,59 +71,80 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
   }
 }
 
-// The 31 tones of a 5-disc run in `wave_file`, each whole and at its
-// disc's pitch, and how evenly their onsets come.
-Spread beat_of_five_discs(const std::string& wave_file) {
-  const auto tones = find_tones(read_recording(wave_file));
-  EXPECT_EQ(tones.size(), 31U);
-  TowerMoves moves(5, 1, 3, 1);
-  for (std::size_t move = 0; move < tones.size() && move < 31; ++move) {
-    const double pitch = note_frequency(moves.next().value().disc) * SHARP;
-    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
-    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
-    EXPECT_FALSE(ends_abruptly(tones[move])) << "move " << move + 1;
+// A run with its tones placed as `options` say, drawn in the terminal where
+// it is `on_a_terminal`.
+struct StageCase {
+  std::string name;
+  std::vector<std::string> options;
+  bool on_a_terminal = false;
+};
+
+void PrintTo(const StageCase& stage, std::ostream* out) { *out << stage.name; }
+
+class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCase> {
+ protected:
+  // Runs the program on a pseudo-terminal, as a user watches it: drawn with
+  // --show.
+  void run_on_a_terminal(const std::vector<std::string>& arguments) const {
+    PseudoTerminal terminal({80, 24});
+    terminal.start(HANOI_PROGRAM, program_options(arguments));
+    const auto status = terminal.wait_for_end();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << terminal.output();
+    ASSERT_TRUE(terminal.output().contains("\x1b[?1049h")) << "not drawn: " << terminal.output();
   }
-  return spread_of(onset_intervals(tones));
-}
+};
 
-void expect_a_steady_beat(const Spread& intervals, const char* run) {
-  EXPECT_LE(intervals.deviation, 0.000'5);
-  EXPECT_NEAR(intervals.mean, 0.166, 0.001);
-  std::printf("[ figures  ] 30 intervals between onsets%s: mean %.3f ms, standard deviation %.3f ms\n", run,
-              intervals.mean * 1e3, intervals.deviation * 1e3);
-}
-
-void leave_out_the_beat_under_the_emulator() {
+// Each tone starts on its beat, 166 ms after the one before, to the frame:
+// not on the first mix of 1,024 frames after its move, as OpenAL Soft would
+// start it, which makes the beat limp by 23 ms every few tones. A tone at
+// its peg keeps its beat within the bound: its pitch is 0.63% higher or
+// lower for the listener's motion towards peg 1, and so is that of the
+// silence ahead of it, which moves its onset by up to 0.3 ms; HRTF's filters
+// start a tone ahead 0.2 ms later than one on either side. Drawn in the
+// terminal, the run keeps the same beat: the frames are the view's thread's
+// work, and a tone's start only hands it the move.
+TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   if (!EMULATOR.empty()) {
     HANOI_LEAVE_OUT("the beat on the wave writer",
                     "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
                     "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
                     "runs it");
   }
+  std::vector<std::string> arguments = GetParam().options;
+  arguments.emplace_back("5");
+  if (GetParam().on_a_terminal) {
+    run_on_a_terminal(arguments);
+  } else {
+    const auto result = run_program(arguments);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err.find("hanoi: "), std::string::npos) << result.err;
+  }
+  if (HasFatalFailure()) {
+    return;
+  }
+
+  const auto tones = find_tones(read_recording(wave_file()));
+  ASSERT_EQ(tones.size(), 31U);
+  TowerMoves moves(5, 1, 3, 1);
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    const double pitch = note_frequency(moves.next().value().disc) * SHARP;
+    EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
+    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
+    EXPECT_FALSE(ends_abruptly(tones[move])) << "move " << move + 1;
+  }
+  const Spread intervals = spread_of(onset_intervals(tones));
+  EXPECT_LE(intervals.deviation, 0.000'5);
+  EXPECT_NEAR(intervals.mean, 0.166, 0.001);
+  std::printf("[ figures  ] %s: 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
+              GetParam().name.c_str(), intervals.mean * 1e3, intervals.deviation * 1e3);
 }
 
-// Each tone starts on its beat, 166 ms after the one before, to the frame:
-// not on the first mix of 1,024 frames after its move, as OpenAL Soft would
-// start it, which makes the beat limp by 23 ms every few tones.
-TEST_F(WaveOutput, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
-  leave_out_the_beat_under_the_emulator();
-  const auto result = run_program("5");
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  expect_a_steady_beat(beat_of_five_discs(wave_file()), "");
-}
-
-// Drawn in the terminal, the run keeps the same beat: the frames are the
-// view's thread's work, and a tone's start only hands it the move.
-TEST_F(WaveOutput, FiveDiscsKeepTheirBeatWhileDrawnInTheTerminal) {
-  leave_out_the_beat_under_the_emulator();
-  PseudoTerminal terminal({80, 24});
-  terminal.start(HANOI_PROGRAM, program_options({"--show", "5"}));
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << terminal.output();
-  ASSERT_TRUE(terminal.output().contains("\x1b[?1049h")) << "not drawn: " << terminal.output();
-  expect_a_steady_beat(beat_of_five_discs(wave_file()), " under --show");
-}
+INSTANTIATE_TEST_SUITE_P(WaveOutput, WaveBeat,
+                         ::testing::Values(StageCase{"AtTheOrigin", {}}, StageCase{"AtThePegs", {"--spatial"}},
+                                           StageCase{"AtThePegsWithHrtf", {"--spatial", "--hrtf"}},
+                                           StageCase{"DrawnInTheTerminal", {"--show"}, true}),
+                         [](const auto& test) { return test.param.name; });
 
 // The writer puts the file's sizes into its header only when the device is
 // closed, which a run stopped by Ctrl-C still does: after about a second, the

@@ -47,8 +47,12 @@ class OpenDevice {
 
 class AudioContext::Record {
  public:
-  Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions)
-      : device_(std::move(device)), handle_(handle), extensions_(extensions) {
+  Record(OpenDevice device, ALCcontext* handle, DeviceExtensions extensions,
+         std::optional<HrtfRefusal> hrtf_refusal)
+      : device_(std::move(device)),
+        handle_(handle),
+        extensions_(extensions),
+        hrtf_refusal_(std::move(hrtf_refusal)) {
     // A loopback device mixes just when asked, from the first frame of the
     // run's time that it is asked for, so its tones start on their beat as
     // they are.
@@ -74,6 +78,7 @@ class AudioContext::Record {
   [[nodiscard]] LPALCRENDERSAMPLESSOFT render_samples() const { return device_.render_samples(); }
   [[nodiscard]] ALCcontext* handle() const { return handle_; }
   [[nodiscard]] const DeviceExtensions& extensions() const { return extensions_; }
+  [[nodiscard]] const std::optional<HrtfRefusal>& hrtf_refusal() const { return hrtf_refusal_; }
 
   // How long the device took to play out what it was given, the longest it
   // said while the tones played: once the tones stop, a sound server's figure
@@ -94,6 +99,7 @@ class AudioContext::Record {
   OpenDevice device_;
   ALCcontext* handle_;
   DeviceExtensions extensions_;
+  std::optional<HrtfRefusal> hrtf_refusal_;
   // What the record knows of the output it owns, not of the handles to it.
   mutable std::optional<std::chrono::nanoseconds> output_latency_;
   mutable std::optional<BeatGrid> beat_grid_;

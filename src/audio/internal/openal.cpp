@@ -130,6 +130,11 @@ DeviceExtensions OpenAl::check_device_extensions(ALCdevice* device) const {
   return extensions;
 }
 
+std::optional<ALCenum> OpenAl::check_hrtf(ALCdevice* device) const {
+  const OpenAlFunctions& al = functions_;
+  return check_extension(al, device, "ALC_SOFT_HRTF", [&] { return al.alcGetEnumValue(device, "ALC_HRTF_STATUS_SOFT"); });
+}
+
 void OpenAl::make_current(ALCcontext* context) const {
   if (set_thread_context_ != nullptr) {
     set_thread_context_(context);

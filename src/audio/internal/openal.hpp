@@ -166,6 +166,10 @@ class OpenAl {
   // device, and with the clock asks the device's rate and refresh.
   [[nodiscard]] DeviceExtensions check_device_extensions(ALCdevice* device) const;
 
+  // Checks for ALC_SOFT_HRTF on the open device, before a context is made on
+  // it: the value of ALC_HRTF_STATUS_SOFT, where the device offers it.
+  [[nodiscard]] std::optional<ALCenum> check_hrtf(ALCdevice* device) const;
+
   // Makes `context`, or no context for null, current: through alcSetThreadContext
   // when ALC_EXT_thread_local_context is offered, otherwise alcMakeContextCurrent.
   void make_current(ALCcontext* context) const;
