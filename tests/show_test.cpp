@@ -417,8 +417,19 @@ TEST_F(ShowOnATerminal, CtrlZStopsWithTheTerminalAsItWasAndFgDrawsAgain) {
   terminal.start("/bin/bash", shell);
   ASSERT_TRUE(wait_for_move(2));
   terminal.type("\x1a");
-  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().contains("stopped 148"); })) << terminal.output();
-  const std::size_t stopped_at = terminal.output().find("stopped 148");
+  // Stopped by SIGTSTP; under qemu-user, which stops itself for the program,
+  // by SIGSTOP.
+  const auto stopped_at_all = [&] {
+    for (const int signal : {SIGTSTP, SIGSTOP}) {
+      if (const std::size_t at = terminal.output().find("stopped " + std::to_string(128 + signal));
+          at != std::string::npos) {
+        return at;
+      }
+    }
+    return std::string::npos;
+  };
+  ASSERT_TRUE(terminal.read_until([&] { return stopped_at_all() != std::string::npos; })) << terminal.output();
+  const std::size_t stopped_at = stopped_at_all();
   EXPECT_TRUE(terminal.output().substr(0, stopped_at).contains(LEAVE_SCREEN));
   const Seen stopped = seen_on(written(), "");
   EXPECT_TRUE(stopped.normal_screen);
