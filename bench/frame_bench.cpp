@@ -143,36 +143,31 @@ class ViewOnAPseudoTerminal {
   std::unique_ptr<hanoi::RunView> view_;
 };
 
-// From a tone's start, as the main thread tells the view, to the first byte
-// of its frame on the terminal: the view's thread woken, the frame drawn,
-// its difference made and written.
-void BM_FrameOfAToneOnTheTerminal(benchmark::State& state) {
+// Times each tone's start in a run's view, as the main thread tells the
+// view of it: until the main thread may go on, or until the first byte of
+// the tone's frame is on the terminal.
+void time_tone_starts(benchmark::State& state, bool until_on_the_terminal) {
   ViewOnAPseudoTerminal terminal;
   std::int64_t gone = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     terminal.view().tone_starts(MOVE * gone++);
+    if (until_on_the_terminal) {
+      terminal.wait_for_bytes();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     terminal.wait_for_bytes();
-    const auto took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
     terminal.drain();
   }
 }
+
+// From a tone's start to the first byte of its frame on the terminal: the
+// view's thread woken, the frame drawn, its difference made and written.
+void BM_FrameOfAToneOnTheTerminal(benchmark::State& state) { time_tone_starts(state, true); }
 BENCHMARK(BM_FrameOfAToneOnTheTerminal)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // What a tone's start costs the main thread, whose waits are the beat.
-void BM_ToneStartOnTheMainThread(benchmark::State& state) {
-  ViewOnAPseudoTerminal terminal;
-  std::int64_t gone = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    terminal.view().tone_starts(MOVE * gone++);
-    const auto took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
-    terminal.wait_for_bytes();
-    terminal.drain();
-  }
-}
+void BM_ToneStartOnTheMainThread(benchmark::State& state) { time_tone_starts(state, false); }
 BENCHMARK(BM_ToneStartOnTheMainThread)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

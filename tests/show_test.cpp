@@ -196,6 +196,20 @@ class ShowOnATerminal : public ::testing::Test {
     });
   }
 
+  // Waits for the end of the run, which is to be an exit with `status`.
+  void expect_exit(int status) {
+    const auto ended = terminal.wait_for_end();
+    ASSERT_TRUE(ended) << "still running past the hang guard";
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == status) << "raw status " << *ended;
+  }
+
+  // Waits for the end of the run, which is to be by `signal`.
+  void expect_ended_by(int signal) {
+    const auto ended = terminal.wait_for_end();
+    ASSERT_TRUE(ended) << "still running past the hang guard";
+    EXPECT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == signal) << "raw status " << *ended;
+  }
+
   // The terminal as it was: the alternate screen left, the cursor shown and
   // the modes restored.
   void expect_terminal_as_it_was(const Seen& seen) {
@@ -236,9 +250,7 @@ class ShowEachMove : public ShowOnATerminal, public ::testing::WithParamInterfac
 TEST_P(ShowEachMove, ShowsTheFrameOfEveryMoveAndGivesTheTerminalBack) {
   const FramesCase& run = GetParam();
   start_on_null_backend({"--show", std::to_string(run.discs)}, run.environment);
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
   const Seen seen = this->seen(run.discs, run.style);
   EXPECT_EQ(seen.frames, all_frames(run.discs, {80, 24}));
   expect_terminal_as_it_was(seen);
@@ -275,9 +287,7 @@ TEST_F(ShowOnATerminal, RedrawsAtTheNewSizeOfTheWindow) {
   start_on_null_backend({"--show", "6"});
   ASSERT_TRUE(wait_for_move(20));
   resize({60, 18});
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
   const Seen seen = this->seen(6);
   std::vector<std::uint64_t> moves;
   bool resized = false;
@@ -311,9 +321,7 @@ TEST_F(ShowOnATerminal, SpacePausesAndGoesOn) {
   ASSERT_TRUE(terminal.read_until([&] { return screen_shows("left, paused"); }));
   EXPECT_EQ(move_shown(), held_at);
   terminal.type(" ");
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
   const Seen seen = this->seen(4);
   const std::string held = std::to_string(*held_at);
   EXPECT_NE(std::ranges::find(seen.frames, held + "@60x18"), seen.frames.end()) << "not redrawn while paused";
@@ -330,9 +338,7 @@ TEST_F(ShowOnATerminal, DrawsWithoutKeysWhereStandardInputIsNoTerminal) {
   EXPECT_NE(terminal.modes().c_lflag & ICANON, 0U);
   EXPECT_EQ(terminal.modes().c_lflag & ECHO, 0U);
   terminal.type("q");
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
   const Seen seen = this->seen(3);
   EXPECT_EQ(seen.frames, all_frames(3, {80, 24}));
   expect_terminal_as_it_was(seen);
@@ -362,9 +368,7 @@ TEST_P(ShowEnds, ByASignalLeavesTheTerminalAsItWas) {
   if (end.signal != 0) {
     terminal.send(end.signal);
   }
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == end.ended_by) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_ended_by(end.ended_by));
   const Seen seen = this->seen(5);
   expect_terminal_as_it_was(seen);
   EXPECT_TRUE(terminal.output().ends_with(LEAVE_SCREEN));
@@ -384,9 +388,7 @@ TEST_F(ShowOnATerminal, EndsBySighupWhenTheTerminalIsClosed) {
   start_on_null_backend({"--show", "5"});
   ASSERT_TRUE(wait_for_move(1));
   terminal.hang_up();
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status) << "still running after the terminal was closed";
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_ended_by(SIGHUP));
 }
 
 // With SIGHUP ignored, as under nohup, a closed terminal is one that cannot
@@ -400,9 +402,7 @@ TEST_F(ShowOnATerminal, FailsWhereTheTerminalCannotBeWritten) {
                  {.error_path = errors});
   ASSERT_TRUE(wait_for_move(1));
   terminal.hang_up();
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status) << "still running after the terminal was closed";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(1));
   EXPECT_EQ(read_file(errors), "hanoi: cannot draw on the terminal: Input/output error\n");
 }
 
@@ -437,8 +437,7 @@ TEST_F(ShowOnATerminal, CtrlZStopsWithTheTerminalAsItWasAndFgDrawsAgain) {
   expect_modes_as_before(terminal.modes(), before);
   terminal.type("\n");
   ASSERT_TRUE(terminal.read_until([&] { return terminal.output().find(ENTER_SCREEN, stopped_at) != std::string::npos; }));
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
   EXPECT_TRUE(terminal.output().contains("ended 0")) << terminal.output();
   const Seen seen = this->seen(4);
   EXPECT_EQ(seen.frames.back(), "15@80x24");
@@ -449,9 +448,7 @@ TEST_F(ShowOnATerminal, CtrlZStopsWithTheTerminalAsItWasAndFgDrawsAgain) {
 // then on the normal screen, where it can be read; status 2.
 TEST_F(ShowOnATerminal, AFailedToneIsSaidOnTheNormalScreen) {
   start_on_fake("3", {.settings = {{"AL_ERROR", "alBufferData:2:0xA003"}}});
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(2));
   EXPECT_TRUE(terminal.output().contains(ENTER_SCREEN));
   const Seen seen = this->seen(3);
   expect_terminal_as_it_was(seen);
@@ -462,9 +459,7 @@ TEST_F(ShowOnATerminal, AFailedToneIsSaidOnTheNormalScreen) {
 // Audio that cannot be set up is said before the terminal is taken over.
 TEST_F(ShowOnATerminal, AudioThatCannotBeSetUpIsSaidWithoutTakingTheTerminalOver) {
   start_on_fake("3", {.settings = {{"NULL_RESULT", "alcOpenDevice"}}});
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(1));
   EXPECT_FALSE(terminal.output().contains(ENTER_SCREEN));
   const auto rows = text_of(this->seen(3).last_screen);
   ASSERT_GE(rows.size(), 2U);
@@ -476,9 +471,7 @@ TEST_F(ShowOnATerminal, AudioThatCannotBeSetUpIsSaidWithoutTakingTheTerminalOver
 // TERM=dumb: the plain lines on the terminal, and no sequence.
 TEST_F(ShowOnATerminal, OnADumbTerminalPrintsThePlainLines) {
   start_on_null_backend({"--show", "2"}, {{"TERM", "dumb"}});
-  const auto status = terminal.wait_for_end();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
   EXPECT_FALSE(terminal.output().contains('\x1b'));
   EXPECT_TRUE(terminal.output().ends_with("Moving disc size 1/1 from 1 to 2\r\n"
                                           "Moving disc size 2/2 from 1 to 3\r\n"
