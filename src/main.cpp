@@ -148,6 +148,7 @@ int run(const RunRequest& request) {
   hanoi::RunEnd end{hanoi::RunOutcome::Complete};
   std::unique_ptr<hanoi::RunView> view;
   {
+    // Open the output: the device lines, the device or the file.
     auto output = open_output(request, device_line_writer(listing));
     if (!output) {
       return fail_to_open(output.error(), request, listing);
@@ -156,15 +157,21 @@ int run(const RunRequest& request) {
     if (const auto& refusal = output->audio().hrtf_refusal()) {
       hanoi::report_no_hrtf(refusal->status);
     }
-    // After the device lines and what is said of them, which stay on the
-    // normal screen.
+    // A run without moves has nothing to wait for.
+    if (request.discs > 0) {
+      output->wait_until_playing(hanoi::report_start_wait);
+    }
+    // Take the terminal over where the run is drawn, after the device lines
+    // and what was said of them, which stay on the normal screen.
     if (request.show && !hanoi::stop_requested()) {
       view = hanoi::RunView::open(request.discs);
     }
+    // Make the moves, then play the output out or complete its file.
     end = output->finish(make_moves(*output, request.discs, view.get()));
   }
-  // A frame that could not be written has been said; it fails a run that
-  // would have been complete.
+  // The output is released: give the terminal back, and say how the run
+  // ended. A frame that could not be written has been said; it fails a run
+  // that would have been complete.
   if (view && view->leave() == hanoi::Written::Failed && end.outcome == hanoi::RunOutcome::Complete) {
     end.outcome = hanoi::RunOutcome::OutputFailed;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -219,6 +220,17 @@ void report_no_hrtf(const std::optional<std::string>& status) {
 void report_no_outputs() { say("OpenAL lists no output at all here"); }
 
 void report_default_output(std::string_view name) { say("the default output is " + std::string(name)); }
+
+void report_start_wait(StartWait wait) {
+  switch (wait) {
+    case StartWait::Long: say("waiting for the sound output to start playing: it has taken no sound yet"); return;
+    case StartWait::GivenUp:
+      say("the sound output has not started playing in " +
+          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(LONGEST_START_WAIT).count()) +
+          " s; the moves go on without it");
+      return;
+  }
+}
 
 void report_unforeseen(std::string_view what) { say(what); }
 

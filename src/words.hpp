@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/audio_error.hpp"
+#include "audio/live_timing.hpp"
 
 namespace hanoi {
 
@@ -58,6 +59,10 @@ void report_render_to_standard_output();
 void report_render_into_folder(const std::string& path);
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes);
 void report_missing_sound_library(const AudioError& error);
+
+// Why a live run has not made its first move yet, once it has waited long
+// for its output to start playing.
+void report_start_wait(StartWait wait);
 
 // Why the terminal view could not be drawn: the system's text.
 void report_unwritable_terminal(std::string_view reason);

@@ -57,7 +57,7 @@ TEST_P(ExtensionAnswer, DecidesTheListingAndHowTheContextIsMadeCurrent) {
   EXPECT_CALLS(run.calls, library_loaded() + extension_check(ENUMERATE_ALL, answers.enumerate_all) +
                            extension_check(THREAD_LOCAL_CONTEXT, answers.thread_local_context) +
                            device_listing(specifier) + device_opening() + context_creation(current) +
-                           listener_placement(current) + tone(1, current) + play_out() + release(current));
+                           listener_placement(current) + tone(1, current) + play_out(1, current) + release(current));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +101,7 @@ TEST_P(DeviceList, WritesOneLinePerNameAndGoesOn) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, std::string(list.lines) + "Moving disc size 1/1 from 1 to 3\n");
   EXPECT_CALLS(run.calls, up_to_listing() + device_listing("0x1013", list.logged) + device_opening() +
-                           context_creation() + listener_placement() + tone(1) + play_out() + release());
+                           context_creation() + listener_placement() + tone(1) + play_out(1) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(

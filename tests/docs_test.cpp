@@ -292,13 +292,15 @@ struct ProgramRun {
   std::optional<std::string> stdout_path{};
 };
 
+// In real time: a run waits for the device's clock to move before its first
+// move, which the null backend's does in real time, and a run whose sleeps
+// ended at once would wait in vain.
 ProcessResult run_silently(const std::vector<std::string>& arguments,
                            const std::optional<std::string>& stdout_path = {}) {
   ProcessOptions options;
   options.arguments = arguments;
   options.environment = {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
   options.stdout_path = stdout_path;
-  preload_tracer(options);
   return run_process(HANOI_PROGRAM, options);
 }
 
@@ -321,6 +323,7 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"1"}, .stdout_path = "/dev/full"},
     {.arguments = {"5"}, .on_fake = true},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"DISCONNECT", "2"}}},
+    {.arguments = {"1"}, .on_fake = true, .fake_settings = {{"CLOCK_START", "3:60000"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"AL_ERROR", "alBufferData:2:0xA003"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"NULL_RESULT", "alcOpenDevice"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"VERSION", "1.0"}}},

@@ -81,33 +81,45 @@ void add_tone_faults(std::vector<FaultCase>& cases) {
         const Fault fault{function, call, code};
         cases.push_back({case_name(fault), al_fault(fault), "2",
                          output_of(2, call) + tone_failure(al_error_text(code)), "", 2,
-                         set_up() + tones(1, call - 1) + tone(call, Current::PerThread, fault) + release()});
+                         set_up() + tones(1, call - 1) + tone(call, Current::PerThread, fault) +
+                             release(Current::PerThread, NOTHING_LEFT, call - 1)});
       }
     }
   }
 }
 
-// The calls of a tone that the program does not test: an error of the first
-// tone surfaces at the second tone's test, which deletes the second tone's
-// source again; one of the last tone never surfaces. What OpenAL refused to
-// delete is left at the end.
+// The calls of a tone that the program does not test: an error surfaces at
+// the test of the next tone made after it, which deletes that tone's source
+// again: the second, or for a deletion, which comes during the next tone, the
+// third. One of the last tone never surfaces. What OpenAL refused to delete
+// is left at the end.
 void add_untested_faults(std::vector<FaultCase>& cases) {
-  const std::map<std::string, std::string> left{
-      {"alSourcei", NOTHING_LEFT},
-      {"alSourcePlay", NOTHING_LEFT},
-      {"alDeleteSources", "unloaded: sources=1 buffers=1 contexts=0 devices=0"},
-      {"alDeleteBuffers", "unloaded: sources=0 buffers=1 contexts=0 devices=0"},
+  struct Untested {
+    const char* function;
+    unsigned surfacing_tone;  // where the error of the first tone's call surfaces
+    std::string left;
   };
-  for (const auto& [function, what_is_left] : left) {
+  const std::vector<Untested> untested{
+      {"alSourcei", 2, NOTHING_LEFT},
+      {"alSourcePlay", 2, NOTHING_LEFT},
+      {"alDeleteSources", 3, "unloaded: sources=1 buffers=1 contexts=0 devices=0"},
+      {"alDeleteBuffers", 3, "unloaded: sources=0 buffers=1 contexts=0 devices=0"},
+  };
+  for (const auto& [function, surfacing, what_is_left] : untested) {
     for (const int code : CODES) {
       const Fault first{function, 1, code};
+      Calls made = set_up();
+      for (unsigned number = 1; number < surfacing; ++number) {
+        made = made + tone(number, Current::PerThread, first);
+      }
       cases.push_back({case_name(first, "_surfaces"), al_fault(first), "2",
-                       output_of(2, 2) + tone_failure(al_error_text(code)), "", 2,
-                       set_up() + tone(1, Current::PerThread, first) + tone(2, Current::PerThread, {}, code) +
-                           release(Current::PerThread, what_is_left)});
+                       output_of(2, surfacing) + tone_failure(al_error_text(code)), "", 2,
+                       made + tone(surfacing, Current::PerThread, {}, code) +
+                           release(Current::PerThread, what_is_left, surfacing - 1)});
       const Fault last{function, 3, code};
       cases.push_back({case_name(last, "_unseen"), al_fault(last), "2", output_of(2, 3), "", 0,
-                       set_up() + tones(1, 2) + tone(3, Current::PerThread, last) + play_out() +
+                       set_up() + tones(1, 2) + tone(3, Current::PerThread, last) +
+                           play_out(3, Current::PerThread, Clock::Offered, last) +
                            release(Current::PerThread, what_is_left)});
     }
   }
@@ -161,7 +173,7 @@ Calls check_with_error_after_presence(const Extension& extension, bool offered, 
 // The rest of a one-disc run after the extension checks.
 Calls after_checks(const std::string& specifier, Current current) {
   return device_listing(specifier) + device_opening() + context_creation(current) +
-         listener_placement(current) + tone(1, current) + play_out() + release(current);
+         listener_placement(current) + tone(1, current) + play_out(1, current) + release(current);
 }
 
 // An ALC error during an extension check leaves its member absent, which is
@@ -213,7 +225,7 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
     // An error left on the device is cleared by the first check of its
     // extensions; one left on no device stays there.
     const Calls before = library_loaded() + extension_checks() + device_listing();
-    const Calls after = listener_placement() + tone(1) + play_out() + release();
+    const Calls after = listener_placement() + tone(1) + play_out(1) + release();
     cases.push_back({case_name(opening), alc_fault(opening), "1", output_of(1, 1), "", 0,
                      before + with_error(device_opening(), 0) + context_creation() + after});
     cases.push_back({case_name(major), alc_fault(major), "1", output_of(1, 1), "", 0,

@@ -30,7 +30,7 @@ TEST(PlayTone, GivesEachMoveItsOwnSourceAndBufferAndDeletesBothBeforeTheNext) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out(3) + release());
 }
 
 // Whole runs' calls written out in full, read as plain text: what the
@@ -81,7 +81,7 @@ TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
 INSTANTIATE_TEST_SUITE_P(
     PlayTone, LiteralCallLog,
     ::testing::Values(LiteralLog{"TwoDiscs", "two_discs.log", {}, 0, output_of(2, 3),
-                                 set_up() + tones(1, 3) + play_out() + release()},
+                                 set_up() + tones(1, 3) + play_out(3) + release()},
                       LiteralLog{"TwoDiscsWithoutTheDeviceClock",
                                  "two_discs_without_device_clock.log",
                                  {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}},
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  2,
                                  output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n",
                                  set_up() + tone(1) + tone(2, Current::PerThread, Fault{"alBufferData", 2, 0xA003}) +
-                                     release()}),
+                                     release(Current::PerThread, NOTHING_LEFT, 1)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device\n";
@@ -138,7 +138,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_CALLS(run.calls, set_up_offering(Answer::NotOffered, Clock::Offered) +
-                           without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out() + release());
+                           without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
 }
 
 // A device without a clock plays every tone as it always did: uploaded just
@@ -244,7 +244,7 @@ std::int64_t beats_in_frames(std::int64_t beats) { return (beats * 7'320'600 + 5
 TEST(PlayTone, PutsAheadOfEachToneTheSilenceFromTheMixItsClockReadToItsBeat) {
   // Jumps of the clock that move the device within a mix or two of the
   // program's time, either way, and keep every beat.
-  for (const char* jumps : {"", "4:20,10:-30,16:10"}) {
+  for (const char* jumps : {"", "9:20,15:-30,21:10"}) {
     SCOPED_TRACE(std::string("clock jumps ") + jumps);
     const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
     ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
@@ -259,12 +259,14 @@ TEST(PlayTone, PutsAheadOfEachToneTheSilenceFromTheMixItsClockReadToItsBeat) {
   }
 }
 
-// Each tone has three readings of the clock: before its upload, after its
-// play and at its end. A tone whose beat has passed starts at once; one held
-// up for more than three mixes fixes the beats anew from itself, a mix after
-// its own mix, as the first tone does, and the tones after it keep those.
+// The run reads the clock six times before its first tone, as it waits for it
+// to move; then each tone reads it before its upload and after its play, and
+// from the second on once more as the tone before it goes. A tone whose beat
+// has passed starts at once; one held up for more than three mixes fixes the
+// beats anew from itself, a mix after its own mix, as the first tone does,
+// and the tones after it keep those.
 TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt) {
-  const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", "7:40,10:-40,13:500"}}});
+  const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", "12:40,15:-40,18:500"}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   const auto tones = logged_tones(run.calls);
   ASSERT_EQ(tones.size(), 7U);
@@ -278,25 +280,115 @@ TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt
   }
 }
 
-// A device that falls behind has not mixed the whole tone by the end of its
-// gap: the source waits until the clock shows it mixed, for the frames still
-// to come, rounded up to whole milliseconds, and again while they have not.
-TEST(PlayTone, DeletesATonesSourceOnlyOnceTheDeviceHasMixedItWhole) {
-  // The third reading, at the end of tone 1, and those after it stand 60 ms
-  // behind: 106 ms into the run, 5 mixes, 5,120 frames. The tone ends at
-  // 1,024 + 1,026 + 5,500 = 7,550: 2,430 frames later, 55.1 ms. After them
-  // the device stands at 7,168, 382 frames or 8.7 ms short, and then at 8,192.
-  const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", "3:-60"}}});
-  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  const auto connected = std::find(run.calls.begin(), run.calls.end(), "alcGetIntegerv(device1, 0x313, 1, {1})");
-  ASSERT_GE(run.calls.end() - connected, 6);
-  EXPECT_EQ(Calls(connected + 1, connected + 6),
-            (Calls{"alcGetInteger64vSOFT(device1, 0x1600, 1, {116099773})", "sleep(56 ms)",
-                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {162539682})", "sleep(9 ms)",
-                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {185759637})"}));
-  EXPECT_EQ(*(connected + 7), "alDeleteSources(1, {1})");
+// The program's sleeps in `calls`, in milliseconds: the looks before the
+// first tone, and the others.
+struct Sleeps {
+  std::vector<int> before_the_first_tone;
+  std::vector<int> after;
+};
+
+Sleeps sleeps_of(const Calls& calls) {
+  const std::regex sleep(R"(sleep\((\d+) ms\))");
+  Sleeps sleeps;
+  bool toned = false;
+  for (const std::string& call : calls) {
+    std::smatch milliseconds;
+    toned = toned || call.starts_with("alGenSources");
+    if (std::regex_match(call, milliseconds, sleep)) {
+      (toned ? sleeps.after : sleeps.before_the_first_tone).push_back(std::stoi(milliseconds[1]));
+    }
+  }
+  return sleeps;
 }
 
+const std::string START_WAIT_SAID = "hanoi: waiting for the sound output to start playing: it has taken no sound yet\n";
+
+// A device that starts as a sound server's stream does: its buffer filled
+// with three mixes at once, at the first two readings, and then its clock
+// still for 1.7 s. The run waits before its first move, a look at a time,
+// until the clock moves a mix after that, and says why once it has waited
+// half a second; from there each tone takes its sleep and its gap's and no
+// more, and the moves keep their pace, as on a device that plays from the
+// start.
+TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeepsThePace) {
+  const auto run = run_on_fake("2", {.settings = {{"CLOCK_START", "3:1700"}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_EQ(run.process.out, output_of(2, 3));
+  EXPECT_EQ(run.process.err, START_WAIT_SAID);
+  const Sleeps sleeps = sleeps_of(run.calls);
+  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<int>(345, 5)) << "1,725 ms, the first look after 1,723";
+  EXPECT_EQ(sleeps.after, (std::vector<int>{125, 41, 125, 41, 125, 41, 25}));
+}
+
+// An output that has not started in 5 s: the run says so, and makes its
+// moves all the same.
+TEST(PlayTone, GivesUpTheWaitForAnOutputThatDoesNotStartAndSaysSo) {
+  const auto run = run_on_fake("1", {.settings = {{"CLOCK_START", "3:60000"}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_EQ(run.process.out, output_of(1, 1));
+  EXPECT_EQ(run.process.err,
+            START_WAIT_SAID + "hanoi: the sound output has not started playing in 5 s; the moves go on without it\n");
+  EXPECT_EQ(sleeps_of(run.calls).before_the_first_tone.size(), 1'000U);
+}
+
+// Nothing to play, nothing to wait for: hanoi 0 opens and closes the output
+// at once, whatever its clock does.
+TEST(PlayTone, MakesNoWaitForTheOutputWithoutMoves) {
+  const auto run = run_on_fake("0", {.settings = {{"CLOCK_START", "3:60000"}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_CALLS(run.calls, set_up() + release());
+}
+
+struct LateCase {
+  const char* name;
+  const char* jump;         // at the reading after tone 2's play
+  const char* moved_on_by;  // the offset into its samples, in frames
+};
+
+void PrintTo(const LateCase& late, std::ostream* out) { *out << late.name; }
+
+class LateForItsMix : public ::testing::TestWithParam<LateCase> {};
+
+// A mix that came between the reading before tone 2's upload (the ninth) and
+// its play (the tenth) starts the tone a mix late: the source is moved on by
+// the frames mixed since, out of its silence of 1,179 frames, and the clock
+// read again; where more than its silence has passed, by all of it, and the
+// tone starts with its first sample.
+TEST_P(LateForItsMix, MovesTheToneOnByTheFramesMixedSinceTheReading) {
+  const auto run = run_on_fake("2", {.settings = {{"CLOCK_JUMP", std::string("10:") + GetParam().jump}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  const auto played = std::find(run.calls.begin(), run.calls.end(), "alSourcePlay(2)");
+  ASSERT_GE(run.calls.end() - played, 5);
+  EXPECT_TRUE((played + 1)->starts_with("alcGetInteger64vSOFT(device1, 0x1600")) << *(played + 1);
+  EXPECT_EQ(*(played + 3), std::string("alSourcei(2, 0x1025, ") + GetParam().moved_on_by + ")");
+  EXPECT_EQ(*(played + 4), *(played + 1)) << "read again, in the same mix";
+  EXPECT_EQ(*(played + 5), TONE_SLEEP);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayTone, LateForItsMix,
+                         ::testing::Values(LateCase{"AMixLate", "24", "1024"},
+                                           LateCase{"PastItsBeat", "70", "1179"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A device that falls behind has not mixed the whole tone when it is to go:
+// the source waits until the clock shows it mixed, for the frames still to
+// come, rounded up to whole milliseconds, and again while they have not.
+TEST(PlayTone, DeletesATonesSourceOnlyOnceTheDeviceHasMixedItWhole) {
+  // The ninth reading, as the play-out comes to the one tone at the end of
+  // its gap, and those after it stand 40 ms behind: 151 ms into the run, 7
+  // mixes, 7,168 frames. The tone ends at 2,048 + 1,026 + 5,500 = 8,574:
+  // 1,406 frames later, 31.9 ms. After them the device stands at 8,192, 382
+  // frames or 8.7 ms short, and then at 9,216.
+  const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", "9:-40"}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  const auto connected = std::find(run.calls.begin(), run.calls.end(), "alcGetIntegerv(device1, 0x313, 1, {1})");
+  ASSERT_GE(run.calls.end() - connected, 7);
+  EXPECT_EQ(Calls(connected + 1, connected + 6),
+            (Calls{"alcGetInteger64vSOFT(device1, 0x1600, 1, {162539682})", "sleep(32 ms)",
+                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {185759637})", "sleep(9 ms)",
+                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {208979591})"}));
+  EXPECT_EQ(*(connected + 7), "alDeleteSources(1, {1})");
+}
 
 }  // namespace
 }  // namespace hanoi::testing

@@ -47,7 +47,7 @@ TEST(SoundStage, PlacesTheSourcesOfARunOnItsBeat) {
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_CALLS(run.calls, set_up() + placed(tone(1), 1, PEG_PLACE[2]) + placed(tone(2), 2, PEG_PLACE[3]) +
-                              placed(tone(3), 3, PEG_PLACE[3]) + play_out() + release());
+                              placed(tone(3), 3, PEG_PLACE[3]) + play_out(3) + release());
 }
 
 // The place, like the source's other settings, is not tested for an AL error
@@ -59,7 +59,7 @@ TEST(SoundStage, APlaceThatFailsIsReportedAtTheNextTone) {
   EXPECT_EQ(run.process.out, output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n");
   EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), "alSource3f(1, 0x1004, " + PEG_PLACE[2] + ") ! AL 0xA003"),
             run.calls.end());
-  EXPECT_CALLS_END_WITH(run.calls, tone(2, Current::PerThread, {}, 0xA003) + release());
+  EXPECT_CALLS_END_WITH(run.calls, tone(2, Current::PerThread, {}, 0xA003) + release(Current::PerThread, NOTHING_LEFT, 1));
 }
 
 struct HrtfCase {
@@ -82,7 +82,7 @@ TEST_P(AskedForHrtf, RunsWithOrWithoutItAndSaysOnceWhereItIsNotGiven) {
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, hrtf.said);
-  EXPECT_CALLS(run.calls, set_up_with_hrtf(hrtf.answer, hrtf.status) + tones(1, 3) + play_out() + release());
+  EXPECT_CALLS(run.calls, set_up_with_hrtf(hrtf.answer, hrtf.status) + tones(1, 3) + play_out(3) + release());
 }
 
 const std::string GOES_ON = "): the run goes on without it\n";

@@ -81,6 +81,25 @@ TEST(Stop, DuringTheGapAfterATone) {
   EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(GAP_SLEEP) + release());
 }
 
+// A stop while the run waits for an output that has not started playing (a
+// device whose clock stands still for a minute): no move line, and the output
+// is released at once.
+TEST(Stop, DuringTheWaitForTheOutputToStartWritesNoMoveAndReleases) {
+  FakeOptions still;
+  still.settings["CLOCK_START"] = "3:60000";
+  still.real_sleeps = true;
+  FakeRunInProgress running("2", still);
+  ASSERT_TRUE(running.wait_for_call("sleep(5 ms)"));
+  running.process().send(SIGINT);
+  const auto run = running.finish();
+  EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
+  EXPECT_EQ(run.process.out, output_of(2, 0));
+  EXPECT_CALLS_END_WITH(run.calls, release());
+  EXPECT_EQ(std::count_if(run.calls.begin(), run.calls.end(),
+                          [](const std::string& call) { return call.starts_with("alGenSources"); }),
+            0);
+}
+
 // A stop that comes while OpenAL lists its devices: the listing's line is not
 // written, and what the set-up made so far, the library, is released.
 TEST(Stop, DuringTheSetUpWritesNoDeviceLineAndReleasesWhatWasMade) {
@@ -171,7 +190,7 @@ TEST(Stop, AfterACompleteRunStuckInTheReleaseEndsByTheSignal) {
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_CALLS(run.calls,
-               set_up() + tones(1, 3) + play_out() + Calls{make_current_call(Current::PerThread, "null")});
+               set_up() + tones(1, 3) + play_out(3) + Calls{make_current_call(Current::PerThread, "null")});
 }
 
 // nohup has the program start with SIGHUP ignored, and so it stays.

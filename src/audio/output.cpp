@@ -4,8 +4,6 @@
 #include <system_error>
 #include <utility>
 
-#include "audio/beat_grid.hpp"
-#include "audio/internal/context_record.hpp"
 #include "audio/internal/free_space.hpp"
 #include "audio/internal/loopback_audio.hpp"
 #include "audio/playback.hpp"
@@ -60,6 +58,9 @@ Hrtf hrtf_of(SoundStage stage) { return stage.hrtf ? Hrtf::Asked : Hrtf::DeviceD
 
 RunOutput::RunOutput(AudioContext audio, SoundStage stage) : audio_(std::move(audio)), stage_(stage) {}
 
+RunOutput::RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage)
+    : audio_(std::move(audio)), stage_(stage), live_timing_(std::move(timing)) {}
+
 RunOutput::RunOutput(AudioContext audio, std::unique_ptr<Render> render, SoundStage stage)
     : audio_(std::move(audio)), stage_(stage), render_(std::move(render)), clock_(*render_) {}
 
@@ -77,9 +78,8 @@ bool RunOutput::tone_starts_at(std::uint64_t start) {
 }
 
 void RunOutput::start_beat_afresh() {
-  if (BeatGrid* const grid = audio_.record().beat_grid()) {
-    grid->start_afresh();
-    clock_.keep_real_time();
+  if (live_timing_) {
+    live_timing_->start_beat_afresh(clock_);
   }
 }
 
@@ -92,10 +92,16 @@ std::optional<Vector3> RunOutput::announced_tone_place() const {
   return peg_place(next_move_->to);
 }
 
+void RunOutput::wait_until_playing(const std::function<void(StartWait)>& report) {
+  if (live_timing_) {
+    live_timing_->wait_until_playing(report);
+  }
+}
+
 RunEnd RunOutput::finish(RunOutcome outcome) {
   if (!render_) {
     if (outcome == RunOutcome::Complete) {
-      wait_for_play_out(audio_);
+      wait_for_play_out(*this);
     }
     begin_release();
     return {outcome};
@@ -124,14 +130,17 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
   }
   // The run's sleeps are on this thread, OpenAL's threads made.
   wake_on_time();
-  return RunOutput(std::move(*audio), stage);
+  LiveTiming timing(*audio);  // a handle of its own, before the output takes this one
+  return RunOutput(std::move(*audio), std::move(timing), stage);
 }
 
 std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
                                                            const DeviceLineWriter& write_line, SoundStage stage) {
+  // What the file can never be, before anything is loaded.
   if (const auto refused = refusal_of_target(path)) {
     return std::unexpected(OutputFailure{*refused});
   }
+  // libsndfile, and the format that the file's extension names.
   auto library = SoundLibrary::load();
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
@@ -141,6 +150,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
     return std::unexpected(
         OutputFailure{.kind = OutputFailure::Kind::Format, .writable_extensions = library->writable_extensions()});
   }
+  // The room the file needs, where its format tells it.
   if (const auto free = free_space_for(path); free && format->sample_bytes && *format->sample_bytes > *free) {
     return std::unexpected(OutputFailure{
         .kind = OutputFailure::Kind::NoRoom, .needed_bytes = *format->sample_bytes, .free_bytes = *free});
@@ -151,6 +161,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!file) {
     return failure(OutputFailure::Kind::File, std::move(file.error()));
   }
+  // The loopback device that mixes the run into it.
   auto audio = open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage));
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));

@@ -14,6 +14,7 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
+#include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
 #include "audio/run_clock.hpp"
 #include "run_outcome.hpp"
@@ -51,12 +52,15 @@ struct RunEnd {
   std::optional<AudioError> file_failure{};
 };
 
+struct SoundingTone;  // audio/playback.cpp
+
 // Told of each tone as it starts to sound, on its beat: the move it sounds.
 using ToneStartListener = std::function<void(const Move& move)>;
 
 class RunOutput {
  public:
-  // A live output on the open `audio`, its tones placed as `stage` says.
+  // An output on the open `audio` that keeps to no clock of its device, its
+  // tones placed as `stage` says.
   explicit RunOutput(AudioContext audio, SoundStage stage = {});
   RunOutput(RunOutput&&) noexcept;
   RunOutput& operator=(RunOutput&&) = delete;
@@ -67,6 +71,16 @@ class RunOutput {
 
   [[nodiscard]] const AudioContext& audio() const { return audio_; }
   [[nodiscard]] RunClock& clock() { return clock_; }
+
+  // The timing of a live run on its device's clock; none for a render, whose
+  // loopback device mixes just when asked and so starts each tone on its
+  // beat as it is.
+  [[nodiscard]] LiveTiming* live_timing() { return live_timing_ ? &*live_timing_ : nullptr; }
+
+  // The tone of the last move that may still be mixed after its gap, on a
+  // live run's beat: its source stays until the next tone has sounded, or
+  // the run's end (playback.cpp).
+  [[nodiscard]] std::shared_ptr<SoundingTone>& sounding_tone() { return sounding_tone_; }
 
   // The move whose tone comes next.
   void announce(const Move& move) { next_move_ = move; }
@@ -90,6 +104,11 @@ class RunOutput {
   // announced move. False when that wait ends the run (RunClock::wait_until).
   [[nodiscard]] bool tone_starts_at(std::uint64_t start);
 
+  // Before the first move of a live run, waits until its output plays
+  // (LiveTiming::wait_until_playing), telling `report` when that takes long;
+  // a render's output plays at once.
+  void wait_until_playing(const std::function<void(StartWait)>& report);
+
   // Ends the output of a run whose moves came to `outcome`: a live run that
   // is complete waits for the device to play out what it was given, and a
   // render's file is completed and put in place, after a stop request too,
@@ -104,14 +123,18 @@ class RunOutput {
   friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage);
+  RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
   RunOutput(AudioContext audio, std::unique_ptr<Render> render, SoundStage stage);
 
+  // Declared first, released last: what plays on it goes before it.
   AudioContext audio_;
   SoundStage stage_;
   std::unique_ptr<Render> render_;  // for a render only
   RunClock clock_;
+  std::optional<LiveTiming> live_timing_;  // for a live run only
   std::optional<Move> next_move_;
   ToneStartListener tone_start_listener_;
+  std::shared_ptr<SoundingTone> sounding_tone_;
 };
 
 // The output of a live run: OpenAL's default device, or the one named

@@ -12,6 +12,7 @@
 
 #include "audio/beat_grid.hpp"
 #include "audio/internal/context_record.hpp"
+#include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
 #include "pace.hpp"
 #include "stop.hpp"
@@ -72,6 +73,19 @@ class AudioSource {
 static_assert(!std::is_copy_constructible_v<AudioBuffer> && !std::is_move_constructible_v<AudioBuffer>);
 static_assert(!std::is_copy_constructible_v<AudioSource> && !std::is_move_constructible_v<AudioSource>);
 
+}  // namespace
+
+// A tone that plays on its beat ends up to a mix and its silence after its
+// gap, as the device mixes: its source stays, in the run's output, until the
+// next tone has sounded for its length, by when the device has long mixed it
+// whole, so that no move waits for the mix of the tone before.
+struct SoundingTone {
+  std::unique_ptr<AudioSource> source;
+  std::int64_t end;  // the frame of the device at which it ends
+};
+
+namespace {
+
 std::expected<std::unique_ptr<AudioSource>, AudioError> create_source(const AudioContext& context) {
   ALuint name = 0;
   make_current(context);
@@ -118,23 +132,9 @@ std::expected<void, AudioError> attach_buffer(AudioSource& source,
     return std::unexpected(AudioError{AudioErrorKind::ForeignDevice});
   }
   make_current(source.context());
-  source.context().record().api().alSourcei(source.name(), AL_BUFFER,
-                                            static_cast<ALint>(buffer->name()));
+  source.context().record().api().alSourcei(source.name(), AL_BUFFER, static_cast<ALint>(buffer->name()));
   source.hold(std::move(buffer));
   return {};
-}
-
-// Asks the device how long it takes to play what it is given, where it can
-// tell, while the tone still plays: see Record::output_latency.
-void note_output_latency(const AudioContext::Record& record) {
-  if (record.extensions().get_integer64 == nullptr) {
-    return;
-  }
-  ALCint64SOFT latency = -1;
-  record.extensions().get_integer64(record.device(), ALC_DEVICE_LATENCY_SOFT, 1, &latency);
-  if (latency >= 0) {
-    record.note_output_latency(std::chrono::nanoseconds(latency));
-  }
 }
 
 // Whether the device says it has gone, as it does when its sound server went
@@ -165,57 +165,21 @@ void play(const AudioSource& source) {
   source.context().record().api().alSourcePlay(source.name());
 }
 
-// The frames that the device has mixed so far, as its clock says: a source
-// played now starts at the next one, the first of the next mix.
-std::int64_t frames_mixed(const AudioContext::Record& record) {
-  ALCint64SOFT clock = 0;
-  record.extensions().get_integer64(record.device(), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
-  return frames_of_clock(clock, record.extensions().frequency);
+// Moves the playing source on by `frames` of the device, from its start.
+void skip(const AudioSource& source, std::int64_t frames) {
+  const AudioContext::Record& record = source.context().record();
+  make_current(source.context());
+  record.api().alSourcei(source.name(), AL_SAMPLE_OFFSET,
+                         static_cast<ALint>(frames_at_rate(frames, record.extensions().frequency, BUFFER_RATE)));
 }
 
-// A tone placed on its beat.
-struct OnBeat {
-  std::uint64_t beat_ms;      // the run's clock at its beat
-  std::int64_t tone_length;  // from the start of its mix to its end, in the device's frames
-};
-
-// Puts as much silence ahead of the tone's `samples` as moves them from the
-// mix that the source will start in onto their beat of `grid`, and moves the
-// grid on by the tone's `period`. The clock is read as late as can be, right
-// before the upload and the play: a mix that comes in between starts the tone
-// a mix late.
-OnBeat place_on_beat(const AudioContext::Record& record, BeatGrid& grid, RunClock& clock,
-                     std::vector<std::int16_t>& samples, std::uint32_t period) {
-  const std::int32_t rate = record.extensions().frequency;
-  const TonePlacement placed = grid.place(frames_mixed(record), clock.now());
-  grid.move_on(period);
-  if (placed.grid_fixed) {
-    clock.keep_real_time();
-  }
-  const auto tone_frames = frames_at_rate(static_cast<std::int64_t>(samples.size()), BUFFER_RATE, rate);
-  const auto silence = static_cast<std::size_t>(frames_at_rate(placed.silence, rate, BUFFER_RATE));
-  samples.insert(samples.begin(), silence, 0);
-  return {placed.beat_ms, placed.silence + tone_frames};
-}
-
-// Waits until the device has mixed up to frame `end`, as its clock says, so
-// that a tone is not deleted before it was all heard. The device mixes a
-// whole mix at a time when its thread comes to it, so the wait is for the
-// frames still to come, and again until the clock shows them; a device behind
-// the run takes that much longer, up to two mixes more than those frames, and
-// one whose clock stands still no longer. A wait that ends the run ends the
-// tone as the others do.
-void wait_until_mixed(const AudioContext::Record& record, RunClock& clock, std::int64_t end) {
-  const std::int32_t rate = record.extensions().frequency;
-  std::int64_t mixed = frames_mixed(record);
-  const std::uint32_t longest =
-      milliseconds_of_frames(end - mixed + 2 * update_frames(rate, record.extensions().refresh), rate);
-  for (std::uint32_t waited = 0; mixed < end && waited < longest; mixed = frames_mixed(record)) {
-    const std::uint32_t wait = milliseconds_of_frames(end - mixed, rate);
-    if (!clock.wait_for(wait)) {
-      return;
-    }
-    waited += wait;
+// Deletes the last tone's source and buffer, once the device has mixed it
+// whole.
+void release_sounding_tone(RunOutput& output, const LiveTiming& timing) {
+  std::shared_ptr<SoundingTone>& sounding = output.sounding_tone();
+  if (sounding) {
+    timing.wait_until_mixed(output.clock(), sounding->end);
+    sounding.reset();
   }
 }
 
@@ -224,17 +188,14 @@ void wait_until_mixed(const AudioContext::Record& record, RunClock& clock, std::
 std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration) {
   const AudioContext& context = output.audio();
   RunClock& clock = output.clock();
-  const AudioContext::Record& record = context.record();
+  LiveTiming* const timing = output.live_timing();
   auto source = create_source(context);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
   std::vector<std::int16_t> samples = tone_samples(frequency, duration);
-  BeatGrid* const grid = record.beat_grid();
-  std::optional<OnBeat> on_beat;
-  if (grid != nullptr) {
-    on_beat = place_on_beat(record, *grid, clock, samples, duration + gap_after(duration));
-  }
+  const std::optional<OnBeat> on_beat =
+      timing != nullptr ? timing->place(samples, BUFFER_RATE, clock, duration + gap_after(duration)) : std::nullopt;
   auto buffer = create_buffer(context, std::move(samples), BUFFER_RATE);
   if (!buffer) {
     return std::unexpected(std::move(buffer.error()));
@@ -246,33 +207,40 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, st
     place_source(**source, *place);
   }
   play(**source);
-  // Read again at once: the mix that the tone did start in, should one have
-  // come since the clock was read.
-  const std::int64_t tone_end = on_beat ? frames_mixed(record) + on_beat->tone_length : 0;
+  const std::int64_t tone_end =
+      on_beat ? timing->start_on_beat(*on_beat, [&](std::int64_t frames) { skip(**source, frames); }) : 0;
   // Plain waits, not a poll of the source's state: the tone is known to last
   // `duration`. A wait that ends the run ends the tone early, and the source
   // and the buffer go at once; the caller learns why from the clock. On a
-  // beat they count from the beat, so that a wait for the last tone to be
-  // mixed does not put off the next one's.
+  // beat they count from the beat, so that a wait for the tone before to be
+  // mixed does not put off this one's end.
   const std::uint64_t start = on_beat ? on_beat->beat_ms : clock.now();
   if (!output.tone_starts_at(start) || !clock.wait_until(start + duration)) {
     return {};
   }
-  note_output_latency(record);
+  if (timing != nullptr) {
+    timing->note_latency();
+    release_sounding_tone(output, *timing);
+  }
   if (!clock.wait_until(start + duration + gap_after(duration))) {
     return {};
   }
-  if (device_lost(record)) {
+  if (device_lost(context.record())) {
     return std::unexpected(AudioError{AudioErrorKind::BadDevice});
   }
   if (on_beat) {
-    wait_until_mixed(record, clock, tone_end);
+    output.sounding_tone() = std::make_shared<SoundingTone>(SoundingTone{std::move(*source), tone_end});
   }
   return {};
 }
 
-void wait_for_play_out(const AudioContext& context) {
-  const auto latency = context.record().output_latency();
+void wait_for_play_out(RunOutput& output) {
+  const LiveTiming* const timing = output.live_timing();
+  if (timing == nullptr) {
+    return;
+  }
+  release_sounding_tone(output, *timing);
+  const auto latency = timing->longest_latency();
   if (!latency) {
     return;
   }

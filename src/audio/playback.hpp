@@ -19,23 +19,27 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
 // Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
 // source and buffer, then lets the run's clock pass `duration` and the gap
-// after it, gap_after (pace.hpp), both counted from the tone's start, before
-// both are deleted again. Fails when the source or the buffer cannot be made,
-// and with BadDevice when the device says it was lost during the tone, where
-// it can tell. A wait that ends the run (RunClock::wait_until) ends the tone
-// early, with success. The tone plays on the output's device, its waits pass
-// on the output's clock, and what listens to the output's tones hears of its
-// start (RunOutput::tone_starts_at).
+// after it, gap_after (pace.hpp), both counted from the tone's start. Where
+// the tone plays on a beat, the device may still be mixing it then: its
+// source and buffer stay until the next tone has sounded for its length, or
+// until wait_for_play_out, or the output's release; otherwise both are
+// deleted at once. Fails when the source or the buffer cannot be made, and
+// with BadDevice when the device says it was lost during the tone, where it
+// can tell. A wait that ends the run (RunClock::wait_until) ends the tone
+// early, with success, and deletes it. The tone plays on the output's
+// device, its waits pass on the output's clock, and what listens to the
+// output's tones hears of its start (RunOutput::tone_starts_at).
 [[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration);
 
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};
 
-// Waits until the output has played what it was given: as long as the longest
-// latency it said while the tones played, at most MAX_PLAY_OUT, and not at all where the
-// device cannot tell. Closing the device sooner would cut the last tone off on
-// a sound server, which still holds 40 to 80 ms of it after the gap. A stop
-// request ends the wait.
-void wait_for_play_out(const AudioContext& context);
+// Waits until a live run's output has played what it was given: until the
+// device has mixed the last tone whole, which then goes, and then as long as
+// the longest latency it said while the tones played, at most MAX_PLAY_OUT,
+// and not at all where the device cannot tell. Closing the device sooner
+// would cut the last tone off on a sound server, which still holds 40 to 80
+// ms of it after the gap. A stop request ends the wait.
+void wait_for_play_out(RunOutput& output);
 
 }  // namespace hanoi

@@ -156,9 +156,20 @@ long long Fake::read_clock() {
       milliseconds += jump.milliseconds;
     }
   }
-  const long long played = std::max(milliseconds, 0LL) * settings_.frequency / 1'000;
-  const long long mixed = (played / settings_.update + 1) * settings_.update;
-  return mixed * 1'000'000'000 / settings_.frequency;
+  return mixes_at(milliseconds) * settings_.update * 1'000'000'000 / settings_.frequency;
+}
+
+long long Fake::mixes_at(long long milliseconds) const {
+  const auto played_since = [&](long long start) {
+    return std::max(milliseconds - start, 0LL) * settings_.frequency / 1'000 / settings_.update;
+  };
+  if (const auto& start = settings_.clock_start) {
+    if (clock_readings_ == 1) {
+      return 1;
+    }
+    return start->mixes + (milliseconds < start->still_ms ? 0 : played_since(start->still_ms));
+  }
+  return played_since(0) + 1;
 }
 
 bool Fake::is_attached(ALuint buffer) const {

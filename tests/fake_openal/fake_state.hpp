@@ -15,7 +15,9 @@
 // where the tracer (trace.cpp) is preloaded and counts its sleeps, so that a
 // run whose sleeps end at once reads the same clock each time; otherwise as
 // long as the library has been loaded. Like OpenAL Soft's, it mixes ahead in
-// whole mixes, and has always mixed the one that the program's time is in.
+// whole mixes, and has always mixed the one that the program's time is in;
+// or it starts as a sound server's stream, standing still at first
+// (FAKE_OPENAL_CLOCK_START).
 #pragma once
 
 #if defined(_WIN32)
@@ -106,6 +108,9 @@ class Fake {
   // The device clock, read once more: the frames mixed so far, in nanoseconds
   // rounded down, as OpenAL Soft gives them.
   long long read_clock();
+  // The mixes made by the program's time `milliseconds`, at the reading
+  // counted last.
+  long long mixes_at(long long milliseconds) const;
 
   const char* device_list() const { return settings_.device_list ? device_list_.c_str() : nullptr; }
   // Whether `name` is one of the names of the device list, byte for byte.

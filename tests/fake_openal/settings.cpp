@@ -139,6 +139,20 @@ std::vector<ClockJump> clock_jumps() {
   return read;
 }
 
+std::optional<ClockStart> clock_start() {
+  const auto text = variable("FAKE_OPENAL_CLOCK_START");
+  if (!text) {
+    return std::nullopt;
+  }
+  const auto fields = split(*text, ':');
+  const auto mixes = fields.size() == 2 ? whole_number(fields[0]) : std::nullopt;
+  const auto still = fields.size() == 2 ? whole_number(fields[1]) : std::nullopt;
+  if (!mixes || !still || *mixes < 1 || *still < 0) {
+    reject("FAKE_OPENAL_CLOCK_START", *text);
+  }
+  return ClockStart{*mixes, *still};
+}
+
 // A whole number of at least `least` from the variable `name`, if it is set.
 std::optional<long> setting_at_least(const char* name, long least) {
   const auto text = variable(name);
@@ -189,6 +203,7 @@ Settings read_settings() {
   settings.latency_ns = setting_at_least("FAKE_OPENAL_LATENCY", 0).value_or(settings.latency_ns);
   settings.frequency = static_cast<int>(setting_at_least("FAKE_OPENAL_FREQUENCY", 1).value_or(settings.frequency));
   settings.update = static_cast<int>(setting_at_least("FAKE_OPENAL_UPDATE", 1).value_or(settings.update));
+  settings.clock_start = clock_start();
   settings.clock_jumps = clock_jumps();
   settings.delays = delays();
   if (const auto status = setting_at_least("FAKE_OPENAL_HRTF_STATUS", 0)) {

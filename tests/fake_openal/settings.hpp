@@ -41,6 +41,13 @@
 //   FAKE_OPENAL_UPDATE      the frames of each of its mixes (1024); ALC_REFRESH
 //                           reads the rate over them, rounded down, as OpenAL
 //                           Soft's does
+//   FAKE_OPENAL_CLOCK_START MIXES:MS the device starts as a sound server's
+//                           stream does, not yet playing: it fills its buffer
+//                           with MIXES mixes at once (the first of them by the
+//                           first reading of its clock, all of them by the
+//                           second), and its clock stands still there until the
+//                           program's time reaches MS; from then on it plays
+//                           in that time, MIXES mixes ahead
 //   FAKE_OPENAL_CLOCK_JUMP  N:MS,... from the N-th reading of the device clock
 //                           on, the device is MS milliseconds further on (or
 //                           back, for a negative MS) than the program's time
@@ -73,6 +80,13 @@ struct ClockJump {
   long long milliseconds;
 };
 
+// A device that is not yet playing when it opens: `mixes` mixed at once, and
+// then still until the program's time reaches `still_ms`.
+struct ClockStart {
+  long long mixes;
+  long long still_ms;
+};
+
 // Every call of `function` takes `milliseconds`.
 struct Delay {
   std::string function;
@@ -95,6 +109,7 @@ struct Settings {
   long long latency_ns = 25'000'000;
   int frequency = 44'100;
   int update = 1'024;
+  std::optional<ClockStart> clock_start;  // none: it plays from the first reading
   std::vector<ClockJump> clock_jumps;
   std::vector<Delay> delays;
   std::optional<int> hrtf_status;  // none: as the attributes asked

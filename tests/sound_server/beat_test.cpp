@@ -1,8 +1,8 @@
 // The beat of a run heard through real sound servers: each tone on its beat,
 // 166 ms after the one before, as OpenAL Soft's pulse backend plays it into
 // a private PulseAudio or into PipeWire's PulseAudio service, whose null
-// sink's monitor is recorded. These tests run alone, as a loaded machine
-// makes a sound server mix ahead of its pace.
+// sink's monitor is recorded. A failure says which it was: a dropout in a
+// tone, a tone a mix off its beat, or a beat that is not steady.
 //
 // Each test prints the figures it saw on lines that begin "[ figures  ]".
 
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -31,55 +32,71 @@ namespace {
 // few of them a little late, and its figures are printed beside.
 constexpr std::chrono::milliseconds STEADY_LATENCY{50};
 constexpr int BEAT_RUNS = 3;
+constexpr std::size_t FIVE_DISC_MOVES = 31;
 
-// The bounds on the standard deviation of the intervals, at STEADY_LATENCY.
-// Each tone starts to the frame on its beat in both, 0.02 ms; without the
-// clock's help, 8 to 19 ms. On a loaded machine PulseAudio's mixer now and
-// then runs a mix ahead of its pace and a tone comes a few milliseconds
-// late, which makes 1 to 1.5 ms: its bound is twice the 1 ms aimed at.
 struct BeatCase {
   std::string name;
   ServerKind kind;
-  double deviation;  // at most, in seconds
+  double deviation;    // at most, in seconds
+  double mix_seconds;  // OpenAL Soft's mix of 1,024 frames at the server's rate
 };
 
 void PrintTo(const BeatCase& beat, std::ostream* out) { *out << beat.name; }
 
 class BeatThroughServer : public ::testing::TestWithParam<BeatCase> {};
 
+// One run of five discs on a server of its own.
+struct BeatRun {
+  std::optional<HeardRun> heard;
+  std::string failure;  // why the server or its recorders did not do their part
+};
+
+BeatRun hear_five_discs(ServerKind kind) {
+  try {
+    const SoundServer server(kind);
+    return {hear_run(server, "5", {STEADY_LATENCY, SMALL_LATENCY}), ""};
+  } catch (const std::runtime_error& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
 // Each tone on its beat, 166 ms after the one before, not on whichever mix
 // of OpenAL Soft's came first after its move: the beat of a run of five
-// discs is heard steady, every tone whole and at its pitch.
+// discs is heard steady, every tone whole and at its pitch. Three runs, side
+// by side on servers of their own: a sound server on a loaded machine now and
+// then mixes ahead of its pace, and PipeWire may change its own at the first
+// run after it started, and a tone then comes late, so the run of the middle
+// spread of three is held to the bounds; every tone of every run is whole.
 TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
-  std::optional<SoundServer> server;
-  try {
-    server.emplace(GetParam().kind);
-  } catch (const std::runtime_error& error) {
-    if (GetParam().kind == ServerKind::PipeWire) {
-      GTEST_SKIP() << "PipeWire does not start headless here: " << error.what();
-    }
-    FAIL() << error.what();
+  std::vector<std::future<BeatRun>> started;
+  for (int run = 0; run < BEAT_RUNS; ++run) {
+    started.push_back(std::async(std::launch::async, hear_five_discs, GetParam().kind));
   }
-  // A sound server on a loaded machine now and then mixes ahead of its pace,
-  // and PipeWire may change its own at the first run after it started, and a
-  // tone then comes late: the run of the middle spread of three is held to
-  // the bounds.
   struct HeardBeat {
     Spread spread;
+    std::string faults;
     std::string tones;
   };
   std::vector<HeardBeat> beats;
   for (int run = 1; run <= BEAT_RUNS; ++run) {
-    const auto heard = hear_run(*server, "5", {STEADY_LATENCY, SMALL_LATENCY});
+    const BeatRun beat = started[static_cast<std::size_t>(run - 1)].get();
+    if (!beat.heard) {
+      if (GetParam().kind == ServerKind::PipeWire) {
+        GTEST_SKIP() << "PipeWire does not start headless here: " << beat.failure;
+      }
+      FAIL() << beat.failure;
+    }
+    const HeardRun& heard = *beat.heard;
     ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
     const auto& tones = heard.tones;
-    ASSERT_EQ(tones.size(), 31U) << describe(tones);
+    const std::string dropouts = dropouts_in(tones, FIVE_DISC_MOVES);
+    ASSERT_EQ(dropouts, "") << "run " << run << ": " << describe(tones);
     for (std::size_t move = 0; move < tones.size(); ++move) {
-      SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
+      SCOPED_TRACE("run " + std::to_string(run) + ", move " + std::to_string(move + 1) + " of " + describe(tones));
       expect_heard_whole(tones[move], disc_of_move(move + 1));
     }
     const Spread steady = spread_of(onset_intervals(tones));
-    beats.push_back({steady, describe(tones)});
+    beats.push_back({steady, mixes_missed(tones, GetParam().mix_seconds), describe(tones)});
 
     const Spread small = spread_of(onset_intervals(heard.heard.back()));
     std::printf(
@@ -88,20 +105,25 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
         GetParam().name.c_str(), run, steady.mean * 1e3, steady.deviation * 1e3,
         static_cast<long long>(STEADY_LATENCY.count()), small.deviation * 1e3,
         static_cast<long long>(SMALL_LATENCY.count()));
+    if (!beats.back().faults.empty()) {
+      std::printf("[ figures  ] %s, run %d: %s", GetParam().name.c_str(), run, beats.back().faults.c_str());
+    }
   }
   std::ranges::sort(beats, {}, [](const HeardBeat& beat) { return beat.spread.deviation; });
   const HeardBeat& middle = beats[beats.size() / 2];
+  EXPECT_EQ(middle.faults, "") << "the run of the middle deviation of " << BEAT_RUNS << ", of " << middle.tones;
   EXPECT_LE(middle.spread.deviation, GetParam().deviation)
-      << "the middle standard deviation of " << BEAT_RUNS << " runs, of " << middle.tones;
-  EXPECT_NEAR(middle.spread.mean, MOVE_SECONDS, 0.001) << "the mean of the run of the middle deviation, of "
+      << "the beat: the middle standard deviation of " << BEAT_RUNS << " runs, of " << middle.tones;
+  EXPECT_NEAR(middle.spread.mean, MOVE_SECONDS, 0.001) << "the beat: the mean of the run of the middle deviation, of "
                                                        << middle.tones;
   RecordProperty("onset_deviation_ms", std::to_string(middle.spread.deviation * 1e3));
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundServer, BeatThroughServer,
-                         ::testing::Values(BeatCase{"PulseAudio", ServerKind::PulseAudio, 0.002},
-                                           BeatCase{"PipeWire", ServerKind::PipeWire, 0.001}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    SoundServer, BeatThroughServer,
+    ::testing::Values(BeatCase{"PulseAudio", ServerKind::PulseAudio, PULSEAUDIO_BEAT_DEVIATION, 1'024.0 / 44'100.0},
+                      BeatCase{"PipeWire", ServerKind::PipeWire, PIPEWIRE_BEAT_DEVIATION, 1'024.0 / 48'000.0}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace hanoi::testing

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
+#include "support/left_out.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -29,6 +32,32 @@ constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 
 }  // namespace
 
+void start_server(ServerKind kind, std::optional<SoundServer>& server) {
+  try {
+    server.emplace(kind);
+  } catch (const std::runtime_error& error) {
+    if (kind == ServerKind::PipeWire) {
+      HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
+    }
+    FAIL() << error.what();
+  }
+}
+
+TimedRun run_timing_lines(const ProcessOptions& options) {
+  TimedLines lines{Clock::now(), {}, {}};
+  RunningProcess program(HANOI_PROGRAM, options);
+  // Each line is timed as the wait for it ends, which it does as it comes.
+  for (std::size_t count = 1; program.wait_for_lines(count, options.timeout); ++count) {
+    if (split_lines(program.out())[count - 1].starts_with("Moving disc")) {
+      lines.moves.push_back(Clock::now());
+    }
+  }
+  TimedRun run{program.finish(), {}};
+  lines.ended = Clock::now();
+  run.lines = std::move(lines);
+  return run;
+}
+
 HeardRun hear_run(const SoundServer& server, const std::string& discs,
                   const std::vector<std::chrono::milliseconds>& latencies) {
   std::vector<std::unique_ptr<MonitorRecorder>> recorders;
@@ -39,15 +68,101 @@ HeardRun hear_run(const SoundServer& server, const std::string& discs,
                                server.log());
     }
   }
-  auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server.client({discs})));
-  // What the server still holds when the program ends plays out meanwhile.
-  std::this_thread::sleep_for(600ms);
-  HeardRun heard{std::move(program), {}, {}};
+  auto run = run_timing_lines(on_pulse_backend(server.client({discs})));
+  // What the server still holds when the program ends plays out meanwhile,
+  // and a recorder at a large latency has it some time later.
+  for (const auto& recorder : recorders) {
+    if (!recorder->wait_for_sound_made_by(run.lines.ended + 600ms, 10s)) {
+      throw std::runtime_error("the sink's monitor did not bring the sound of the run's end within 10 s");
+    }
+  }
+  HeardRun heard{std::move(run.program), std::move(run.lines), {}, {}, {}};
   for (const auto& recorder : recorders) {
     heard.heard.push_back(find_tones(recorder->stop()));
+    heard.first_frames.push_back(recorder->first_frame_made());
   }
   heard.tones = heard.heard.front();
   return heard;
+}
+
+std::optional<std::vector<double>> line_to_onset(const HeardRun& heard) {
+  if (heard.tones.size() != heard.lines.moves.size()) {
+    return std::nullopt;
+  }
+  std::vector<double> times;
+  for (std::size_t move = 0; move < heard.tones.size(); ++move) {
+    const auto onset = heard.first_frames.front() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(heard.tones[move].start));
+    times.push_back(std::chrono::duration<double>(onset - heard.lines.moves[move]).count());
+  }
+  return times;
+}
+
+void expect_lines_at_the_pace(const TimedLines& lines, std::size_t moves) {
+  ASSERT_EQ(lines.moves.size(), moves);
+  if (moves < 2) {
+    return;
+  }
+  for (std::size_t move = 1; move < moves; ++move) {
+    const double gap = std::chrono::duration<double>(lines.moves[move] - lines.moves[move - 1]).count();
+    EXPECT_NEAR(gap, MOVE_SECONDS, LINE_GAP_TOLERANCE) << "before move " << move + 1 << ": " << describe(lines);
+  }
+  const double to_last = std::chrono::duration<double>(lines.moves.back() - lines.moves.front()).count();
+  EXPECT_NEAR(to_last / static_cast<double>(moves - 1), MOVE_SECONDS, MEAN_LINE_GAP_TOLERANCE)
+      << "the mean gap, of " << describe(lines);
+  const double length = std::chrono::duration<double>(lines.ended - lines.moves.front()).count();
+  const double all_moves = MOVE_SECONDS * static_cast<double>(moves);
+  EXPECT_GE(length, all_moves - LINE_GAP_TOLERANCE) << "from the first move to the end";
+  EXPECT_LE(length, all_moves + LONGEST_PLAY_OUT) << "from the first move to the end";
+}
+
+std::string describe(const TimedLines& lines) {
+  std::string text = std::to_string(lines.moves.size()) + " move lines, the gaps between them in ms:";
+  for (std::size_t move = 1; move < lines.moves.size(); ++move) {
+    std::array<char, 16> gap{};
+    std::snprintf(gap.data(), gap.size(), " %.1f",
+                  std::chrono::duration<double, std::milli>(lines.moves[move] - lines.moves[move - 1]).count());
+    text += gap.data();
+  }
+  return text;
+}
+
+std::string dropouts_in(const std::vector<Tone>& tones, std::size_t moves) {
+  std::string text;
+  for (const Tone& tone : tones) {
+    if (tone.length < TONE_SECONDS - LENGTH_TOLERANCE) {
+      std::array<char, 128> line{};
+      std::snprintf(line.data(), line.size(), "a dropout: the sound at %.1f ms lasts %.1f ms of a tone's %.1f\n",
+                    tone.start * 1e3, tone.length * 1e3, TONE_SECONDS * 1e3);
+      text += line.data();
+    }
+  }
+  if (!text.empty() || tones.size() != moves) {
+    text += std::to_string(tones.size()) + " tones heard for " + std::to_string(moves) + " moves\n";
+  }
+  return text;
+}
+
+std::string mixes_missed(const std::vector<Tone>& tones, double mix_seconds) {
+  // Where the beats of most tones fall: the middle of each onset less its
+  // moves from the first.
+  std::vector<double> origins;
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    origins.push_back(tones[move].start - static_cast<double>(move) * MOVE_SECONDS);
+  }
+  std::ranges::sort(origins);
+  const double origin = origins.empty() ? 0.0 : origins[origins.size() / 2];
+  std::string text;
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    const double off = tones[move].start - (origin + static_cast<double>(move) * MOVE_SECONDS);
+    if (std::abs(off) >= mix_seconds / 2) {
+      std::array<char, 128> line{};
+      std::snprintf(line.data(), line.size(), "a missed mix: move %zu came %+.1f ms off its beat, a mix being %.1f\n",
+                    move + 1, off * 1e3, mix_seconds * 1e3);
+      text += line.data();
+    }
+  }
+  return text;
 }
 
 std::string describe(const std::vector<Tone>& tones) {

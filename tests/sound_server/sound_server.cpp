@@ -85,8 +85,9 @@ SoundServer::SoundServer(ServerKind kind, std::string socket, int tcp_port)
     throw std::invalid_argument("PipeWire's PulseAudio service takes its socket in its own folder");
   }
   switch (kind) {
-    case ServerKind::PulseAudio: start_pulseaudio(true, tcp_port); break;
-    case ServerKind::PulseAudioWithoutASink: start_pulseaudio(false, tcp_port); break;
+    case ServerKind::PulseAudio:
+    case ServerKind::PulseAudioWithDefaultSink:
+    case ServerKind::PulseAudioWithoutASink: start_pulseaudio(kind, tcp_port); break;
     case ServerKind::PipeWire: start_pipewire(); break;
   }
 }
@@ -165,7 +166,7 @@ void SoundServer::add_null_sink(const std::string& name, const std::string& desc
              "rate=44100", "channels=2", "norewinds=1"});
 }
 
-void SoundServer::start_pulseaudio(bool with_sink, int tcp_port) {
+void SoundServer::start_pulseaudio(ServerKind kind, int tcp_port) {
   if (!pulseaudio_installed()) {
     throw std::runtime_error("pulseaudio, parec or pactl is not installed");
   }
@@ -180,14 +181,15 @@ void SoundServer::start_pulseaudio(bool with_sink, int tcp_port) {
     arguments.insert(arguments.end(), {"-L", "module-native-protocol-tcp port=" + std::to_string(tcp_port) +
                                                  " listen=127.0.0.1 auth-anonymous=1"});
   }
-  if (with_sink) {
+  if (kind != ServerKind::PulseAudioWithoutASink) {
     // Without rewinds: when a stream starts, a sink that may rewind renders
     // again what it had rendered ahead, and its monitor, which has sent part
-    // of that already, loses the start of the stream's first sound.
-    arguments.insert(
-        arguments.end(),
-        {"-L", std::string("module-null-sink sink_name=") + TEST_SINK + " rate=44100 channels=2 norewinds=1", "-L",
-         "module-always-sink"});
+    // of that already, loses the start of the stream's first sound. A sink
+    // without them keeps a fixed latency of 50 ms.
+    const std::string rewinds = kind == ServerKind::PulseAudio ? " norewinds=1" : "";
+    arguments.insert(arguments.end(),
+                     {"-L", std::string("module-null-sink sink_name=") + TEST_SINK + " rate=44100 channels=2" + rewinds,
+                      "-L", "module-always-sink"});
   }
   served_by_ = &launch(PULSEAUDIO, std::move(arguments));
   wait_for_socket(*served_by_, socket_, "pulseaudio");
@@ -224,17 +226,20 @@ void SoundServer::keep_devices_out_of_pipewire() const {
 }
 
 // PipeWire keeps a dummy sink of its own as the default, and takes a new
-// default only once its session manager is up: asked until it says so.
+// default only once its session manager is up, and the new sink only once it
+// has made it (until then it refuses it as not supported): asked until it says
+// so.
 void SoundServer::make_test_sink_the_default() const {
   const auto deadline = Clock::now() + START_TIMEOUT;
   while (true) {
-    run_pactl({"set-default-sink", TEST_SINK});
-    if (run_process(PACTL, client({"get-default-sink"})).out == std::string(TEST_SINK) + "\n") {
+    const auto set = run_process(PACTL, client({"set-default-sink", TEST_SINK}));
+    if (set.exit_status == 0 &&
+        run_process(PACTL, client({"get-default-sink"})).out == std::string(TEST_SINK) + "\n") {
       return;
     }
     if (Clock::now() > deadline) {
-      throw std::runtime_error(std::string("PipeWire did not take ") + TEST_SINK +
-                               " as its default sink; the server logged:\n" + log());
+      throw std::runtime_error(std::string("PipeWire did not take ") + TEST_SINK + " as its default sink (" +
+                               set.err + "); the server logged:\n" + log());
     }
     std::this_thread::sleep_for(LOOK_AGAIN_AFTER);
   }

@@ -19,7 +19,12 @@ namespace hanoi::testing {
 inline constexpr const char* TEST_SINK = "testsink";
 
 enum class ServerKind {
-  PulseAudio,              // with the null sink TEST_SINK
+  PulseAudio,              // with the null sink TEST_SINK, which keeps a fixed latency
+  // With TEST_SINK as PulseAudio makes a null sink by default, as a desktop's
+  // sinks are: one that may rewind, and runs at its largest latency, 2 s,
+  // with nothing attached. Its monitor loses the start of a stream's first
+  // sound (see start_pulseaudio).
+  PulseAudioWithDefaultSink,
   PulseAudioWithoutASink,  // with no sink at all, not even a fallback one
   PipeWire,                // pipewire, wireplumber and pipewire-pulse on a D-Bus of their own
 };
@@ -64,7 +69,7 @@ class SoundServer {
   RunningProcess& launch(const std::string& program, std::vector<std::string> arguments);
   void wait_for_socket(RunningProcess& process, const std::string& path, const std::string& what) const;
   void run_pactl(const std::vector<std::string>& arguments) const;
-  void start_pulseaudio(bool with_sink, int tcp_port);
+  void start_pulseaudio(ServerKind kind, int tcp_port);
   void start_pipewire();
   void keep_devices_out_of_pipewire() const;
   void make_test_sink_the_default() const;

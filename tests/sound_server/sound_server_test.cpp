@@ -68,32 +68,32 @@ struct ServerCase {
   std::string name;
   ServerKind kind;
   std::vector<std::string> device_lines;  // the sink's description
+  double mix_seconds;  // OpenAL Soft's mix of 1,024 frames at the server's rate
 };
 
 void PrintTo(const ServerCase& server, std::ostream* out) { *out << server.name; }
 
 const std::vector<ServerCase> SERVERS{
-    {"PulseAudio", ServerKind::PulseAudio, {"Found device: Null Output"}},
-    {"PipeWire", ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}},
+    {"PulseAudio", ServerKind::PulseAudio, {"Found device: Null Output"}, 1'024.0 / 44'100.0},
+    {"PipeWire", ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}, 1'024.0 / 48'000.0},
 };
 
 // Several runs on each server, since a last tone was cut short in most runs
 // but not in all.
 constexpr int RUNS = 5;
 
+// How long after its move line a tone is heard at most, in mixes, through a
+// server's sink recorded at 10 ms: the output's latency, the three mixes that
+// OpenAL Soft's stream holds ahead of what the server takes and about a mix
+// of the server's own, and one more, which the first beat lies after the mix
+// it reads; a look of the wait for the output to start and the recorder's
+// 10 ms on top. Each next tone keeps the first one's distance to its line.
+constexpr double LINE_TO_ONSET_MIXES = 5.0;
+constexpr double LINE_TO_ONSET_SPARE = 0.005 + 0.010;  // seconds
+
 class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase, int>> {
  protected:
-  void SetUp() override {
-    const ServerKind kind = server_case().kind;
-    try {
-      server_.emplace(kind);
-    } catch (const std::runtime_error& error) {
-      if (kind == ServerKind::PipeWire) {
-        HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
-      }
-      FAIL() << error.what();
-    }
-  }
+  void SetUp() override { start_server(server_case().kind, server_); }
 
   [[nodiscard]] static const ServerCase& server_case() { return std::get<0>(GetParam()); }
   [[nodiscard]] static int run() { return std::get<1>(GetParam()); }
@@ -117,11 +117,20 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
   const double mean_interval = (tones.back().start - tones.front().start) / static_cast<double>(tones.size() - 1);
   EXPECT_NEAR(mean_interval, MOVE_SECONDS, MEAN_INTERVAL_TOLERANCE) << describe(tones);
 
+  const auto to_onsets = line_to_onset(heard);
+  ASSERT_TRUE(to_onsets);
+  const double farthest = LINE_TO_ONSET_MIXES * server_case().mix_seconds + LINE_TO_ONSET_SPARE;
+  for (std::size_t move = 0; move < to_onsets->size(); ++move) {
+    EXPECT_GE((*to_onsets)[move], 0.0) << "move " << move + 1 << " sounds before its line";
+    EXPECT_LE((*to_onsets)[move], farthest) << "move " << move + 1 << " sounds long after its line";
+  }
+  const auto [nearest, latest] = std::ranges::minmax(*to_onsets);
   std::printf(
       "[ figures  ] %s, run %d: %s; last tone %.1f ms, ending at %.2f of its peak; "
-      "mean interval between onsets %.1f ms\n",
+      "mean interval between onsets %.1f ms; from a line to its tone %.1f to %.1f ms\n",
       server_case().name.c_str(), run(), joined(server_case().device_lines).c_str(), tones.back().length * 1e3,
-      tones.back().end_level, mean_interval * 1e3);
+      tones.back().end_level, mean_interval * 1e3, nearest * 1e3, latest * 1e3);
+  RecordProperty("line_to_onset_ms", std::to_string(latest * 1e3));
   RecordProperty("last_tone_ms", std::to_string(tones.back().length * 1e3));
 }
 

@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "audio/live_timing.hpp"
 #include "pace.hpp"
 
 namespace hanoi::testing {
@@ -276,22 +277,28 @@ namespace {
 
 // Where the fake's device clock stands for one tone of a run, as the program
 // reads it: before the tone's upload (and after its play, in the same mix),
-// and at the end of its gap, in nanoseconds; and the frames of silence ahead
-// of its samples, from its mix to its beat. The device mixes 1,024 frames at
-// a time, one mix ahead of the program's time, 166 ms a tone; the program
-// takes a mix of 1,026 frames from the refresh of 43, puts the first beat
-// that far after the first mix, and each next one 7,320.6 frames on.
+// and when the tone goes, after the next one's tone or at the end of its own
+// gap in the play-out, in nanoseconds; and the frames of silence ahead of its
+// samples, from its mix to its beat. The device mixes 1,024 frames at a time, one mix ahead of the
+// program's time; the run waits 25 ms for its clock to move first, then a
+// tone every 166 ms. The program takes a mix of 1,026 frames from the refresh
+// of 43, puts the first beat that far after the first mix, and each next one
+// 7,320.6 frames on.
 struct ToneOnClock {
   const char* mixed;
   unsigned silence;
-  const char* mixed_at_end;
+  const char* mixed_during_next;
+  const char* mixed_after_gap;
 };
 
 const ToneOnClock& tone_on_clock(unsigned number) {
   static const std::array<ToneOnClock, 3> tones{{
-      {"23219954", 1'026, "185759637"},    // 1,024 frames; the beat at 2,050; 8,192
-      {"185759637", 1'179, "348299319"},   // 8,192; 9,371; 15,360
-      {"348299319", 1'331, "510839002"},   // 15,360; 16,691; 22,528
+      // 2,048 frames at 25 ms; the beat at 3,074; 14,336 at 316 ms; 9,216 at 191 ms
+      {"46439909", 1'026, "325079365", "208979591"},
+      // 9,216 at 191 ms; 10,395; 21,504 at 482 ms; 16,384 at 357 ms
+      {"208979591", 1'179, "487619047", "371519274"},
+      // 16,384 at 357 ms; 17,715; 28,672 at 648 ms; 23,552 at 523 ms
+      {"371519274", 1'331, "650158730", "534058956"},
   }};
   return tones.at(number - 1);
 }
@@ -300,41 +307,70 @@ std::string clock_read(const char* nanoseconds) {
   return std::string("alcGetInteger64vSOFT(device1, 0x1600, 1, {") + nanoseconds + "})";
 }
 
-// Between playing and deleting a tone's source: the tone's sleep, the
-// device's latency asked while it plays out, the gap, and whether the device
-// is still there; with the clock, whether the tone has been mixed whole.
-Calls sounding(const ToneOnClock* on_clock, bool lost) {
+// The error that `fault` gives the call of `function` for tone `number`, or 0.
+int fault_of(const std::optional<Fault>& fault, const std::string& function, unsigned number) {
+  return fault && fault->function == function && fault->call == number ? fault->code : 0;
+}
+
+// A call as the fake logs it, with the error it raised, if any.
+std::string logged(const std::string& call, int raised) {
+  return raised != 0 ? call + " ! AL " + code_text(raised) : call;
+}
+
+// The source and buffer of tone `number` deleted, as the fake logs them. A
+// source that OpenAL did not delete still holds its buffer, which then cannot
+// be deleted either.
+Calls deletion(unsigned number, Current current, const std::optional<Fault>& fault = {}) {
+  const std::string n = std::to_string(number);
+  const int source_fault = fault_of(fault, "alDeleteSources", number);
+  const int buffer_fault = source_fault != 0 ? 0xA004 : fault_of(fault, "alDeleteBuffers", number);
+  return {make_current_call(current), logged("alDeleteSources(1, {" + n + "})", source_fault),
+          make_current_call(current), logged("alDeleteBuffers(1, {" + n + "})", buffer_fault)};
+}
+
+// A tone that has sounded, deleted once the clock, reading `mixed`, shows it
+// mixed whole.
+Calls deletion_once_mixed(unsigned number, const char* mixed, Current current, const std::optional<Fault>& fault) {
+  return Calls{clock_read(mixed)} + deletion(number, current, fault);
+}
+
+// Between playing a tone and the end of its gap: the tone's sleep, the
+// device's latency asked while it plays out, the tone before it deleted (a
+// fault of its deletion is `fault`), the gap, and whether the device is still
+// there.
+Calls sounding(unsigned number, Current current, const std::optional<Fault>& fault, bool on_clock, bool lost) {
   const std::string connected = std::string("alcGetIntegerv(device1, 0x313, 1, {") + (lost ? "0" : "1") + "})";
-  if (on_clock == nullptr) {
+  if (!on_clock) {
     return {TONE_SLEEP, GAP_SLEEP, connected};
   }
-  Calls calls{TONE_SLEEP, "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})", GAP_SLEEP, connected};
-  if (!lost) {
-    calls.push_back(clock_read(on_clock->mixed_at_end));
+  Calls calls{TONE_SLEEP, "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})"};
+  if (number > 1) {
+    calls = calls + deletion_once_mixed(number - 1, tone_on_clock(number - 1).mixed_during_next, current, fault);
   }
-  return calls;
+  return calls + Calls{GAP_SLEEP, connected};
 }
 
 }  // namespace
+
+Calls start_wait() {
+  const std::string still = clock_read("23219954");
+  const std::string look = "sleep(" + std::to_string(START_LOOK_MS) + " ms)";
+  return {still, look, still, look, still, look, still, look, still, look, clock_read("46439909")};
+}
 
 Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending, bool lost,
            Clock clock) {
   const std::string n = std::to_string(number);
   const ToneOnClock* on_clock = clock == Clock::Offered ? &tone_on_clock(number) : nullptr;
-  const auto fault_of = [&](const std::string& function) {
-    return fault && fault->function == function && fault->call == number ? fault->code : 0;
-  };
-  // A call as the fake logs it, with the error it raised, if any.
-  const auto logged = [](const std::string& call, int raised) {
-    return raised != 0 ? call + " ! AL " + code_text(raised) : call;
-  };
+  const auto own_fault = [&](const std::string& function) { return fault_of(fault, function, number); };
   const std::string now = make_current_call(current);
   const std::string source_deleted = "alDeleteSources(1, {" + n + "})";
   const std::string buffer_deleted = "alDeleteBuffers(1, {" + n + "})";
 
-  const int source_fault = fault_of("alGenSources");
-  Calls calls{now,
-              logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})", source_fault)};
+  const int source_fault = own_fault("alGenSources");
+  Calls calls = number == 1 && on_clock != nullptr ? start_wait() : Calls{};
+  calls = calls + Calls{now, logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})",
+                                    source_fault)};
   if (source_fault != 0) {
     return calls + Calls{"alGetError() = " + code_text(source_fault)};
   }
@@ -346,7 +382,7 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   if (on_clock != nullptr) {
     calls.push_back(clock_read(on_clock->mixed));
   }
-  const int buffer_fault = fault_of("alGenBuffers");
+  const int buffer_fault = own_fault("alGenBuffers");
   calls = calls + Calls{now,
                         logged(buffer_fault != 0 ? "alGenBuffers(1, {})" : "alGenBuffers(1, {" + n + "})",
                                buffer_fault),
@@ -354,7 +390,7 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   if (buffer_fault != 0) {
     return calls + Calls{now, source_deleted};
   }
-  const int upload_fault = fault_of("alBufferData");
+  const int upload_fault = own_fault("alBufferData");
   const unsigned bytes = 11'000 + (on_clock != nullptr ? 2 * on_clock->silence : 0);
   calls = calls + Calls{now, logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", 44100)",
                                     upload_fault),
@@ -362,17 +398,17 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   if (upload_fault != 0) {
     return calls + Calls{now, buffer_deleted, now, source_deleted};
   }
-  // A source that OpenAL did not delete still holds its buffer, which then
-  // cannot be deleted either.
-  const int deletion_fault = fault_of("alDeleteSources");
-  const int buffer_deletion_fault = deletion_fault != 0 ? 0xA004 : fault_of("alDeleteBuffers");
-  calls = calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", fault_of("alSourcei")), now,
-                        logged("alSourcePlay(" + n + ")", fault_of("alSourcePlay"))};
+  calls = calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", own_fault("alSourcei")), now,
+                        logged("alSourcePlay(" + n + ")", own_fault("alSourcePlay"))};
   if (on_clock != nullptr) {
     calls.push_back(clock_read(on_clock->mixed));
   }
-  return calls + sounding(on_clock, lost) +
-         Calls{now, logged(source_deleted, deletion_fault), now, logged(buffer_deleted, buffer_deletion_fault)};
+  calls = calls + sounding(number, current, fault, on_clock != nullptr, lost);
+  // On the clock the tone stays, unless the device is gone.
+  if (on_clock != nullptr && !lost) {
+    return calls;
+  }
+  return calls + deletion(number, current, fault);
 }
 
 Calls placed(Calls calls, unsigned number, const std::string& place, Current current) {
@@ -388,11 +424,11 @@ Calls placed(Calls calls, unsigned number, const std::string& place, Current cur
 const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";
 const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
 
-Calls play_out(Clock clock) {
+Calls play_out(unsigned last, Current current, Clock clock, const std::optional<Fault>& fault) {
   if (clock == Clock::NotOffered) {
     return {};
   }
-  return {"sleep(25 ms)"};
+  return deletion_once_mixed(last, tone_on_clock(last).mixed_after_gap, current, fault) + Calls{"sleep(25 ms)"};
 }
 
 Calls tones(unsigned first, unsigned last, Current current, Clock clock) {
@@ -409,8 +445,9 @@ Calls library_unloaded(const std::string& left, const std::string& name) {
   return {"dlclose(" + quoted(name) + ")", left};
 }
 
-Calls release(Current current, const std::string& left) {
-  return Calls{make_current_call(current, "null"), "alcDestroyContext(context1)"} + device_closing() +
+Calls release(Current current, const std::string& left, unsigned sounding) {
+  const Calls tone = sounding != 0 ? deletion(sounding, current) : Calls{};
+  return tone + Calls{make_current_call(current, "null"), "alcDestroyContext(context1)"} + device_closing() +
          library_unloaded(left);
 }
 

@@ -130,10 +130,12 @@ Calls device_listing(const std::string& specifier = "0x1013",
 Calls device_opening(int major = 1, int minor = 1);
 // Whether the device offers its clock (ALC_SOFT_device_clock), as the fake's
 // does unless FAKE_OPENAL_EXTENSIONS leaves it out. With it, the program asks
-// the device's rate and refresh at the set-up, reads the clock before each
-// tone's upload, after its play and at its end, puts silence ahead of each
-// tone's samples, asks the latency during each tone and waits for it at the
-// end of the run.
+// the device's rate and refresh at the set-up, waits for the clock to move
+// before the first tone, reads it before each tone's upload and after its
+// play, puts silence ahead of each tone's samples, asks the latency during
+// each tone, keeps each tone until the next has sounded for its length and
+// deletes it once the clock shows it mixed, and at the end of the run waits
+// for the last tone to be mixed and for the latency.
 enum class Clock { Offered, NotOffered };
 
 // The fake's extensions, as FAKE_OPENAL_EXTENSIONS gives them, without the
@@ -160,14 +162,20 @@ Calls set_up(Current current = Current::PerThread, Clock clock = Clock::Offered)
 // is read once the context is made.
 Calls set_up_with_hrtf(Answer answer = Answer::Resolved, int status = 1);
 
+// The wait before the first tone for the fake's clock to move, where it
+// offers one: a look every START_LOOK_MS until it does, a mix later.
+Calls start_wait();
 // The calls of tone `number` (1 for the first tone of the run, whose source
-// and buffer are the fake's number 1). A fault of one of its calls shows as
-// OpenAL gives it; a tested one ends the tone there. `pending` is an AL error
-// left from an earlier call, which the test after alGenSources reports.
-// `lost`: the device reads as disconnected at the tone's end. With the clock,
-// the fake's device plays in the program's time, and the tones of a run
-// without faults are placed on their beats as tests/fixtures/two_discs.log
-// shows; tones 1 to 3 are known.
+// and buffer are the fake's number 1, and which the start_wait comes before
+// with the clock). A fault of one of its calls shows as OpenAL gives it; a
+// tested one ends the tone there; one of the deletion of tone `number` - 1,
+// which tone `number` makes with the clock, shows there. `pending` is an AL
+// error left from an earlier call, which the test after alGenSources reports. `lost`: the device
+// reads as disconnected at the tone's end. With the clock, the fake's device
+// plays in the program's time, and the tones of a run without faults are
+// placed on their beats as tests/fixtures/two_discs.log shows, each deleted
+// during the next one (or at the play-out, or the release); tones 1 to 3 are
+// known.
 Calls tone(unsigned number, Current current = Current::PerThread, const std::optional<Fault>& fault = {},
            int pending = 0, bool lost = false, Clock clock = Clock::Offered);
 // The calls of tone `number`, as `calls` holds them, with its source placed
@@ -176,16 +184,20 @@ Calls placed(Calls calls, unsigned number, const std::string& place, Current cur
 // The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;
-// At the end of a run with tones: the wait for the device's latency, where
-// the clock tells it.
-Calls play_out(Clock clock = Clock::Offered);
+// At the end of a run whose last tone is `last`: where the clock tells, the
+// last tone deleted once mixed (`fault` may be of its deletion) and the wait
+// for the device's latency.
+Calls play_out(unsigned last, Current current = Current::PerThread, Clock clock = Clock::Offered,
+               const std::optional<Fault>& fault = {});
 Calls tones(unsigned first, unsigned last, Current current = Current::PerThread, Clock clock = Clock::Offered);
 
 Calls device_closing();
 Calls library_unloaded(const std::string& left = NOTHING_LEFT, const std::string& name = "libopenal.so");
-// The release at the end of the run: no context current, the context
-// destroyed, the device closed, the library unloaded.
-Calls release(Current current = Current::PerThread, const std::string& left = NOTHING_LEFT);
+// The release at the end of the run: the tone `sounding` (none for 0) that
+// the run still kept deleted, no context current, the context destroyed, the
+// device closed, the library unloaded.
+Calls release(Current current = Current::PerThread, const std::string& left = NOTHING_LEFT,
+              unsigned sounding = 0);
 
 // Standard output of a run: the fake's one device, then the first `moves`
 // move lines of a run of one (`discs` 1) or two discs.

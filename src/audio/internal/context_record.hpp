@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "audio/audio_context.hpp"
-#include "audio/beat_grid.hpp"
 #include "audio/internal/openal.hpp"
 
 namespace hanoi {
@@ -52,15 +53,7 @@ class AudioContext::Record {
       : device_(std::move(device)),
         handle_(handle),
         extensions_(extensions),
-        hrtf_refusal_(std::move(hrtf_refusal)) {
-    // A loopback device mixes just when asked, from the first frame of the
-    // run's time that it is asked for, so its tones start on their beat as
-    // they are.
-    if (device_.render_samples() == nullptr && extensions_.get_integer64 != nullptr && extensions_.frequency > 0 &&
-        extensions_.refresh > 0) {
-      beat_grid_.emplace(extensions_.frequency, update_frames(extensions_.frequency, extensions_.refresh));
-    }
-  }
+        hrtf_refusal_(std::move(hrtf_refusal)) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   Record(Record&&) = delete;
@@ -80,29 +73,11 @@ class AudioContext::Record {
   [[nodiscard]] const DeviceExtensions& extensions() const { return extensions_; }
   [[nodiscard]] const std::optional<HrtfRefusal>& hrtf_refusal() const { return hrtf_refusal_; }
 
-  // How long the device took to play out what it was given, the longest it
-  // said while the tones played: once the tones stop, a sound server's figure
-  // drops to almost nothing while its buffer still holds the last tone, and
-  // on a loaded machine the buffer holds a mix or two more at some moves than
-  // at others.
-  [[nodiscard]] std::optional<std::chrono::nanoseconds> output_latency() const { return output_latency_; }
-  void note_output_latency(std::chrono::nanoseconds latency) const {
-    output_latency_ = std::max(output_latency_.value_or(latency), latency);
-  }
-
-  // The beats that the run's tones are placed on, where the device mixes on
-  // its own and has a clock to place them by and says its rate and mix; none
-  // otherwise.
-  [[nodiscard]] BeatGrid* beat_grid() const { return beat_grid_ ? &*beat_grid_ : nullptr; }
-
  private:
   OpenDevice device_;
   ALCcontext* handle_;
   DeviceExtensions extensions_;
   std::optional<HrtfRefusal> hrtf_refusal_;
-  // What the record knows of the output it owns, not of the handles to it.
-  mutable std::optional<std::chrono::nanoseconds> output_latency_;
-  mutable std::optional<BeatGrid> beat_grid_;
 };
 
 // Makes the context current. Every group of AL calls on it begins so, even

@@ -1,0 +1,120 @@
+#include "audio/live_timing.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/internal/context_record.hpp"
+#include "stop.hpp"
+
+namespace hanoi {
+
+static_assert(LONG_START_WAIT.count() % START_LOOK_MS == 0, "the wait is said at a look");
+
+bool StartWatch::plays(std::int64_t mixed) {
+  const bool counts = !first_look_ && mixed != last_ && (last_ > 0 || mixed - last_ <= update_);
+  first_look_ = false;
+  last_ = mixed;
+  return counts;
+}
+
+LiveTiming::LiveTiming(AudioContext audio) : audio_(std::move(audio)) {
+  const DeviceExtensions& device = audio_.record().extensions();
+  if (device.get_integer64 != nullptr && device.frequency > 0 && device.refresh > 0) {
+    grid_.emplace(device.frequency, update_frames(device.frequency, device.refresh));
+  }
+}
+
+std::int64_t LiveTiming::frames_mixed() const {
+  const AudioContext::Record& record = audio_.record();
+  ALCint64SOFT clock = 0;
+  record.extensions().get_integer64(record.device(), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+  return frames_of_clock(clock, record.extensions().frequency);
+}
+
+void LiveTiming::wait_until_playing(const std::function<void(StartWait)>& report) const {
+  if (!grid_) {
+    return;
+  }
+  const DeviceExtensions& device = audio_.record().extensions();
+  StartWatch watch(frames_mixed(), update_frames(device.frequency, device.refresh));
+  for (std::uint32_t waited = 0;; waited += START_LOOK_MS) {
+    if (waited == LONG_START_WAIT.count()) {
+      report(StartWait::Long);
+    }
+    if (waited >= LONGEST_START_WAIT.count()) {
+      report(StartWait::GivenUp);
+      return;
+    }
+    if (!sleep_unless_stopped(START_LOOK_MS) || watch.plays(frames_mixed())) {
+      return;
+    }
+  }
+}
+
+std::optional<OnBeat> LiveTiming::place(std::vector<std::int16_t>& samples, std::int32_t sample_rate,
+                                        RunClock& clock, std::uint32_t period) {
+  if (!grid_) {
+    return std::nullopt;
+  }
+  const std::int32_t rate = audio_.record().extensions().frequency;
+  const std::int64_t mix_start = frames_mixed();
+  const TonePlacement placed = grid_->place(mix_start, clock.now());
+  grid_->move_on(period);
+  if (placed.grid_fixed) {
+    clock.keep_real_time();
+  }
+  const auto tone_frames = frames_at_rate(static_cast<std::int64_t>(samples.size()), sample_rate, rate);
+  const auto silence = static_cast<std::size_t>(frames_at_rate(placed.silence, rate, sample_rate));
+  samples.insert(samples.begin(), silence, 0);
+  return OnBeat{placed.beat_ms, mix_start, placed.silence, tone_frames};
+}
+
+std::int64_t LiveTiming::start_on_beat(const OnBeat& on_beat,
+                                       const std::function<void(std::int64_t frames)>& skip) const {
+  std::int64_t skipped = 0;
+  for (;;) {
+    const std::int64_t mixed = frames_mixed();
+    const std::int64_t late = std::min(mixed - on_beat.mix_start, on_beat.silence);
+    if (late <= skipped) {
+      return std::max(on_beat.mix_start + on_beat.silence, mixed) + on_beat.tone_frames;
+    }
+    skip(late);
+    skipped = late;
+  }
+}
+
+void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) const {
+  const DeviceExtensions& device = audio_.record().extensions();
+  std::int64_t mixed = frames_mixed();
+  const std::uint32_t longest =
+      milliseconds_of_frames(end - mixed + 2 * update_frames(device.frequency, device.refresh), device.frequency);
+  for (std::uint32_t waited = 0; mixed < end && waited < longest; mixed = frames_mixed()) {
+    const std::uint32_t wait = milliseconds_of_frames(end - mixed, device.frequency);
+    if (!clock.wait_for(wait)) {
+      return;
+    }
+    waited += wait;
+  }
+}
+
+void LiveTiming::start_beat_afresh(RunClock& clock) {
+  if (grid_) {
+    grid_->start_afresh();
+    clock.keep_real_time();
+  }
+}
+
+void LiveTiming::note_latency() {
+  const AudioContext::Record& record = audio_.record();
+  if (record.extensions().get_integer64 == nullptr) {
+    return;
+  }
+  ALCint64SOFT latency = -1;
+  record.extensions().get_integer64(record.device(), ALC_DEVICE_LATENCY_SOFT, 1, &latency);
+  if (latency >= 0) {
+    const std::chrono::nanoseconds said(latency);
+    longest_latency_ = std::max(longest_latency_.value_or(said), said);
+  }
+}
+
+}  // namespace hanoi

@@ -1,0 +1,140 @@
+// The timing of a live run on its device's clock: the wait for an output that
+// does not play yet, the beat each tone is placed on, the silence ahead of it,
+// the wait until the device has mixed it, and the longest latency the device
+// said. What a live run learns of its device as it goes is kept here, in the
+// run's own state, and not in the record that every handle of the device
+// shares.
+//
+// The start of a live run meets an output that may not be playing yet. A
+// sound server takes a new stream in when it next reads from its clients:
+// PulseAudio plays out the silence it had queued for a sink with nothing
+// attached first, up to the sink's largest latency (2 s for a null sink), and
+// a suspended sink must wake. Until then OpenAL Soft has filled the stream's
+// buffer with a few mixes at once and its clock stands still; a tone played
+// into it would wait with it, and the moves would run ahead of what is heard.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "audio/audio_context.hpp"
+#include "audio/beat_grid.hpp"
+#include "audio/run_clock.hpp"
+
+namespace hanoi {
+
+// How long a run waits at most for its output to start playing, and how long
+// it waits before it says why.
+inline constexpr std::chrono::milliseconds LONGEST_START_WAIT{5'000};
+inline constexpr std::chrono::milliseconds LONG_START_WAIT{500};
+
+// How often the device's clock is read while the run waits for it.
+inline constexpr std::uint32_t START_LOOK_MS = 5;
+
+// What a wait for the output to start came to, for the run to say.
+enum class StartWait : std::uint8_t {
+  Long,     // it has gone on for LONG_START_WAIT
+  GivenUp,  // the output did not start within LONGEST_START_WAIT
+};
+
+// Tells from the readings of a device's clock, one a look apart, whether the
+// output plays: once the clock moves after the first reading, from a reading
+// of something mixed or by a mix of `update` frames at most. What it moves
+// otherwise is a server's stream filling its buffer at the start, several
+// mixes at once, which may come before the first reading, between it and the
+// next, or after a reading of nothing mixed.
+class StartWatch {
+ public:
+  StartWatch(std::int64_t first, std::int64_t update) : last_(first), update_(update) {}
+
+  // Takes the next reading: whether the output plays.
+  [[nodiscard]] bool plays(std::int64_t mixed);
+
+ private:
+  std::int64_t last_;
+  std::int64_t update_;
+  bool first_look_ = true;
+};
+
+// A tone placed on its beat.
+struct OnBeat {
+  std::uint64_t beat_ms;     // the run's clock at its beat
+  std::int64_t mix_start;    // the frame of the mix that its source was to start in
+  std::int64_t silence;      // frames of the device ahead of its samples
+  std::int64_t tone_frames;  // its samples, in the device's frames
+};
+
+class LiveTiming {
+ public:
+  // The timing of a live run on `audio`'s device: its clock, where the device
+  // offers one (ALC_SOFT_device_clock), and a grid of beats, where it also
+  // says its rate and its mixes a second.
+  explicit LiveTiming(AudioContext audio);
+
+  // Waits, before the first move, until the output plays, where there is a
+  // grid of beats and so a clock to tell by: at most LONGEST_START_WAIT, and
+  // no longer than until a stop request. `report` is told once when the wait
+  // has gone on for LONG_START_WAIT, and when it is given up.
+  void wait_until_playing(const std::function<void(StartWait)>& report) const;
+
+  // Where there is a grid, puts as much silence ahead of the tone's `samples`
+  // (at `sample_rate`) as moves them from the mix that the source will start
+  // in onto their beat, and moves the grid on by the tone's `period`; none
+  // where there is no grid. The clock is read as late as can be, right before
+  // the upload and the play; a mix that comes in between is made up for once
+  // the tone plays (start_on_beat).
+  [[nodiscard]] std::optional<OnBeat> place(std::vector<std::int16_t>& samples, std::int32_t sample_rate,
+                                            RunClock& clock, std::uint32_t period);
+
+  // Keeps a tone that has just been played on its beat, and gives the frame at
+  // which it ends. A mix that the device made between the clock's reading and
+  // the play, or was making as the clock was read (the play waits for it),
+  // starts the source a mix late: `skip` moves it on by as many of the
+  // device's frames as the device has mixed since the reading, so that its
+  // silence is that much shorter, and the clock is read again, as often as a
+  // mix comes in between. It is moved on by its silence at most: a tone whose
+  // beat has passed starts with its first sample.
+  [[nodiscard]] std::int64_t start_on_beat(const OnBeat& on_beat,
+                                           const std::function<void(std::int64_t frames)>& skip) const;
+
+  // Waits until the device has mixed up to frame `end`, as its clock says, so
+  // that a tone is not deleted before it was all heard. The device mixes a
+  // whole mix at a time when its thread comes to it, so the wait is for the
+  // frames still to come, and again until the clock shows them; a device
+  // behind the run takes that much longer, up to two mixes more than those
+  // frames, and one whose clock stands still no longer. A wait that ends the
+  // run ends this one too.
+  void wait_until_mixed(RunClock& clock, std::int64_t end) const;
+
+  // Has the next tone fix the beats anew, as the first does, and `clock`
+  // keep to real time from there: for a run that was held (paused), whose
+  // clock stood still meanwhile, so that the tones after it neither rush to
+  // catch up nor go by a beat that has long passed. Nothing where there is
+  // no grid.
+  void start_beat_afresh(RunClock& clock);
+
+  // Asks the device how long it takes to play what it is given, where it can
+  // tell, while a tone still plays.
+  void note_latency();
+
+  // How long the device took to play out what it was given, the longest it
+  // said while the tones played: once the tones stop, a sound server's figure
+  // drops to almost nothing while its buffer still holds the last tone, and
+  // on a loaded machine the buffer holds a mix or two more at some moves than
+  // at others. None where the device cannot tell.
+  [[nodiscard]] std::optional<std::chrono::nanoseconds> longest_latency() const { return longest_latency_; }
+
+ private:
+  // The frames that the device has mixed so far, as its clock says: a source
+  // played now starts at the next one, the first of the next mix.
+  [[nodiscard]] std::int64_t frames_mixed() const;
+
+  AudioContext audio_;
+  std::optional<BeatGrid> grid_;
+  std::optional<std::chrono::nanoseconds> longest_latency_;
+};
+
+}  // namespace hanoi
