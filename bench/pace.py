@@ -6,11 +6,15 @@ prints, per run and as medians: the time from starting the process to its
 first move line, the mean and the largest interval between move lines, the
 mean overhead per move beyond the 166 ms of its two sleeps (125 ms of tone,
 41 ms of gap), CPU time as a share of wall time, and peak resident memory.
-Then it shows that memory stays flat however many moves a run makes: the
-growth of the resident size from the first to the last move line of each run,
-and the peak of a run of one move beside that of a run of many.
+In turn with each run it runs the plain C yardstick (plain_hanoi.c, built
+with the benchmarks), which makes the same OpenAL calls with the same sleeps
+and nothing else, and prints its medians and each of the program's as a
+multiple of the yardstick's. Then it shows that memory stays flat however many
+moves a run makes: the growth of the resident size from the first to the last
+move line of each run, and the peak of a run of one move beside that of a run
+of many.
 
-    bench/pace.py [--program PATH] [--runs N] [--discs N] [--flat-discs FEW,MANY]
+    bench/pace.py [--program PATH] [--yardstick PATH] [--runs N] [--discs N] [--flat-discs FEW,MANY]
 
 Python 3 only, no packages; Linux only (it reads /proc and uses wait4).
 """
@@ -27,15 +31,17 @@ from pathlib import Path
 MOVE_PERIOD_MS = 125 + 125 // 3
 SILENT_OPENAL = {"ALSOFT_DRIVERS": "null", "ALSOFT_CONF": "/dev/null"}
 
-# Figure name, column heading, unit, target (None for none), and format.
+# Figure name, column heading, unit, target (None for none), the most that
+# the program's figure may be as a multiple of the yardstick's (None for no
+# such target), and format.
 FIGURES = [
-    ("first move", "first", "ms", 15.0, "{:8.2f}"),
-    ("mean interval", "mean", "ms", None, "{:8.3f}"),
-    ("largest interval", "largest", "ms", None, "{:8.3f}"),
-    ("overhead per move", "overhead", "ms", 0.3, "{:8.3f}"),
-    ("CPU / wall", "CPU", "%", 3.0, "{:8.2f}"),
-    ("peak RSS", "peak", "MiB", 16.0, "{:8.2f}"),
-    ("RSS growth", "growth", "KiB", None, "{:8.0f}"),
+    ("first move", "first", "ms", 15.0, 1.0, "{:8.2f}"),
+    ("mean interval", "mean", "ms", None, None, "{:8.3f}"),
+    ("largest interval", "largest", "ms", None, None, "{:8.3f}"),
+    ("overhead per move", "overhead", "ms", 0.3, None, "{:8.3f}"),
+    ("CPU / wall", "CPU", "%", 3.0, 1.0, "{:8.2f}"),
+    ("peak RSS", "peak", "MiB", 16.0, 1.0, "{:8.2f}"),
+    ("RSS growth", "growth", "KiB", None, None, "{:8.0f}"),
 ]
 
 
@@ -97,6 +103,10 @@ def figures_of(run):
     }
 
 
+def medians_of(runs):
+    return {name: statistics.median(run[name] for run in runs) for name, *_ in FIGURES}
+
+
 def print_header():
     headings = " ".join(f"{heading:>8}" for _, heading, *_ in FIGURES)
     units = " ".join(f"{'(' + unit + ')':>8}" for _, _, unit, *_ in FIGURES)
@@ -120,13 +130,24 @@ def shown_against(value, target, style):
     return shown
 
 
-def print_against_targets(medians):
+def print_ratios(medians, plain_medians):
+    """Each of the program's medians as a multiple of the yardstick's."""
+    cells = " ".join(f"{medians[name] / plain_medians[name]:7.2f}x" if plain_medians[name] else f"{'':>8}"
+                     for name, *_ in FIGURES)
+    print(f"{'ratio':>8} {cells}")
+
+
+def print_against_targets(medians, plain_medians):
     print("\nmedians against the targets:")
-    for name, _, unit, target, style in FIGURES:
+    for name, _, unit, target, most_ratio, style in FIGURES:
         if target is not None:
             verdict = "met" if medians[name] <= target else "MISSED"
             print(f"  {name:<18} {shown_against(medians[name], target, style):>8} {unit:<3} "
                   f"(target <= {target:g} {unit}): {verdict}")
+        if most_ratio is not None and plain_medians:
+            ratio = medians[name] / plain_medians[name]
+            verdict = "met" if ratio <= most_ratio else "MISSED"
+            print(f"  {name:<18} {ratio:>8.3f} x   (target <= {most_ratio:g} x the plain C run's): {verdict}")
 
 
 def print_flatness(program, few, many):
@@ -141,6 +162,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", default=str(root / "build" / "hanoi"),
                         help="the hanoi binary (default: build/hanoi)")
+    parser.add_argument("--yardstick", default=str(root / "build" / "bench" / "plain_hanoi"),
+                        help="the plain C run (default: build/bench/plain_hanoi); empty for none")
     parser.add_argument("--runs", type=int, default=5, help="runs to take the medians of (5)")
     parser.add_argument("--discs", type=int, default=5, help="discs per run (5: 31 moves)")
     parser.add_argument("--flat-discs", default="1,7",
@@ -150,17 +173,27 @@ def main():
         parser.error("a run needs at least 2 discs, and there must be at least one run")
     if not os.access(arguments.program, os.X_OK):
         sys.exit(f"pace: no program at {arguments.program}; build it first (scripts/run 0)")
+    if arguments.yardstick and not os.access(arguments.yardstick, os.X_OK):
+        sys.exit(f"pace: no yardstick at {arguments.yardstick}: build the benchmarks "
+                 "(-DHANOI_BUILD_BENCHMARKS=ON), or pass --yardstick ''")
 
     print(f"{arguments.program} {arguments.discs}: {2**arguments.discs - 1} moves per run, "
           f"{MOVE_PERIOD_MS} ms of sleeping per move, OpenAL Soft null backend")
     print_header()
-    runs = []
+    runs, plain_runs = [], []
     for number in range(1, arguments.runs + 1):
         runs.append(figures_of(run_once(arguments.program, arguments.discs)))
         print_row(str(number), runs[-1])
-    medians = {name: statistics.median(run[name] for run in runs) for name, *_ in FIGURES}
+        if arguments.yardstick:
+            plain_runs.append(figures_of(run_once(arguments.yardstick, arguments.discs)))
+    medians = medians_of(runs)
     print_row("median", medians)
-    print_against_targets(medians)
+    plain_medians = {}
+    if plain_runs:
+        plain_medians = medians_of(plain_runs)
+        print_row("plain C", plain_medians)
+        print_ratios(medians, plain_medians)
+    print_against_targets(medians, plain_medians)
     if arguments.flat_discs:
         few, many = (int(count) for count in arguments.flat_discs.split(","))
         print_flatness(arguments.program, few, many)

@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
-"""How fast hanoi renders a run into a sound file, and in how much memory.
+"""How fast hanoi renders a run into a sound file, in how much memory, and
+against the same run in plain C.
 
 For 8, 12 and 16 discs, in WAV and FLAC, runs `hanoi --render FILE DISCS`
 with its output thrown away and prints the median wall time, the speed as a
 multiple of real time (the run's sound, 2^n - 1 moves of 166 ms, over the
 wall time) and the peak resident memory of the process, against the targets:
 at least 300 times real time for WAV, and under 20 MB at 16 discs whatever
-the format. The files go into a temporary folder that is removed again; a
-16-disc WAV file takes 1.9 GB there while the benchmark runs.
+the format. Beside each WAV render, in turn with it, it runs the plain C
+yardstick (plain_hanoi.c, built with the benchmarks) on the same command
+line, checks that the two files are the same byte for byte, and prints the
+yardstick's median wall time and the program's as a multiple of it, against
+the target of at most 1.05. The files go into a temporary folder and are
+removed after each run; a 16-disc WAV file takes 1.9 GB there for a while.
 
-    bench/render.py [--program PATH] [--runs N] [--discs 8,12,16] [--formats wav,flac] [--folder DIR]
+    bench/render.py [--program PATH] [--yardstick PATH] [--runs N] [--discs 8,12,16]
+                    [--formats wav,flac] [--folder DIR]
 
 Python 3 only, no packages; Linux and other POSIX systems.
 """
 
 import argparse
+import filecmp
 import os
 import statistics
 import subprocess
@@ -26,50 +33,88 @@ from pathlib import Path
 MOVE_SECONDS = 0.166
 SPEED_TARGET = 300.0  # times real time, for WAV
 MEMORY_TARGET_MB = 20.0  # at 16 discs
+RATIO_TARGET = 1.05  # the program's wall time over the yardstick's
 
 
-def one_render(program, folder, discs, extension):
-    """The wall seconds and the peak resident memory, in MB, of one render."""
-    path = Path(folder) / f"run.{extension}"
+def one_render(program, path, discs):
+    """The wall seconds and the peak resident memory, in MB, of one render.
+    Standard error is read rather than inherited, so that neither program
+    draws a status line on the terminal; it is shown where the render fails."""
     environment = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_CONF="/dev/null")
     start = time.perf_counter()
     process = subprocess.Popen([program, "--render", str(path), str(discs)], stdout=subprocess.DEVNULL,
-                               env=environment)
+                               stderr=subprocess.PIPE, env=environment)
+    errors = process.stderr.read()
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
+    process.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"render.py: {program} --render {path} {discs} failed with status {status}")
-    path.unlink()
+        sys.exit(f"render.py: {program} --render {path} {discs} failed with status {status}:\n"
+                 f"{errors.decode(errors='replace')}")
     # ru_maxrss is in kilobytes on Linux.
     return seconds, usage.ru_maxrss / 1024.0
 
 
+def renders_in_turn(program, yardstick, folder, discs, extension, runs):
+    """The program's runs and, where there is a yardstick, its own, one after
+    the other; the first pair's files must be the same."""
+    ours, plain = [], []
+    for run in range(runs):
+        path = Path(folder) / f"run.{extension}"
+        ours.append(one_render(program, path, discs))
+        if yardstick:
+            plain_path = Path(folder) / f"plain.{extension}"
+            plain.append(one_render(yardstick, plain_path, discs))
+            if run == 0 and not filecmp.cmp(path, plain_path, shallow=False):
+                sys.exit(f"render.py: {program} and {yardstick} rendered {discs} discs into different files")
+            plain_path.unlink()
+        path.unlink()
+    return ours, plain
+
+
 def main():
+    root = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default="build/hanoi")
-    parser.add_argument("--runs", type=int, default=3, help="runs of each case, of which the median counts")
+    parser.add_argument("--program", default=str(root / "build" / "hanoi"))
+    parser.add_argument("--yardstick", default=str(root / "build" / "bench" / "plain_hanoi"),
+                        help="the plain C run (default: build/bench/plain_hanoi); empty for none")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each case, of which the median counts")
     parser.add_argument("--discs", default="8,12,16")
     parser.add_argument("--formats", default="wav,flac")
     parser.add_argument("--folder", default=None, help="where the files go for a while (default: the system's)")
     arguments = parser.parse_args()
+    if arguments.yardstick and not os.access(arguments.yardstick, os.X_OK):
+        sys.exit(f"render.py: no yardstick at {arguments.yardstick}: build the benchmarks "
+                 "(-DHANOI_BUILD_BENCHMARKS=ON), or pass --yardstick ''")
 
-    print(f"{'discs':>5} {'format':>6} {'sound':>10} {'wall':>9} {'speed':>10} {'peak RSS':>9}")
+    print(f"{'discs':>5} {'format':>6} {'sound':>10} {'wall':>9} {'speed':>10} {'peak RSS':>9} "
+          f"{'plain C':>9} {'ratio':>6}")
     verdicts = []
     with tempfile.TemporaryDirectory(dir=arguments.folder) as folder:
         for discs in (int(d) for d in arguments.discs.split(",")):
             for extension in arguments.formats.split(","):
-                runs = [one_render(arguments.program, folder, discs, extension) for _ in range(arguments.runs)]
-                wall = statistics.median(seconds for seconds, _ in runs)
-                peak = max(memory for _, memory in runs)
+                yardstick = arguments.yardstick if extension == "wav" else ""
+                ours, plain = renders_in_turn(arguments.program, yardstick, folder, discs, extension,
+                                              arguments.runs)
+                wall = statistics.median(seconds for seconds, _ in ours)
+                peak = max(memory for _, memory in ours)
                 sound = (2**discs - 1) * MOVE_SECONDS
                 speed = sound / wall
-                print(f"{discs:>5} {extension:>6} {sound:>9.1f}s {wall:>8.3f}s {speed:>9.0f}x {peak:>7.1f}MB",
-                      flush=True)
+                against = ""
+                if plain:
+                    plain_wall = statistics.median(seconds for seconds, _ in plain)
+                    ratio = wall / plain_wall
+                    against = f" {plain_wall:>8.3f}s {ratio:>6.3f}"
+                    verdicts.append((f"{discs} discs, WAV: {ratio:.3f} times the plain C render's wall time",
+                                     ratio <= RATIO_TARGET))
+                print(f"{discs:>5} {extension:>6} {sound:>9.1f}s {wall:>8.3f}s {speed:>9.0f}x {peak:>7.1f}MB"
+                      f"{against}", flush=True)
                 if extension == "wav":
                     verdicts.append((f"{discs} discs, WAV: {speed:.0f}x real time", speed >= SPEED_TARGET))
                 if discs == 16:
                     verdicts.append((f"16 discs, {extension}: peak {peak:.1f} MB", peak < MEMORY_TARGET_MB))
-    print(f"\nmedian of {arguments.runs} runs each; peak RSS is the largest of them")
+    print(f"\nmedian of {arguments.runs} runs each, the plain C render's in turn with the program's; "
+          "peak RSS is the largest of them")
     for text, met in verdicts:
         print(f"{'met' if met else 'MISSED':>6}  {text}")
 

@@ -57,8 +57,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # What it makes is sound; the games section would want it in /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-# The program loads OpenAL at run time, so no linker dependency names it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libopenal1)
+# The program loads OpenAL and libsndfile at run time, so no linker dependency
+# names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libopenal1, libsndfile1")
 # The C and C++ runtime libraries it links come from dpkg-shlibdeps, where present.
 find_program(HANOI_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(HANOI_DPKG_SHLIBDEPS)

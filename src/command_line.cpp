@@ -24,6 +24,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool list_devices = false;
+  bool show = false;
   std::optional<std::string> device;
   std::optional<std::string> render;
   bool spatial = false;
@@ -47,6 +48,7 @@ constexpr std::array OPTIONS{
     Option{"device", 'd', &Options::device, "the name of an output (hanoi --list-devices lists them)"},
     Option{"list-devices", 'l', &Options::list_devices},
     Option{"render", '\0', &Options::render, "the name of the file to write"},
+    Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
     Option{"help", 'h', &Options::help},
@@ -206,6 +208,9 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.device && options.render) {
     return Rejected{"--device", "--device cannot be used with --render: a render plays on no output"};
   }
+  if (options.show && options.render) {
+    return Rejected{"--show", "--show cannot be used with --render: a render plays nothing to watch"};
+  }
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   if (count_argument) {
     const auto count = parse_disc_count(*count_argument);
@@ -219,7 +224,7 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.render) {
     return Render{*options.render, discs, stage};
   }
-  return Play{discs, options.device, stage};
+  return Play{discs, options.device, stage, options.show};
 }
 
 }  // namespace

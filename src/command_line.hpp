@@ -35,11 +35,13 @@ struct ListDevices {
 };
 
 // A run played on OpenAL's default output, or on the output named `device`
-// as the device lines print it, its tones placed as `stage` says.
+// as the device lines print it, its tones placed as `stage` says; with
+// `show`, drawn in the terminal too.
 struct Play {
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   std::optional<std::string> device;
   SoundStage stage{};
+  bool show = false;
 
   friend bool operator==(const Play&, const Play&) = default;
 };

@@ -5,9 +5,12 @@
 // Moves a tower of DISCS discs (8 without an argument) from peg 1 to peg 3,
 // printing each move and sounding it through OpenAL's default output device
 // or the one --device names, or into the sound file FILE of --render, as fast
-// as it can be mixed.
+// as it can be mixed. With --show, the towers are drawn in the terminal as
+// the run plays.
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,17 +25,20 @@
 #include "puzzle.hpp"
 #include "sound_stage.hpp"
 #include "stop.hpp"
+#include "view/run_view.hpp"
 #include "words.hpp"
 
 namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
-// output it plays on, if it is named; and where its tones stand.
+// output it plays on, if it is named; where its tones stand, and whether
+// it is drawn in the terminal.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
   hanoi::SoundStage stage{};
+  bool show = false;
 };
 
 // A writer of the device lines to standard output that notes in `listing`
@@ -88,9 +94,29 @@ std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunReque
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
 
-// The moves of the run, each sounded on the output and waited for on its clock.
-hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs) {
-  const hanoi::PuzzleRun puzzle{output};
+// A run that the view draws: the frame of each move as its tone starts, the
+// move lines left to the frames, and a failure line on the normal screen,
+// after the view, where it can be read.
+hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
+  output.listen_to_tone_starts([&view, &output](const hanoi::Move& /*move*/) {
+    view.tone_starts(std::chrono::milliseconds(output.clock().now()));
+  });
+  return {.move_line = [&view](std::string_view /*line*/) { return view.written(); },
+          .failure_line =
+              [&view](std::string_view line) {
+                static_cast<void>(view.leave());
+                return hanoi::print_line(line);
+              },
+          .hold = [&view] { return view.hold_while_paused(); }};
+}
+
+// The moves of the run, each sounded on the output and waited for on its
+// clock, and drawn in the `view` where there is one.
+hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs, hanoi::RunView* view) {
+  hanoi::PuzzleRun puzzle{output};
+  if (view != nullptr) {
+    puzzle.show = shown_in(*view, output);
+  }
   return puzzle.move_tower(discs, 1, 3, 1, discs);
 }
 
@@ -114,11 +140,13 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
 }
 
 // The start sequence of every run, live or rendered: the output opened, the
-// moves made, the output played out or its file completed, then released,
-// on every way out, before the run's end is said.
+// terminal taken over where the run is drawn, the moves made, the output
+// played out or its file completed, then released, and the terminal given
+// back, on every way out, before the run's end is said.
 int run(const RunRequest& request) {
   hanoi::Written listing = hanoi::Written::Out;
   hanoi::RunEnd end{hanoi::RunOutcome::Complete};
+  std::unique_ptr<hanoi::RunView> view;
   {
     // Open the output: the device lines, the device or the file.
     auto output = open_output(request, device_line_writer(listing));
@@ -133,10 +161,20 @@ int run(const RunRequest& request) {
     if (request.discs > 0) {
       output->wait_until_playing(hanoi::report_start_wait);
     }
+    // Take the terminal over where the run is drawn, after the device lines
+    // and what was said of them, which stay on the normal screen.
+    if (request.show && !hanoi::stop_requested()) {
+      view = hanoi::RunView::open(request.discs);
+    }
     // Make the moves, then play the output out or complete its file.
-    end = output->finish(make_moves(*output, request.discs));
+    end = output->finish(make_moves(*output, request.discs, view.get()));
   }
-  // The output is released: say how the run ended.
+  // The output is released: give the terminal back, and say how the run
+  // ended. A frame that could not be written has been said; it fails a run
+  // that would have been complete.
+  if (view && view->leave() == hanoi::Written::Failed && end.outcome == hanoi::RunOutcome::Complete) {
+    end.outcome = hanoi::RunOutcome::OutputFailed;
+  }
   return status_of(end, request);
 }
 
@@ -179,7 +217,7 @@ int act_on(const hanoi::Request& request) {
     }
     int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
     int operator()(const hanoi::request::Play& play) const {
-      return run({play.discs, std::nullopt, play.device, play.stage});
+      return run({play.discs, std::nullopt, play.device, play.stage, play.show});
     }
     int operator()(const hanoi::request::Render& render) const {
       return run({render.discs, render.path, std::nullopt, render.stage});

@@ -22,17 +22,21 @@ std::optional<RunOutcome> end_of(Written written) {
   return RunOutcome::OutputFailed;
 }
 
-// Prints the move, then sounds it; Stopped, doing neither, when the clock says
+// Shows the move, then sounds it; Stopped, doing neither, when the clock says
 // to end the run first.
 std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line) {
-  // A request that came during the last tone or the set-up, or a file that
-  // could not be written: no further line.
+  // The clock stood still while the run was held.
+  if (run.show.hold()) {
+    run.output.start_beat_afresh();
+  }
+  // A request that came during the last tone, the set-up or the hold, or a
+  // file that could not be written: no further line.
   if (const auto end = run.output.clock().must_end()) {
     return end;
   }
   run.output.announce(move);
   // A line that did not get out, as into a closed pipe: no tone for it.
-  if (const auto ended = end_of(print_line(format_move_line(line, move)))) {
+  if (const auto ended = end_of(run.show.move_line(format_move_line(line, move)))) {
     return ended;
   }
   return run.sound_move(note_frequency(move.disc), TONE_MS);
@@ -68,7 +72,7 @@ std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, std::uint32_t d
   }
   std::string failure = "Failed to play sound: ";
   failure += played.error().text();
-  return end_of(print_line(failure)).value_or(RunOutcome::ToneFailed);
+  return end_of(show.failure_line(failure)).value_or(RunOutcome::ToneFailed);
 }
 
 }  // namespace hanoi

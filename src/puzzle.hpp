@@ -2,35 +2,50 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "audio/output.hpp"
+#include "console.hpp"
 #include "pace.hpp"
 #include "run_outcome.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
 
+// Where a run shows its moves: each move line, and the failure line of a
+// tone that cannot start, on standard output. A run that the terminal view
+// draws (main.cpp) has the view stand in for both, and is held before a
+// move while it is paused.
+struct RunShow {
+  std::function<Written(std::string_view line)> move_line = print_line;
+  std::function<Written(std::string_view line)> failure_line = print_line;
+  // Holds the run before the next move while it is paused; true where it did.
+  std::function<bool()> hold = [] { return false; };
+};
+
 struct PuzzleRun {
   // Where the run's sound goes: the audio output, and the clock that the
   // waits between the moves pass on, which sets a live run apart from a
   // render.
   RunOutput& output;
+  RunShow show{};
 
   // The peg that is neither `a` nor `b`, or 0 when they are not two different
   // pegs out of 1, 2 and 3.
   [[nodiscard]] static Peg third_peg(Peg a, Peg b) { return spare_peg(a, b); }
 
   // Moves a tower of `count` discs, sizes `smallest` to `largest`, from peg
-  // `from` to peg `to`: every move is printed, then sounded, before the next
-  // one is worked out. Returns early when the clock says to end the run, a
+  // `from` to peg `to`: every move is shown, then sounded, before the next
+  // one is worked out. A move after a hold starts the beat afresh. Returns early when the clock says to end the run, a
   // line does not get out or a tone fails. Throws std::invalid_argument unless `largest` - `smallest` + 1
   // = `count`, counted in 32 bits as a tower of 0 discs from disc 1 has it.
   [[nodiscard]] RunOutcome move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
                                       std::uint32_t largest) const;
 
   // Plays the tone of one move and waits for it and its gap. A tone that
-  // cannot start writes the failure line and ends the run: ToneFailed, or as
+  // cannot start shows the failure line and ends the run: ToneFailed, or as
   // the line's own end has it when that line does not get out.
   [[nodiscard]] std::optional<RunOutcome> sound_move(float frequency, std::uint32_t duration) const;
 };

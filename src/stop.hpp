@@ -12,6 +12,11 @@
 // is ended by the signal where it stands. Later signals change nothing. On
 // Windows the requests are the console's Ctrl+C, Ctrl+Break and close events,
 // taken by the console's control handler with the same deadlines.
+//
+// The stop thread also takes the signals of a job's life on its terminal:
+// Ctrl-Z (SIGTSTP), which stops the process as it would have, fg or bg
+// (SIGCONT), and a new size of the window (SIGWINCH); for a terminal that
+// the run has taken over it does what look_after_terminal() asks.
 #pragma once
 
 #include <chrono>
@@ -61,6 +66,29 @@ void begin_release();
 
 // The stop request that came first, if one has.
 [[nodiscard]] std::optional<StopRequest> stop_request();
+
+// What the stop thread does for a terminal that the run has taken over
+// (view/terminal.hpp): each is called on the stop thread (on Windows, on the
+// console's handler), and so uses only what a signal handler may, neither a
+// lock nor an allocation. Null where there is nothing to do.
+struct TerminalCare {
+  // Gives the terminal back: before the process stops for Ctrl-Z, and
+  // before the stop thread ends it where the main thread did not answer or
+  // release in time.
+  void (*give_back)() = nullptr;
+  // Takes it over again once the process goes on after a stop.
+  void (*take_over)() = nullptr;
+  // The window has a new size.
+  void (*resized)() = nullptr;
+};
+
+// Has the stop thread look after the terminal with `care` from now on;
+// TerminalCare{} for no longer.
+void look_after_terminal(TerminalCare care);
+
+// A stop request of the program's own, as Ctrl-C makes one: the run ends as
+// after Ctrl-C, by SIGINT (on Windows, as after Ctrl+C).
+void request_stop();
 
 // Ends the process as the request would have: by its signal, with the signal's
 // default action, so that a shell sees 128 + its number and a script that ran

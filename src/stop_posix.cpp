@@ -29,16 +29,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::array<int, 4> STOP_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// The signals of a job's life on its terminal: Ctrl-Z, fg or bg, and a new
+// size of the window.
+constexpr std::array<int, 3> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH};
 
 // What the stop thread shares with the main thread. Process-wide, as the
 // signals are, and with nothing to destroy, so that it outlasts every thread
 // while the process ends.
 struct StopState {
-  sigset_t taken{};  // the stop signals, but those that were ignored at the start
+  sigset_t taken{};  // the stop and job signals, but those that were ignored at the start
+  sigset_t stops{};  // the stop signals among them
   int wake = -1;   // an eventfd, readable from the first request on
   int timer = -1;  // the main thread's sleeps
   std::atomic<int> first{0};
   std::atomic<bool> answered{false};
+  std::atomic<void (*)()> give_back{nullptr};
+  std::atomic<void (*)()> take_over{nullptr};
+  std::atomic<void (*)()> resized{nullptr};
 };
 
 StopState& shared() {
@@ -56,22 +63,81 @@ timespec as_timespec(std::chrono::nanoseconds duration) {
   return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
 }
 
-// Takes the stop signals until `deadline`: each one that comes now only
+void call(const std::atomic<void (*)()>& hook) {
+  if (void (*const function)() = hook.load()) {
+    function();
+  }
+}
+
+sigset_t only(int number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, number);
+  return set;
+}
+
+// Ctrl-Z: gives the terminal back and stops the process as SIGTSTP would
+// have, by its default action, held back everywhere but here for that
+// moment; once the process goes on, takes the terminal over again. In a
+// process group that no shell looks after (an orphaned one) the system lets
+// the stop pass, as it would have, and the run just goes on. The SIGCONT that
+// continued the process is taken here too, so that it is looked after once.
+void stop_for_ctrl_z() {
+  StopState& state = shared();
+  call(state.give_back);
+  const sigset_t tstp = only(SIGTSTP);
+  kill(getpid(), SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+  pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  const sigset_t cont = only(SIGCONT);
+  const timespec at_once{0, 0};
+  static_cast<void>(sigtimedwait(&cont, nullptr, &at_once));
+  call(state.take_over);
+}
+
+// Does what a job signal asks; `stopping`: a stop is under way, and the
+// process is not to stop for Ctrl-Z as it ends.
+void look_after_job(int number, bool stopping) {
+  StopState& state = shared();
+  if (number == SIGTSTP && !stopping) {
+    stop_for_ctrl_z();
+  } else if (number == SIGCONT) {
+    call(state.take_over);
+  } else if (number == SIGWINCH) {
+    call(state.resized);
+  }
+}
+
+// Takes the signals until `deadline`: each stop signal that comes now only
 // repeats the request under way.
 void take_signals_until(const sigset_t& taken, Clock::time_point deadline) {
   for (auto left = deadline - Clock::now(); left.count() > 0; left = deadline - Clock::now()) {
     const timespec timeout = as_timespec(left);
-    static_cast<void>(sigtimedwait(&taken, nullptr, &timeout));
+    const int number = sigtimedwait(&taken, nullptr, &timeout);
+    if (number > 0) {
+      look_after_job(number, true);
+    }
   }
 }
 
-int take_first_signal(const sigset_t& taken) {
+int take_first_signal(const StopState& state) {
   for (;;) {
-    const int number = sigwaitinfo(&taken, nullptr);
-    if (number > 0) {
+    const int number = sigwaitinfo(&state.taken, nullptr);
+    if (number > 0 && sigismember(&state.stops, number) == 1) {
       return number;
     }
+    if (number > 0) {
+      look_after_job(number, false);
+    }
   }
+}
+
+// Ends the process by the request's signal where the main thread did not
+// answer it in time, or its release took too long: the terminal given back
+// first, as the main thread would have.
+[[noreturn]] void end_unanswered(int first) {
+  call(shared().give_back);
+  end_by(StopRequest{first});
 }
 
 // The stop thread: records the first request, wakes the main thread, and ends
@@ -79,7 +145,7 @@ int take_first_signal(const sigset_t& taken) {
 // in time, or its release has taken too long.
 void take_stop_signals() {
   StopState& state = shared();
-  const int first = take_first_signal(state.taken);
+  const int first = take_first_signal(state);
   const auto signalled = Clock::now();
   state.first.store(first);
   const std::uint64_t one = 1;
@@ -87,10 +153,10 @@ void take_stop_signals() {
   [[maybe_unused]] const ssize_t woken = write(state.wake, &one, sizeof one);
   take_signals_until(state.taken, signalled + STOP_ANSWER_TIME);
   if (!state.answered.load()) {
-    end_by(StopRequest{first});
+    end_unanswered(first);
   }
   take_signals_until(state.taken, signalled + STOP_RELEASE_TIME);
-  end_by(StopRequest{first});
+  end_unanswered(first);
 }
 
 // Waits for the first of `fds` to be ready, the stop's wake-up among them,
@@ -104,7 +170,14 @@ int wait_for(std::span<pollfd> fds, const timespec* timeout) {
 void start_taking_stop_requests() {
   StopState& state = shared();
   sigemptyset(&state.taken);
+  sigemptyset(&state.stops);
   for (const int number : STOP_SIGNALS) {
+    if (!is_ignored(number)) {
+      sigaddset(&state.taken, number);
+      sigaddset(&state.stops, number);
+    }
+  }
+  for (const int number : JOB_SIGNALS) {
     if (!is_ignored(number)) {
       sigaddset(&state.taken, number);
     }
@@ -160,16 +233,14 @@ bool wait_writable_unless_stopped(int fd) {
 
 bool take_closed_pipe_as_stop() {
   StopState& state = shared();
-  if (sigismember(&state.taken, SIGPIPE) != 1) {
+  if (sigismember(&state.stops, SIGPIPE) != 1) {
     return false;
   }
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGPIPE);
+  const sigset_t pipe = only(SIGPIPE);
   // The write's SIGPIPE is pending on this thread alone: taken here, it is
   // sent again to the process, where the stop thread takes it.
   const timespec at_once{0, 0};
-  static_cast<void>(sigtimedwait(&only, nullptr, &at_once));
+  static_cast<void>(sigtimedwait(&pipe, nullptr, &at_once));
   kill(getpid(), SIGPIPE);
   std::array<pollfd, 1> woken{{{state.wake, POLLIN, 0}}};
   while (!stop_requested()) {
@@ -179,6 +250,15 @@ bool take_closed_pipe_as_stop() {
 }
 
 void begin_release() { shared().answered.store(true); }
+
+void look_after_terminal(TerminalCare care) {
+  StopState& state = shared();
+  state.give_back.store(care.give_back);
+  state.take_over.store(care.take_over);
+  state.resized.store(care.resized);
+}
+
+void request_stop() { kill(getpid(), SIGINT); }
 
 std::optional<StopRequest> stop_request() {
   const int first = shared().first.load();
@@ -190,10 +270,8 @@ std::optional<StopRequest> stop_request() {
 
 void end_by(StopRequest request) {
   signal(request.signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, request.signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  const sigset_t its_own = only(request.signal);
+  pthread_sigmask(SIG_UNBLOCK, &its_own, nullptr);
   raise(request.signal);
   std::_Exit(128 + request.signal);
 }

@@ -24,7 +24,13 @@ struct StopState {
   HANDLE answered = nullptr;     // set as the release begins
   HANDLE main_thread = nullptr;  // whose blocked write the request cancels
   std::atomic<bool> taken{false};
+  std::atomic<void (*)()> give_back{nullptr};
 };
+
+// How long the handler waits for the terminal to be given back before it
+// ends the process: a console whose output is held (a selection in it)
+// holds the write.
+constexpr DWORD GIVE_BACK_WAIT_MS = 50;
 
 StopState& shared() {
   static StopState state;
@@ -32,6 +38,24 @@ StopState& shared() {
 }
 
 DWORD milliseconds_of(std::chrono::milliseconds duration) { return static_cast<DWORD>(duration.count()); }
+
+DWORD WINAPI give_terminal_back(LPVOID /*unused*/) {
+  if (void (*const give_back)() = shared().give_back.load()) {
+    give_back();
+  }
+  return 0;
+}
+
+// Ends the process where the main thread did not answer or release in
+// time: the terminal given back first, on a thread of its own, for as long
+// as the console takes its bytes at most.
+[[noreturn]] void end_unanswered() {
+  if (HANDLE giving_back = CreateThread(nullptr, 0, give_terminal_back, nullptr, 0, nullptr)) {
+    WaitForSingleObject(giving_back, GIVE_BACK_WAIT_MS);
+    CloseHandle(giving_back);
+  }
+  end_by(StopRequest{SIGINT});
+}
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
@@ -43,18 +67,23 @@ BOOL WINAPI on_console_event(DWORD event) {
     SetEvent(state.stopped);
     CancelSynchronousIo(state.main_thread);
     if (WaitForSingleObject(state.answered, milliseconds_of(STOP_ANSWER_TIME)) != WAIT_OBJECT_0) {
-      end_by(StopRequest{SIGINT});
+      end_unanswered();
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(signalled + STOP_RELEASE_TIME - Clock::now());
     if (left.count() > 0) {
       Sleep(milliseconds_of(left));
     }
-    end_by(StopRequest{SIGINT});
+    end_unanswered();
   }
   // A later event: the first one's deadlines end the process. Returning would
   // let the system end it at once after a close event.
   Sleep(INFINITE);
   return TRUE;
+}
+
+DWORD WINAPI take_ctrl_c(LPVOID /*unused*/) {
+  on_console_event(CTRL_C_EVENT);
+  return 0;
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -88,6 +117,18 @@ bool stop_requested() { return shared().taken.load(); }
 void begin_release() {
   if (shared().answered != nullptr) {
     SetEvent(shared().answered);
+  }
+}
+
+// The console has no job control and reports a new size as an input event:
+// only the end is looked after here.
+void look_after_terminal(TerminalCare care) { shared().give_back.store(care.give_back); }
+
+// As the console's Ctrl+C event is taken, on a thread of its own, which
+// keeps the deadlines as the handler's does.
+void request_stop() {
+  if (HANDLE taking = CreateThread(nullptr, 0, take_ctrl_c, nullptr, 0, nullptr)) {
+    CloseHandle(taking);
   }
 }
 

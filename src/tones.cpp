@@ -30,18 +30,24 @@ float power_of_two(std::int32_t exponent) {
   return exponent < 0 ? 1.0F / power : power;
 }
 
-// Truncates toward zero; what lies beyond 16 bits saturates.
+// Truncates toward zero; what lies beyond 16 bits saturates. Every sample of
+// a finite tone is within them, and is tested only twice.
 std::int16_t to_sample(float value) {
+  if (value >= -32'768.0F && value <= 32'767.0F) {
+    return static_cast<std::int16_t>(value);
+  }
   if (std::isnan(value)) {
     return 0;
   }
-  if (value >= 32'768.0F) {
-    return std::numeric_limits<std::int16_t>::max();
-  }
-  if (value <= -32'769.0F) {
-    return std::numeric_limits<std::int16_t>::min();
-  }
-  return static_cast<std::int16_t>(value);
+  return value > 0.0F ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int16_t>::min();
+}
+
+// Sample `i` of a tone of `frequency` hertz at `level` of full scale.
+std::int16_t sample_at(std::uint32_t i, float level, float frequency) {
+  const float phase = static_cast<float>(i) * TWO_PI * frequency / static_cast<float>(SYNTH_RATE);
+  // The C library's single-precision sine, and no other: the samples are
+  // to be bit-exact, and std::sin or a faster approximation rounds otherwise.
+  return to_sample(level * ::sinf(phase));
 }
 
 }  // namespace
@@ -64,15 +70,16 @@ std::vector<std::int16_t> tone_samples(float frequency, std::uint32_t duration) 
   const std::uint32_t fade_start = count * (FADE_DIVISOR - 1) / FADE_DIVISOR;
   const float fade_length = static_cast<float>(count) / static_cast<float>(FADE_DIVISOR);
 
-  std::vector<std::int16_t> samples;
-  samples.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const float fade = i < fade_start ? 1.0F : static_cast<float>(count - i) / fade_length;
-    const float level = fade * PEAK_LEVEL;
-    const float phase = static_cast<float>(i) * TWO_PI * frequency / static_cast<float>(SYNTH_RATE);
-    // The C library's single-precision sine, and no other: the samples are
-    // to be bit-exact, and std::sin or a faster approximation rounds otherwise.
-    samples.push_back(to_sample(level * ::sinf(phase)));
+  // Written in place, the samples at full level first and then the fade, so
+  // that a sample costs little more than its sine.
+  std::vector<std::int16_t> samples(count);
+  std::uint32_t i = 0;
+  for (; i < fade_start; ++i) {
+    samples[i] = sample_at(i, PEAK_LEVEL, frequency);
+  }
+  for (; i < count; ++i) {
+    const float fade = static_cast<float>(count - i) / fade_length;
+    samples[i] = sample_at(i, fade * PEAK_LEVEL, frequency);
   }
   return samples;
 }

@@ -48,6 +48,8 @@ constexpr std::string_view HELP =
     "  --spatial   sound each tone from the peg its disc lands on: peg 1 on the\n"
     "              left, peg 2 ahead, peg 3 on the right\n"
     "  --hrtf      ask the output for HRTF, a binaural mix for headphones\n"
+    "  -s, --show  draw the towers in the terminal as the run plays; space pauses\n"
+    "              and goes on, q ends the run as Ctrl-C does\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 
@@ -197,9 +199,7 @@ void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::ui
 
 void report_missing_sound_library(const AudioError& error) {
   say("cannot render: libsndfile could not be loaded: " + std::string(error.text()));
-  if (const std::string_view hint = sound_library_install_hint(); !hint.empty()) {
-    say(hint);
-  }
+  say(sound_library_install_hint());
 }
 
 void report_listing_failure(const AudioError& error) {
@@ -231,6 +231,10 @@ void report_start_wait(StartWait wait) {
 }
 
 void report_unforeseen(std::string_view what) { say(what); }
+
+void report_unwritable_terminal(std::string_view reason) {
+  say("cannot draw on the terminal: " + std::string(reason));
+}
 
 std::string clock_time(std::uint64_t milliseconds) {
   const std::uint64_t seconds = milliseconds / 1000;

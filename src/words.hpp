@@ -64,6 +64,9 @@ void report_missing_sound_library(const AudioError& error);
 // for its output to start playing.
 void report_start_wait(StartWait wait);
 
+// Why the terminal view could not be drawn: the system's text.
+void report_unwritable_terminal(std::string_view reason);
+
 // Something the program did not foresee, as the exception says it.
 void report_unforeseen(std::string_view what);
 

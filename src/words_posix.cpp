@@ -7,7 +7,8 @@ std::string_view openal_install_hint() {
          "(on Debian and Ubuntu: apt-get install libopenal1)";
 }
 
-// libsndfile is linked: where it is missing, the program does not start.
-std::string_view sound_library_install_hint() { return {}; }
+std::string_view sound_library_install_hint() {
+  return "install libsndfile (on Debian and Ubuntu: apt-get install libsndfile1)";
+}
 
 }  // namespace hanoi

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame_marks.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
@@ -21,16 +22,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds MOVE{166};
 
-char mark_of(Ink ink) {
-  switch (ink) {
-    case Ink::Plain: return '.';
-    case Ink::MovedDisc: return 'M';
-    case Ink::FromPeg: return 'F';
-    case Ink::ToPeg: return 'T';
-  }
-  return '?';
-}
-
 // The frame as screen_of.py prints a screen.
 std::string as_screen(const Frame& frame) {
   std::string text = "screen\n";
@@ -38,10 +29,7 @@ std::string as_screen(const Frame& frame) {
     text += frame.text_of_row(row) + "\n";
   }
   for (std::size_t row = 0; row < frame.size().rows; ++row) {
-    for (const Cell& cell : frame.row(row)) {
-      text += mark_of(cell.ink);
-    }
-    text += "\n";
+    text += testing::marks_of_row(frame, row) + "\n";
   }
   return text;
 }

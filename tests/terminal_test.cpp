@@ -4,152 +4,28 @@
 // resizes its window and looks at its modes.
 #include "view/terminal.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/pseudo_terminal.hpp"
 #include "support/scratch_folder.hpp"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has it in no header
 
 namespace hanoi {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using testing::PseudoTerminal;
 
 constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr auto HANG_GUARD = 10s;
-
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(WindowSize size) {
-    winsize window{.ws_row = size.rows, .ws_col = size.columns, .ws_xpixel = 0, .ws_ypixel = 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &window) != 0) {
-      throw std::runtime_error("cannot open a pseudo-terminal");
-    }
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-  ~PseudoTerminal() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-    close(slave_);
-  }
-
-  // Starts `arguments` with the terminal as its controlling terminal and its
-  // three standard streams, in a UTF-8 locale and with colour.
-  void start(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command;
-    if (!testing::EMULATOR.empty()) {
-      command.emplace_back(testing::EMULATOR);
-    }
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment{"TERM=xterm", "LC_ALL=C.UTF-8"};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      const std::string_view entry = *variable;
-      if (!entry.starts_with("TERM=") && !entry.starts_with("LC_ALL=") && !entry.starts_with("NO_COLOR=")) {
-        environment.emplace_back(entry);
-      }
-    }
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (std::string& argument : command) {
-      argv.push_back(argument.data());
-    }
-    for (std::string& entry : environment) {
-      envp.push_back(entry.data());
-    }
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, STDIN_FILENO);
-      dup2(slave_, STDOUT_FILENO);
-      dup2(slave_, STDERR_FILENO);
-      close(master_);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-
-  [[nodiscard]] termios modes() const {
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    return modes;
-  }
-  void type(std::string_view keys) const { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-  void resize(WindowSize size) const {
-    winsize window{.ws_row = size.rows, .ws_col = size.columns, .ws_xpixel = 0, .ws_ypixel = 0};
-    ioctl(master_, TIOCSWINSZ, &window);
-  }
-  void send(int number) const { kill(pid_, number); }
-  [[nodiscard]] const std::string& output() const { return output_; }
-
-  // Reads what the program writes until `done` says so; false when the hang
-  // guard passes first.
-  bool read_until(const std::function<bool()>& done) {
-    for (const auto deadline = Clock::now() + HANG_GUARD; Clock::now() < deadline;) {
-      if (done()) {
-        return true;
-      }
-      read_for(10ms);
-    }
-    return false;
-  }
-  void read_for(std::chrono::milliseconds duration) {
-    pollfd ready{master_, POLLIN, 0};
-    for (const auto until = Clock::now() + duration; Clock::now() < until;) {
-      if (poll(&ready, 1, 5) > 0) {
-        std::array<char, 4096> bytes{};
-        const ssize_t got = read(master_, bytes.data(), bytes.size());
-        if (got > 0) {
-          output_.append(bytes.data(), static_cast<std::size_t>(got));
-        }
-      }
-    }
-  }
-
-  // How the program ended, reading what it writes until it has; the raw
-  // status of waitpid, or nothing past the hang guard.
-  std::optional<int> wait_for_end() {
-    int status = 0;
-    if (!read_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
-      return std::nullopt;
-    }
-    ended_ = true;
-    read_for(50ms);
-    return status;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  std::string output_;
-};
 
 bool keys_taken(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
 
@@ -183,7 +59,7 @@ class TerminalOnAPseudoTerminal : public ::testing::Test {
 // Keys one by one without echo while the run draws, a resize seen, and the
 // terminal as it was after q.
 TEST_F(TerminalOnAPseudoTerminal, ReadsKeysAndResizesAndGivesTheTerminalBackAfterQ) {
-  terminal.start({TERMINAL_DRIVER, "draw", events_file});
+  terminal.start(TERMINAL_DRIVER, {.arguments = {"draw", events_file}});
   ASSERT_TRUE(terminal.read_until([&] { return drawn(); })) << terminal.output();
   EXPECT_TRUE(keys_taken(terminal.modes()));
   terminal.resize({60, 18});
@@ -205,7 +81,7 @@ TEST_F(TerminalOnAPseudoTerminal, ReadsKeysAndResizesAndGivesTheTerminalBackAfte
 // A terminal whose output Ctrl-S stopped holds every write back; SIGTERM
 // still ends the run by the signal, and the terminal is given back.
 TEST_F(TerminalOnAPseudoTerminal, ASignalEndsARunOnAStoppedTerminalAndGivesItBack) {
-  terminal.start({TERMINAL_DRIVER, "draw", events_file});
+  terminal.start(TERMINAL_DRIVER, {.arguments = {"draw", events_file}});
   ASSERT_TRUE(terminal.read_until([&] { return drawn(); }));
   terminal.type("\x13");
   terminal.read_for(200ms);
@@ -224,7 +100,7 @@ TEST_F(TerminalOnAPseudoTerminal, ASignalEndsARunOnAStoppedTerminalAndGivesItBac
 // stop thread would call them around Ctrl-Z, or where the main thread does
 // not answer a stop.
 TEST_F(TerminalOnAPseudoTerminal, ASignalHandlerGivesTheTerminalBackAndTakesItOverAgain) {
-  terminal.start({TERMINAL_DRIVER, "handler", events_file});
+  terminal.start(TERMINAL_DRIVER, {.arguments = {"handler", events_file}});
   ASSERT_TRUE(terminal.read_until([&] { return event_seen("entered"); }));
   EXPECT_TRUE(keys_taken(terminal.modes()));
   const std::string around_a_stop = std::string(LEAVE_SCREEN) + std::string(ENTER_SCREEN);

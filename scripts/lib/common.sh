@@ -28,6 +28,10 @@ TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev valgrind
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user
                 libopenal1:arm64 libopenal-dev:arm64 libpulse0:arm64 libgtest-dev:arm64 libsndfile1-dev:arm64)
 
+# What the picture of the terminal view needs: pyte, which reads what the
+# program draws, and ImageMagick with a monospace font, which draws it.
+PICTURE_PACKAGES=(python3-pyte imagemagick fonts-dejavu-core)
+
 # What the static analysis needs: clang-tidy, and the headers the sources include.
 TIDY_PACKAGES=("${RUN_PACKAGES[@]}" clang-tidy-16 g++-mingw-w64-x86-64)
 

@@ -66,6 +66,9 @@ class BeatGrid {
   // The next beat comes `milliseconds` after the one last placed.
   void move_on(std::uint32_t milliseconds) { since_origin_ms_ += milliseconds; }
 
+  // The next tone fixes the beats anew, as the first does.
+  void start_afresh() { origin_.reset(); }
+
  private:
   struct Origin {
     std::int64_t frame;   // of the beat the grid counts from

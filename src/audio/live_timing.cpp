@@ -97,6 +97,13 @@ void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) const {
   }
 }
 
+void LiveTiming::start_beat_afresh(RunClock& clock) {
+  if (grid_) {
+    grid_->start_afresh();
+    clock.keep_real_time();
+  }
+}
+
 void LiveTiming::note_latency() {
   const AudioContext::Record& record = audio_.record();
   if (record.extensions().get_integer64 == nullptr) {

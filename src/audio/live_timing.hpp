@@ -109,6 +109,13 @@ class LiveTiming {
   // run ends this one too.
   void wait_until_mixed(RunClock& clock, std::int64_t end) const;
 
+  // Has the next tone fix the beats anew, as the first does, and `clock`
+  // keep to real time from there: for a run that was held (paused), whose
+  // clock stood still meanwhile, so that the tones after it neither rush to
+  // catch up nor go by a beat that has long passed. Nothing where there is
+  // no grid.
+  void start_beat_afresh(RunClock& clock);
+
   // Asks the device how long it takes to play what it is given, where it can
   // tell, while a tone still plays.
   void note_latency();

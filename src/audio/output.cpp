@@ -77,6 +77,12 @@ bool RunOutput::tone_starts_at(std::uint64_t start) {
   return true;
 }
 
+void RunOutput::start_beat_afresh() {
+  if (live_timing_) {
+    live_timing_->start_beat_afresh(clock_);
+  }
+}
+
 RunOutput::~RunOutput() = default;
 
 std::optional<Vector3> RunOutput::announced_tone_place() const {

@@ -93,6 +93,12 @@ class RunOutput {
   // Has `listener` told of each tone's start from now on.
   void listen_to_tone_starts(ToneStartListener listener) { tone_start_listener_ = std::move(listener); }
 
+  // Has the beat start afresh from the next tone, as from the first: for a
+  // run that was held (paused), whose clock stood still meanwhile, so that
+  // the tones after it neither rush to catch up nor go by a beat that has
+  // long passed.
+  void start_beat_afresh();
+
   // Where something listens to the tones' starts: lets the run's time pass
   // until `start`, the beat of the tone that plays, and tells it of the
   // announced move. False when that wait ends the run (RunClock::wait_until).

@@ -10,9 +10,10 @@ namespace hanoi {
 
 namespace {
 
-// Frames mixed and written at a time: 93 ms, the memory of a render whatever
-// its length.
-constexpr std::size_t BLOCK_FRAMES = 4096;
+// Frames mixed and written at most at a time: 186 ms, the memory of a render
+// whatever its length, and more than a tone or a gap, so that each wait of
+// the run is one mix and one write.
+constexpr std::size_t BLOCK_FRAMES = 8192;
 constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FILE_CHANNELS);
 
 }  // namespace

@@ -4,66 +4,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "audio/internal/dynamic_library.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#endif
+#include "audio/internal/sound_library.hpp"
 
 namespace hanoi {
-
-// The entry points of libsndfile that the program uses. A file is opened on
-// the descriptor of its safely created temporary name where there is one; on
-// Windows, whose library need not share the program's C runtime and so its
-// descriptors, by the name.
-// NOLINTBEGIN(cppcoreguidelines-macro-usage): a table that only a macro can walk
-#ifdef _WIN32
-#define HANOI_SNDFILE_OPEN(X) X(sf_open)
-#else
-#define HANOI_SNDFILE_OPEN(X) X(sf_open_fd)
-#endif
-#define HANOI_SNDFILE_API(X) \
-  X(sf_command) \
-  X(sf_format_check) \
-  X(sf_writef_short) \
-  X(sf_writef_float) \
-  X(sf_strerror) \
-  X(sf_error_number) \
-  X(sf_close) \
-  X(sf_open_virtual) \
-  HANOI_SNDFILE_OPEN(X)
-// NOLINTEND(cppcoreguidelines-macro-usage)
-
-struct SoundLibrary::Loaded {
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage,bugprone-macro-parentheses): a member declared by its name
-#define HANOI_SNDFILE_ADDRESS(name) decltype(&::name) name = nullptr;
-  HANOI_SNDFILE_API(HANOI_SNDFILE_ADDRESS)
-#undef HANOI_SNDFILE_ADDRESS
-#ifdef _WIN32
-  std::optional<DynamicLibrary> library;
-#endif
-};
-
-namespace {
-
-using Loaded = SoundLibrary::Loaded;
 
 AudioError file_failure(std::string reason) {
   return AudioError{AudioErrorKind::FileFailure, SystemError{std::move(reason)}};
 }
 
-AudioError system_failure(int error) { return file_failure(std::strerror(error)); }
+namespace {
+
+using Loaded = SoundLibrary::Loaded;
 
 std::string lower_case(std::string text) {
   std::ranges::transform(text, text.begin(),
@@ -219,80 +174,22 @@ std::string temporary_name_for(const std::string& path) {
   return (final_path.parent_path() / name).string();
 }
 
-#ifdef _WIN32
-
 std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
-  auto library = DynamicLibrary::open("sndfile.dll");
+  auto library = DynamicLibrary::open(SOUND_LIBRARY_NAME);
   if (!library) {
     return std::unexpected(std::move(library.error()));
   }
-  auto loaded = std::make_shared<Loaded>();
+  auto loaded = std::make_shared<Loaded>(std::move(*library));
   std::optional<AudioError> missing;
   // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it expands the table, which only a macro can walk
-#define HANOI_SNDFILE_LOOK_UP(name) look_up(*library, #name, loaded->name, missing);
+#define HANOI_SNDFILE_LOOK_UP(name) look_up(loaded->library, #name, loaded->name, missing);
   HANOI_SNDFILE_API(HANOI_SNDFILE_LOOK_UP)
 #undef HANOI_SNDFILE_LOOK_UP
   if (missing) {
     return std::unexpected(std::move(*missing));
   }
-  loaded->library.emplace(std::move(*library));
   return loaded;
 }
-
-// Makes the temporary file and opens it for libsndfile.
-std::expected<SNDFILE*, AudioError> open_temporary(const Loaded& sndfile, std::string& name, SF_INFO& info) {
-  if (_mktemp_s(name.data(), name.size() + 1) != 0) {
-    return std::unexpected(system_failure(EEXIST));
-  }
-  SNDFILE* handle = sndfile.sf_open(name.c_str(), SFM_WRITE, &info);
-  if (handle == nullptr) {
-    return std::unexpected(file_failure(sndfile.sf_strerror(nullptr)));
-  }
-  return handle;
-}
-
-#else
-
-std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
-  auto loaded = std::make_shared<Loaded>();
-  // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): it expands the table, which only a macro can walk
-#define HANOI_SNDFILE_LINK(name) loaded->name = &::name;
-  HANOI_SNDFILE_API(HANOI_SNDFILE_LINK)
-#undef HANOI_SNDFILE_LINK
-  return loaded;
-}
-
-// The permissions that a file made by open(2) would have.
-mode_t usual_permissions() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666U & ~mask);
-}
-
-// Makes the temporary file, under a name no other file has, and opens it for
-// libsndfile, which closes the descriptor with the file.
-std::expected<SNDFILE*, AudioError> open_temporary(const Loaded& sndfile, std::string& name, SF_INFO& info) {
-  const int descriptor = mkstemp(name.data());
-  if (descriptor < 0) {
-    return std::unexpected(system_failure(errno));
-  }
-  if (fchmod(descriptor, usual_permissions()) != 0) {
-    const int error = errno;
-    close(descriptor);
-    std::error_code ignored;
-    std::filesystem::remove(name, ignored);
-    return std::unexpected(system_failure(error));
-  }
-  SNDFILE* handle = sndfile.sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
-  if (handle == nullptr) {
-    std::error_code ignored;
-    std::filesystem::remove(name, ignored);
-    return std::unexpected(file_failure(sndfile.sf_strerror(nullptr)));
-  }
-  return handle;
-}
-
-#endif
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Sound files, written through libsndfile: linked where the build can link it,
-// and loaded at run time from sndfile.dll on Windows, where it cannot.
+// Sound files, written through libsndfile, which is loaded at run time on every
+// system, so that a run that writes no file does without it and its codecs.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +54,7 @@ class SoundLibrary {
   // What the library is made of, known only where it is used.
   struct Loaded;
 
-  // The linked library, or on Windows sndfile.dll through the system's search;
+  // libsndfile.so.1, or sndfile.dll on Windows, through the system's search;
   // LoadFailure, naming what is missing, where it cannot be had.
   [[nodiscard]] static std::expected<SoundLibrary, AudioError> load();
 

@@ -297,7 +297,11 @@ std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& tim
   const std::optional<Move>& last = pegs.last_move();
   lines.push_back(last ? widened(format_move_line(buffer, *last)) : U"");
   wrap_into(lines, {U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count())}, width);
-  wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left"}, width);
+  if (times.paused) {
+    wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left,", U"paused"}, width);
+  } else {
+    wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left"}, width);
+  }
   return lines;
 }
 

@@ -73,10 +73,12 @@ struct FrameStyle {
 
 // The times that the frame states below the counter. A time left of
 // milliseconds::max() stands for any time that long or longer, as the moves
-// of a tall tower take.
+// of a tall tower take. While the run is paused, its clock stands still,
+// and the frame says so after them.
 struct RunTimes {
   std::chrono::milliseconds gone{0};
   std::chrono::milliseconds left{0};
+  bool paused = false;
 };
 
 // What the moves after the last one made take at `per_move` each: as long as

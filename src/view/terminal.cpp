@@ -26,17 +26,69 @@ constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
 // request cut short, longer, within the time that the release has.
 constexpr std::chrono::milliseconds RESTORE_WAIT{20};
 constexpr std::chrono::milliseconds STOPPED_LEAVE_WAIT{200};
+// How long one write waits for another's turn to end. A frame's piece is
+// written at once, so a give-back from the stop thread waits briefly, and
+// then goes ahead anyway; the others wait for as long as a give-back takes.
+constexpr std::chrono::milliseconds GIVE_BACK_TURN_WAIT{5};
+constexpr std::chrono::milliseconds TURN_WAIT{1'000};
 
 // Whether the terminal is taken over, for restore_terminal() to see from
 // anywhere: process-wide, as a signal is, and with nothing to destroy.
 struct ScreenState {
   std::atomic<bool> entered{false};    // taken over, and not left for good
   std::atomic<bool> on_screen{false};  // the alternate screen and the modes are in place
+  std::atomic_flag busy = ATOMIC_FLAG_INIT;  // a turn of writing to the terminal is under way
 };
 
 ScreenState& state() {
   static ScreenState screen;
   return screen;
+}
+
+// One turn of writing to the terminal, or of changing whether it is taken
+// over: a frame's piece on the view's thread, a give-back or a take-over on
+// the stop thread, a leave() on the main thread, each in turn, so that no
+// frame's bytes come after the bytes that give the terminal back. It waits
+// for the turn under way with a spin and short sleeps, which a signal
+// handler may do too, at most `most`; held() says whether it got it.
+class Turn {
+ public:
+  explicit Turn(std::chrono::milliseconds most) {
+    for (std::chrono::milliseconds waited{0}; state().busy.test_and_set(); ++waited) {
+      if (waited >= most) {
+        return;
+      }
+      platform::sleep_briefly();
+    }
+    held_ = true;
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  Turn(Turn&&) = delete;
+  Turn& operator=(Turn&&) = delete;
+  ~Turn() {
+    if (held_) {
+      state().busy.clear();
+    }
+  }
+
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
+// Writes all of `bytes`, waiting where a stop request wakes the wait.
+TerminalWrite write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (!platform::wait_for_room()) {
+      return {Written::Stopped, {}};
+    }
+    if (auto ended = platform::write_once(bytes)) {
+      return std::move(*ended);
+    }
+  }
+  return {};
 }
 
 void give_back(std::chrono::milliseconds most) {
@@ -82,7 +134,7 @@ std::expected<TerminalScreen, TerminalWrite> TerminalScreen::enter(bool read_key
   state().entered.store(true);
   state().on_screen.store(true);
   platform::put_drawing_modes();
-  TerminalWrite entered = platform::write_all(ENTER_SCREEN);
+  TerminalWrite entered = write_all(ENTER_SCREEN);
   if (entered.written != Written::Out) {
     return std::unexpected(std::move(entered));
   }
@@ -132,17 +184,42 @@ TerminalWrite TerminalScreen::write(std::string_view bytes) const {
   if (!owner_) {
     return {Written::Failed, "the terminal has been given back"};
   }
-  return platform::write_all(bytes);
+  while (!bytes.empty()) {
+    if (!platform::wait_for_room()) {
+      return {Written::Stopped, {}};
+    }
+    const Turn turn(TURN_WAIT);
+    // Given back meanwhile, for Ctrl-Z or at an end: nothing more of it.
+    if (!turn.held() || !state().on_screen.load()) {
+      return {};
+    }
+    if (auto ended = platform::write_once(bytes)) {
+      return std::move(*ended);
+    }
+  }
+  return {};
+}
+
+void TerminalScreen::wait_for_event() const {
+  if (owner_) {
+    platform::wait_for_input();
+  }
 }
 
 TerminalWrite TerminalScreen::leave() {
   if (!std::exchange(owner_, false)) {
     return {};
   }
-  state().entered.store(false);
+  bool on_screen = false;
+  {
+    // From here on neither a frame nor the stop thread writes.
+    const Turn turn(TURN_WAIT);
+    state().entered.store(false);
+    on_screen = state().on_screen.exchange(false);
+  }
   TerminalWrite left;
-  if (state().on_screen.exchange(false)) {
-    left = platform::write_all(LEAVE_SCREEN);
+  if (on_screen) {
+    left = write_all(LEAVE_SCREEN);
     if (left.written == Written::Out) {
       platform::put_saved_modes();
     } else {
@@ -154,17 +231,21 @@ TerminalWrite TerminalScreen::leave() {
 }
 
 void restore_terminal() {
+  const Turn turn(GIVE_BACK_TURN_WAIT);
   if (state().on_screen.exchange(false)) {
     give_back(RESTORE_WAIT);
   }
 }
 
 void resume_terminal() {
+  const Turn turn(GIVE_BACK_TURN_WAIT);
   if (state().entered.load()) {
-    state().on_screen.store(true);
     platform::put_drawing_modes();
     platform::write_within(ENTER_SCREEN, RESTORE_WAIT);
+    state().on_screen.store(true);
   }
 }
+
+void wake_event_wait() { platform::wake_input_wait(); }
 
 }  // namespace hanoi

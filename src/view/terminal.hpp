@@ -4,7 +4,7 @@
 // terminal_posix.cpp and terminal_windows.cpp, which CMake picks between,
 // and terminal.cpp for what both share.
 //
-// How a run uses it:
+// How a run uses it (view/run_view.cpp does):
 // - Before the run, look_at_terminal() says whether to draw at all
 //   (can_draw(): standard output is a terminal, and TERM is not "dumb") and
 //   how (style()); keys are read only where input_is_terminal.
@@ -13,7 +13,8 @@
 //   them. Both writes wait only where a stop request wakes them
 //   (stop.hpp), and on POSIX go through a descriptor of the screen's own
 //   that never blocks, so that a terminal stopped with Ctrl-S cannot hold
-//   the program.
+//   the program. wait_for_event() waits for a key, a new size or a
+//   wake_event_wait(), which any thread may call.
 // - On the normal end, and on every end that the main thread answers
 //   (a stop request, a failed tone, a write that failed), the main thread
 //   calls leave() before it writes any message of its own, so that the
@@ -26,27 +27,28 @@
 //   thread and from a signal handler, and only its first call after a
 //   change does anything. It waits at most 20 ms for the terminal to take
 //   its bytes, and it restarts output that Ctrl-S stopped, so that they can
-//   get out. It is not meant to run beside leave(), which closes what it
-//   writes to: the main thread that leaves has answered the stop.
+//   get out. The writes of frames, leave(), restore_terminal() and
+//   resume_terminal() take turns, through a flag that a signal handler may
+//   spin on too: a frame's bytes never follow those that give the terminal
+//   back, and a write that finds the terminal given back writes nothing.
 // - Ctrl-Z: the stop thread takes SIGTSTP (held back as the stop signals
-//   are), calls restore_terminal(), stops the process with SIGSTOP, and once
-//   continued calls resume_terminal(), which puts the modes and the alternate
-//   screen back (as safely), then has the main thread draw the whole frame
-//   again (ScreenWriter::redraw_all()). A frame that the main thread writes
-//   between the two lands on the normal screen, so the main thread is best
-//   told first and made to wait. SIGCONT without a SIGTSTP before it (kill
+//   are), calls restore_terminal(), stops the process, and once continued
+//   calls resume_terminal(), which puts the modes and the alternate screen
+//   back (as safely), then has the view draw the whole frame again
+//   (ScreenWriter::redraw_all()). SIGCONT without a SIGTSTP before it (kill
 //   -STOP, then fg) finds the terminal as the shell left it, its modes reset:
 //   resume_terminal() and a whole frame then too.
-// - A resize: SIGWINCH on POSIX wakes the main thread to draw at the new
-//   size(); the Windows console reports it as an input event. next_event()
-//   reports a change of size on both, since it compares the size with the
-//   last one it saw, so a run that only asks between moves still notices.
+// - A resize: SIGWINCH on POSIX, taken by the stop thread, wakes the view's
+//   wait_for_event() to draw at the new size(); the Windows console reports
+//   it as an input event. next_event() reports a change of size on both,
+//   since it compares the size with the last one it saw.
 // - SIGHUP: the terminal is gone, so writes to it fail at once (EIO) rather
 //   than block, and restore_terminal() returns at once too.
 // - A process in the background of its terminal that changes the modes
 //   would be stopped by SIGTTOU: the mode changes hold it back while they
-//   run. Reading keys there would stop it by SIGTTIN, so a run whose input
-//   is not in the foreground should not ask for keys.
+//   run. Reading keys there would stop it by SIGTTIN, so keys are read only
+//   while the process is in the foreground of its terminal, and a run that
+//   starts in the background does not ask for them.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,8 @@ namespace hanoi {
 // What the environment says about the terminal, read once before a run.
 struct TerminalFacts {
   bool output_is_terminal = false;
+  // Standard input is a terminal whose keys can be read: on POSIX, one in
+  // whose foreground the process is.
   bool input_is_terminal = false;
   bool dumb = false;    // TERM is "dumb": a terminal that takes no sequences
   bool utf8 = false;    // it shows UTF-8 (the locale says so; on Windows, once entered)
@@ -105,8 +109,9 @@ struct TerminalWrite {
 class TerminalScreen {
  public:
   // Takes the terminal over: the alternate screen with the cursor hidden,
-  // and where `read_keys`, standard input put in non-canonical mode without
-  // echo. Fails where the terminal cannot be taken over (a Windows console
+  // no echo of what is typed (on POSIX, where the process is in the
+  // terminal's foreground), and where `read_keys`, standard input put in
+  // non-canonical mode for its keys. Fails where the terminal cannot be taken over (a Windows console
   // without VT sequences) or the bytes that do it do not get out.
   [[nodiscard]] static std::expected<TerminalScreen, TerminalWrite> enter(bool read_keys);
 
@@ -124,8 +129,16 @@ class TerminalScreen {
   [[nodiscard]] std::optional<TerminalEvent> next_event();
 
   // Writes `bytes` (a frame's, from ScreenWriter::update) to the terminal,
-  // all of them unless a stop request comes first or the write fails.
+  // all of them unless a stop request comes first or the write fails. Where
+  // the terminal is given back meanwhile (restore_terminal()), it writes no
+  // more of them, and succeeds: the frame is drawn whole once it is taken
+  // over again.
   [[nodiscard]] TerminalWrite write(std::string_view bytes) const;
+
+  // Waits until next_event() may have something to say: a key pressed, a
+  // change of the window's size (on POSIX, as wake_event_wait() from the
+  // stop thread says it), or a wake_event_wait() of another thread's.
+  void wait_for_event() const;
 
   // Gives the terminal back: the normal screen, the cursor shown, the modes
   // as they were. Its write waits as write() does; where a stop request cuts
@@ -145,6 +158,10 @@ class TerminalScreen {
 // Gives the terminal back at once, from any thread or a signal handler (see
 // above); does nothing where the terminal is not taken over.
 void restore_terminal();
+
+// Ends the wait_for_event() under way, or the next one; as safe as
+// restore_terminal().
+void wake_event_wait();
 
 // Takes the terminal over again once the process is continued after Ctrl-Z
 // (and restore_terminal()) or after a stop by SIGSTOP, which the shell may

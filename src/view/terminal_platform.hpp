@@ -27,10 +27,16 @@ void put_saved_modes();
 // can. Safe.
 void restart_output();
 
-// Writes all of `bytes`, waiting where a stop request wakes the wait.
-[[nodiscard]] TerminalWrite write_all(std::string_view bytes);
+// Waits until the terminal has room for a write, unless a stop request comes
+// first or is there already: false when one did.
+[[nodiscard]] bool wait_for_room();
+// Writes as much of `bytes` as the terminal takes at once, a piece at most,
+// and takes it off `bytes`; why not, where the write fails.
+[[nodiscard]] std::optional<TerminalWrite> write_once(std::string_view& bytes);
 // Writes `bytes`, waiting at most `most` for room. Safe.
 void write_within(std::string_view bytes, std::chrono::milliseconds most);
+// Sleeps a millisecond. Safe.
+void sleep_briefly();
 
 [[nodiscard]] WindowSize window_size();
 
@@ -41,5 +47,9 @@ struct Input {
 };
 // The next input that has come, without waiting; nothing where none has.
 [[nodiscard]] std::optional<Input> next_input();
+// Waits until input may have come, or wake_input_wait() is called.
+void wait_for_input();
+// Ends the wait_for_input() under way, or the next one. Safe.
+void wake_input_wait();
 
 }  // namespace hanoi::terminal_platform

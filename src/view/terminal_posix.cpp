@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): pthread_sigmask is POSIX's
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX's
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -33,9 +35,14 @@ namespace {
 struct TerminalRecord {
   int output = -1;          // the terminal on standard output
   bool own_output = false;  // a descriptor of our own, which never blocks
-  int input = -1;           // standard input, where its modes are changed
+  int modes_of = -1;        // the terminal whose modes are changed
+  int keys = -1;            // standard input, where keys are read
+  bool keys_gone = false;   // it hung up: no more keys to wait for
   termios saved{};
-  termios keys{};
+  termios drawing{};
+  // The wake-up of wait_for_input(), an eventfd made once and never closed,
+  // so that the stop thread can write to it whenever it comes.
+  int wake = -1;
 };
 
 TerminalRecord& record() {
@@ -72,9 +79,9 @@ std::chrono::nanoseconds monotonic_now() {
 
 void set_modes(const termios& modes) {
   const TerminalRecord& terminal = record();
-  if (terminal.input >= 0) {
+  if (terminal.modes_of >= 0) {
     const SigttouHeldBack held_back;
-    tcsetattr(terminal.input, TCSANOW, &modes);
+    tcsetattr(terminal.modes_of, TCSANOW, &modes);
   }
 }
 
@@ -94,18 +101,35 @@ int open_output(bool& own) {
   return STDOUT_FILENO;
 }
 
-// Saves standard input's modes and works out those that read keys one by one
-// without echo, at once: no line to wait for, and a read that finds no key
-// returns at once. Ctrl-C and Ctrl-Z still raise their signals.
-void take_keys(TerminalRecord& terminal) {
-  if (tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
+// Saves the modes of the terminal and works out those for drawing: no echo,
+// so that a key typed lands on no frame, and where keys are read from
+// standard input, each key at once, with no line to wait for, and a read
+// that finds none returning at once. Ctrl-C and Ctrl-Z still raise their
+// signals. The modes of a terminal in whose foreground the process is not
+// (another one's, or the shell's while the process runs in the background)
+// are left as they are.
+void take_modes(TerminalRecord& terminal, bool read_keys) {
+  const int terminal_fd = read_keys ? STDIN_FILENO : terminal.output;
+  if (tcgetpgrp(terminal_fd) != getpgrp() || tcgetattr(terminal_fd, &terminal.saved) != 0) {
     return;
   }
-  terminal.keys = terminal.saved;
-  terminal.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  terminal.keys.c_cc[VMIN] = 0;
-  terminal.keys.c_cc[VTIME] = 0;
-  terminal.input = STDIN_FILENO;
+  terminal.drawing = terminal.saved;
+  terminal.drawing.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (read_keys) {
+    terminal.drawing.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    terminal.drawing.c_cc[VMIN] = 0;
+    terminal.drawing.c_cc[VTIME] = 0;
+    terminal.keys = terminal_fd;
+  }
+  terminal.modes_of = terminal_fd;
+}
+
+// Whether keys can be read now: standard input is the terminal whose modes
+// were set, and the process is in its foreground, where a read does not
+// stop it by SIGTTIN.
+bool keys_readable() {
+  const TerminalRecord& terminal = record();
+  return terminal.keys >= 0 && !terminal.keys_gone && tcgetpgrp(terminal.keys) == getpgrp();
 }
 
 bool locale_says_utf8() {
@@ -124,7 +148,7 @@ bool locale_says_utf8() {
 
 TerminalFacts look_at_terminal() {
   return {.output_is_terminal = isatty(STDOUT_FILENO) != 0,
-          .input_is_terminal = isatty(STDIN_FILENO) != 0,
+          .input_is_terminal = isatty(STDIN_FILENO) != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp(),
           .dumb = is_dumb_terminal(std::getenv("TERM")),
           .utf8 = locale_says_utf8(),
           .colour = colour_allowed(std::getenv("NO_COLOR"))};
@@ -135,9 +159,12 @@ namespace terminal_platform {
 std::optional<TerminalWrite> prepare(bool read_keys) {
   TerminalRecord& terminal = record();
   terminal.output = open_output(terminal.own_output);
-  terminal.input = -1;
-  if (read_keys) {
-    take_keys(terminal);
+  terminal.modes_of = -1;
+  terminal.keys = -1;
+  terminal.keys_gone = false;
+  take_modes(terminal, read_keys);
+  if (terminal.wake < 0) {
+    terminal.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
   return std::nullopt;
 }
@@ -148,10 +175,11 @@ void release() {
     close(terminal.output);
   }
   terminal.output = -1;
-  terminal.input = -1;
+  terminal.modes_of = -1;
+  terminal.keys = -1;
 }
 
-void put_drawing_modes() { set_modes(record().keys); }
+void put_drawing_modes() { set_modes(record().drawing); }
 
 void put_saved_modes() { set_modes(record().saved); }
 
@@ -162,23 +190,18 @@ void restart_output() {
   tcflow(record().output, TCOON);
 }
 
-// In pieces that a descriptor with room takes whole, waiting where it has
-// none until it has or a stop request comes.
-TerminalWrite write_all(std::string_view bytes) {
-  const int fd = record().output;
-  while (!bytes.empty()) {
-    if (!wait_writable_unless_stopped(fd)) {
-      return {Written::Stopped, {}};
-    }
-    const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
-    const int error = errno;
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (error != EINTR && error != EAGAIN) {
-      return stop_requested() ? TerminalWrite{Written::Stopped, {}} : TerminalWrite{Written::Failed, std::strerror(error)};
-    }
+bool wait_for_room() { return wait_writable_unless_stopped(record().output); }
+
+// In pieces that a descriptor with room takes whole.
+std::optional<TerminalWrite> write_once(std::string_view& bytes) {
+  const ssize_t written = ::write(record().output, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+  const int error = errno;
+  if (written >= 0) {
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  } else if (error != EINTR && error != EAGAIN) {
+    return stop_requested() ? TerminalWrite{Written::Stopped, {}} : TerminalWrite{Written::Failed, std::strerror(error)};
   }
-  return {};
+  return std::nullopt;
 }
 
 void write_within(std::string_view bytes, std::chrono::milliseconds most) {
@@ -202,6 +225,11 @@ void write_within(std::string_view bytes, std::chrono::milliseconds most) {
   }
 }
 
+void sleep_briefly() {
+  const timespec millisecond{0, 1'000'000};
+  nanosleep(&millisecond, nullptr);
+}
+
 WindowSize window_size() {
   winsize window{};
   if (ioctl(record().output, TIOCGWINSZ, &window) != 0) {
@@ -211,12 +239,34 @@ WindowSize window_size() {
 }
 
 std::optional<Input> next_input() {
-  const int input = record().input;
   char key = 0;
-  if (input < 0 || ::read(input, &key, 1) != 1) {
+  if (!keys_readable() || ::read(record().keys, &key, 1) != 1) {
     return std::nullopt;
   }
   return Input{.key = static_cast<unsigned char>(key)};
+}
+
+// A terminal that hung up stays readable for ever: its keys are no longer
+// waited for.
+void wait_for_input() {
+  TerminalRecord& terminal = record();
+  std::array<pollfd, 2> fds{{{terminal.wake, POLLIN, 0}, {keys_readable() ? terminal.keys : -1, POLLIN, 0}}};
+  while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {
+  }
+  if ((fds[0].revents & POLLIN) != 0) {
+    std::uint64_t wakes = 0;
+    [[maybe_unused]] const ssize_t taken = ::read(terminal.wake, &wakes, sizeof wakes);
+  }
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    terminal.keys_gone = true;
+  }
+}
+
+void wake_input_wait() {
+  const std::uint64_t one = 1;
+  if (const int wake = record().wake; wake >= 0) {
+    [[maybe_unused]] const ssize_t woken = ::write(wake, &one, sizeof one);
+  }
 }
 
 }  // namespace terminal_platform

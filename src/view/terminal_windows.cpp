@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -28,6 +29,8 @@ struct TerminalRecord {
   UINT code_page = 0;
   DWORD drawing_output_mode = 0;
   DWORD keys_input_mode = 0;
+  // The wake-up of wait_for_input(), made once and never closed.
+  HANDLE wake = nullptr;
 };
 
 TerminalRecord& record() {
@@ -80,6 +83,9 @@ std::optional<TerminalWrite> prepare(bool read_keys) {
         (terminal.input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_WINDOW_INPUT |
         ENABLE_PROCESSED_INPUT;
   }
+  if (terminal.wake == nullptr) {
+    terminal.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  }
   return std::nullopt;
 }
 
@@ -109,22 +115,19 @@ void put_saved_modes() {
 // The console has no call that ends a pause of its output.
 void restart_output() {}
 
-// A stop request cancels a write that the console holds (paused output), as
-// it does the move lines'.
-TerminalWrite write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (stop_requested()) {
-      return {Written::Stopped, {}};
-    }
-    DWORD written = 0;
-    const auto size = static_cast<DWORD>(std::min(bytes.size(), MOST_AT_ONCE));
-    if (WriteFile(record().output, bytes.data(), size, &written, nullptr) == 0) {
-      const DWORD error = GetLastError();
-      return stop_requested() ? TerminalWrite{Written::Stopped, {}} : failed(error);
-    }
-    bytes.remove_prefix(written);
+// A console write does not wait for room, but a stop request cancels one
+// that the console holds (paused output), as it does the move lines'.
+bool wait_for_room() { return !stop_requested(); }
+
+std::optional<TerminalWrite> write_once(std::string_view& bytes) {
+  DWORD written = 0;
+  const auto size = static_cast<DWORD>(std::min(bytes.size(), MOST_AT_ONCE));
+  if (WriteFile(record().output, bytes.data(), size, &written, nullptr) == 0) {
+    const DWORD error = GetLastError();
+    return stop_requested() ? TerminalWrite{Written::Stopped, {}} : failed(error);
   }
-  return {};
+  bytes.remove_prefix(written);
+  return std::nullopt;
 }
 
 // A console write does not wait for room: one call.
@@ -132,6 +135,8 @@ void write_within(std::string_view bytes, std::chrono::milliseconds /*most*/) {
   DWORD written = 0;
   WriteFile(record().output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
+
+void sleep_briefly() { Sleep(1); }
 
 WindowSize window_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -165,6 +170,21 @@ std::optional<Input> next_input() {
     // NOLINTEND(cppcoreguidelines-pro-type-union-access)
   }
   return std::nullopt;
+}
+
+// The console's input handle is signalled while it holds events, of any
+// kind: next_input() takes those that are no key.
+void wait_for_input() {
+  const TerminalRecord& terminal = record();
+  const std::array<HANDLE, 2> handles{terminal.wake, terminal.input};
+  const DWORD count = terminal.input != INVALID_HANDLE_VALUE ? 2 : 1;
+  WaitForMultipleObjects(count, handles.data(), FALSE, INFINITE);
+}
+
+void wake_input_wait() {
+  if (const HANDLE wake = record().wake; wake != nullptr) {
+    SetEvent(wake);
+  }
 }
 
 }  // namespace terminal_platform

@@ -75,8 +75,8 @@ TEST(Package, DependsOnTheOpenAlRuntimeLibrary) {
   EXPECT_NE((", " + depends).find(", libopenal1,"), std::string::npos) << depends;
 }
 
-// libsndfile, which writes a render's file, is linked, and its package comes
-// from what the program links.
+// libsndfile, which writes a render's file, is loaded by name at run time too,
+// and only for a render: the declared dependency brings it along.
 TEST(Package, DependsOnLibsndfile) {
   const std::string depends = control_field("Depends");
   EXPECT_NE((", " + depends).find(", libsndfile1"), std::string::npos) << depends;

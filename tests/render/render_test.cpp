@@ -2,6 +2,7 @@
 // loopback device and the real libsndfile: what the file holds, where each
 // tone begins in it, and what is left when a render stops or fails.
 
+#include <dlfcn.h>
 #include <sndfile.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "support/fake_openal.hpp"
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/readable_name.hpp"
 #include "support/scratch_folder.hpp"
@@ -300,6 +302,82 @@ TEST_F(Render, RefusesAnExtensionItCannotWriteBeforeTouchingAudioOrFiles) {
   EXPECT_NE(result.err.find(".flac"), std::string::npos) << result.err;
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"run.xyz"});
   EXPECT_EQ(read_file(folder_.file("run.xyz")), "earlier");
+}
+
+struct UmaskCase {
+  mode_t umask;
+  mode_t permissions;
+};
+
+class RenderUmask : public Render, public ::testing::WithParamInterface<UmaskCase> {};
+
+// The file gets what any new file of the process gets, 0666 less the umask,
+// and not the narrower permissions of a temporary file, however it was made.
+TEST_P(RenderUmask, GivesTheFileThePermissionsOfANewFile) {
+  const std::string file = folder_.file("run.wav");
+  ProcessOptions options = render_options(file, "1");
+  std::array<char, 8> mask{};
+  std::snprintf(mask.data(), mask.size(), "%03o", static_cast<unsigned>(GetParam().umask));
+  options.launcher = {"/bin/sh", "-c", "umask " + std::string(mask.data()) + " && exec \"$0\" \"$@\""};
+  const auto result = run_process(HANOI_PROGRAM, options);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0) << std::strerror(errno);
+  EXPECT_EQ(status.st_mode & 07777U, GetParam().permissions) << std::oct << (status.st_mode & 07777U);
+}
+
+std::string umask_name(const ::testing::TestParamInfo<UmaskCase>& test) {
+  std::array<char, 16> name{};
+  std::snprintf(name.data(), name.size(), "Umask%03o", static_cast<unsigned>(test.param.umask));
+  return name.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderUmask,
+                         ::testing::Values(UmaskCase{0022, 0644}, UmaskCase{0027, 0640}, UmaskCase{0077, 0600},
+                                           UmaskCase{0002, 0664}, UmaskCase{0, 0666}),
+                         umask_name);
+
+// The file that this test loaded libsndfile from, as the program's loader
+// finds it too.
+std::string sndfile_library_path() {
+  Dl_info info{};
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dladdr takes any address
+  if (dladdr(reinterpret_cast<void*>(&sf_open), &info) == 0 || info.dli_fname == nullptr) {
+    return "";
+  }
+  return info.dli_fname;
+}
+
+// libsndfile is loaded only for a render, so a system without it still plays.
+// Here it is hidden, in a mount namespace of the program's own, under an
+// empty file bind-mounted over it, which the loader cannot load.
+TEST_F(Render, SaysThatLibsndfileIsMissingAndTouchesNoFile) {
+  const std::string library = sndfile_library_path();
+  ProcessOptions namespace_check;
+  namespace_check.arguments = {"--mount", "/bin/true"};
+  if (geteuid() != 0 || library.empty() || run_process("/usr/bin/unshare", namespace_check).exit_status != 0) {
+    HANOI_LEAVE_OUT("the test of a render without libsndfile",
+                    "it hides the library in a mount namespace, which needs root and unshare(1)");
+  }
+  folder_.write("empty", "");
+  const std::string file = folder_.file("run.wav");
+  ProcessOptions options = render_options(file, "1");
+  options.launcher = {"/usr/bin/unshare", "--mount", "/bin/sh", "-c",
+                      "mount --bind '" + folder_.file("empty") + "' '" + library + "' && exec \"$0\" \"$@\""};
+  const auto result = run_process(HANOI_PROGRAM, options);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  const auto lines = split_lines(result.err);
+  ASSERT_EQ(lines.size(), 2U) << result.err;
+  EXPECT_TRUE(lines[0].starts_with("hanoi: cannot render: libsndfile could not be loaded: " + library + ": "))
+      << result.err;
+  EXPECT_EQ(lines[1], "hanoi: install libsndfile (on Debian and Ubuntu: apt-get install libsndfile1)");
+  EXPECT_EQ(result.out, "") << "no device listing: libsndfile comes first";
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"empty"});
+  // A run that writes no file goes on without it.
+  options.arguments = {"1"};
+  const auto played = run_process(HANOI_PROGRAM, options);
+  EXPECT_EQ(played.exit_status, 0) << played.err;
+  EXPECT_EQ(played.out, "Found device: No Output\nMoving disc size 1/1 from 1 to 3\n");
 }
 
 // The frames that a render stopped at some point has: the run's clock stops

@@ -90,8 +90,6 @@ void preload_tracer(ProcessOptions& options) {
       std::string(asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0";
 }
 
-namespace {
-
 ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& options, const std::string& log) {
   ProcessOptions process;
   process.launcher = options.launcher;
@@ -109,8 +107,6 @@ ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& opt
   }
   return process;
 }
-
-}  // namespace
 
 FakeRunInProgress::FakeRunInProgress(const std::string& discs, const FakeOptions& options)
     : process_(HANOI_PROGRAM, fake_run_options(discs, options, scratch_.file("calls.log"))) {}

@@ -53,6 +53,9 @@ struct FakeRun {
 // Runs the program with `discs` as its argument against the fake.
 FakeRun run_on_fake(const std::string& discs, const FakeOptions& options = {});
 
+// How a run against the fake is started, its calls logged into `log`.
+ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& options, const std::string& log);
+
 // A run against the fake that goes on while the test acts on it.
 class FakeRunInProgress {
  public:

@@ -58,15 +58,6 @@ std::vector<std::string> child_environment(const ProcessOptions& options) {
   return entries;
 }
 
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& text : strings) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // What an ELF header says a program is for: its class, byte order and
 // machine. Empty for what is not ELF, such as a script.
 std::string elf_machine(const std::string& path) {
@@ -80,35 +71,6 @@ std::string elf_machine(const std::string& path) {
   return at(EI_CLASS, 2) + at(offsetof(Elf64_Ehdr, e_machine), sizeof(Elf64_Half));
 }
 
-// The command that starts a program, through its launcher if it has one.
-// Under a cross build's emulator (qemu-user, with no binfmt handler
-// registered to start a foreign program by itself), a program built for the
-// machine this test is built for runs as the emulator's argument, and the
-// dynamic loader's variables go to it through the emulator's -E: left in the
-// environment, the host's loader would apply them to the emulator.
-struct Command {
-  std::vector<std::string> arguments;  // the first the program that is started
-  std::vector<std::string> environment;
-};
-
-Command command_for(const std::string& program, const ProcessOptions& options) {
-  Command command{options.launcher, child_environment(options)};
-  if (!EMULATOR.empty() && elf_machine(program) == elf_machine("/proc/self/exe")) {
-    command.arguments.emplace_back(EMULATOR);
-    const auto for_the_loader = [](const std::string& entry) {
-      return entry.starts_with("LD_PRELOAD=") || entry.starts_with("LD_LIBRARY_PATH=");
-    };
-    for (const auto& entry : command.environment) {
-      if (for_the_loader(entry)) {
-        command.arguments.insert(command.arguments.end(), {"-E", entry});
-      }
-    }
-    std::erase_if(command.environment, for_the_loader);
-  }
-  command.arguments.push_back(program);
-  command.arguments.insert(command.arguments.end(), options.arguments.begin(), options.arguments.end());
-  return command;
-}
 
 struct Pipe {
   int read_end = -1;
@@ -184,6 +146,34 @@ class SpawnAttributes {
 };
 
 }  // namespace
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& text : strings) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+Command command_for(const std::string& program, const ProcessOptions& options) {
+  Command command{options.launcher, child_environment(options)};
+  if (!EMULATOR.empty() && elf_machine(program) == elf_machine("/proc/self/exe")) {
+    command.arguments.emplace_back(EMULATOR);
+    const auto for_the_loader = [](const std::string& entry) {
+      return entry.starts_with("LD_PRELOAD=") || entry.starts_with("LD_LIBRARY_PATH=");
+    };
+    for (const auto& entry : command.environment) {
+      if (for_the_loader(entry)) {
+        command.arguments.insert(command.arguments.end(), {"-E", entry});
+      }
+    }
+    std::erase_if(command.environment, for_the_loader);
+  }
+  command.arguments.push_back(program);
+  command.arguments.insert(command.arguments.end(), options.arguments.begin(), options.arguments.end());
+  return command;
+}
 
 RunningProcess::RunningProcess(const std::string& program, const ProcessOptions& options)
     : deadline_(Clock::now() + options.timeout) {

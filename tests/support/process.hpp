@@ -19,11 +19,11 @@ namespace hanoi::testing {
 inline constexpr std::string_view EMULATOR = HANOI_TEST_EMULATOR;
 
 struct ProcessOptions {
-  std::vector<std::string> arguments;               // after the program's name
-  std::vector<std::string> launcher;                // what starts the program, such as {"/usr/bin/nohup"}
-  std::map<std::string, std::string> environment;   // set on top of the test's own
-  std::vector<std::string> unset_environment;       // removed from it
-  std::optional<std::string> stdout_path;           // write standard output to this file instead
+  std::vector<std::string> arguments{};              // after the program's name
+  std::vector<std::string> launcher{};               // what starts the program, such as {"/usr/bin/nohup"}
+  std::map<std::string, std::string> environment{};  // set on top of the test's own
+  std::vector<std::string> unset_environment{};      // removed from it
+  std::optional<std::string> stdout_path{};          // write standard output to this file instead
   bool append_to_stdout_path = false;               // after what it holds, rather than in its place
   bool close_stderr = false;                        // start with standard error closed
   bool own_process_group = false;                   // lead a process group, as a shell's job does
@@ -92,6 +92,21 @@ class RunningProcess {
 };
 
 ProcessResult run_process(const std::string& program, const ProcessOptions& options = {});
+
+// The command that starts a program, through its launcher if it has one.
+// Under a cross build's emulator (qemu-user, with no binfmt handler
+// registered to start a foreign program by itself), a program built for the
+// machine this test is built for runs as the emulator's argument, and the
+// dynamic loader's variables go to it through the emulator's -E: left in the
+// environment, the host's loader would apply them to the emulator.
+struct Command {
+  std::vector<std::string> arguments;  // the first the program that is started
+  std::vector<std::string> environment;
+};
+Command command_for(const std::string& program, const ProcessOptions& options);
+
+// Pointers to `strings`, followed by a null pointer, as execve takes them.
+std::vector<char*> pointers_to(std::vector<std::string>& strings);
 
 // Starts the program and reads its standard output until `lines` complete lines
 // have arrived, then kills it. Returns those lines and how long the first one

@@ -104,5 +104,24 @@ TEST(BeatGrid, KeepsABeatUpToThreeMixesEitherSideAndFixesTheGridAnewBeyond) {
   }
 }
 
+// After a pause, which the run's clock and the beats do not count, the next
+// tone is placed as a first one: a mix after its own mix, even where that
+// mix lies within reach of a beat that the grid still keeps.
+TEST(BeatGrid, StartedAfreshPlacesTheNextToneAsTheFirst) {
+  BeatGrid grid(RATE, MIX);
+  ASSERT_EQ(grid.place(0, 0).silence, MIX);
+  grid.move_on(PERIOD_MS);
+  grid.start_afresh();
+  const std::int64_t mix_start = 7 * MIX;
+  const TonePlacement placed = grid.place(mix_start, 166);
+  EXPECT_TRUE(placed.grid_fixed);
+  EXPECT_EQ(placed.silence, MIX);
+  EXPECT_EQ(placed.beat_ms, 166U);
+  grid.move_on(PERIOD_MS);
+  const std::int64_t next_beat = mix_start + MIX + 7'321;
+  const std::int64_t next_mix = (next_beat - 1) / MIX * MIX;
+  EXPECT_EQ(next_mix + grid.place(next_mix, 332).silence, next_beat);
+}
+
 }  // namespace
 }  // namespace hanoi

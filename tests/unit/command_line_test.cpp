@@ -107,7 +107,7 @@ std::string shown(const Request& request) {
     std::string operator()(const request::ListDevices& /*list*/) const { return "ListDevices"; }
     std::string operator()(const request::Play& play) const {
       return "Play{" + std::to_string(play.discs) + (play.device ? ", \"" + quote_argument(*play.device) + "\"" : "") +
-             stage_of(play.stage) + "}";
+             stage_of(play.stage) + (play.show ? ", show" : "") + "}";
     }
     std::string operator()(const request::Render& render) const {
       return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + stage_of(render.stage) +
@@ -174,6 +174,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"DeviceNamedAsAnOption", {"--device", "--help", "2"}, Play{2, "--help"}},
     CommandLineCase{"DeviceNamedAsANegativeNumber", {"-d", "-3", "2"}, Play{2, "-3"}},
     CommandLineCase{"DeviceAbbreviated", {"--dev", "Speakers"}, Play{8, "Speakers"}},
+    CommandLineCase{"Show", {"--show", "3"}, Play{3, {}, {}, true}},
+    CommandLineCase{"ShortShowAfterCount", {"3", "-s"}, Play{3, {}, {}, true}},
+    CommandLineCase{"ShowClusteredWithDevice", {"-sdHeadphones", "4"}, Play{4, "Headphones", {}, true}},
+    CommandLineCase{"ShowAbbreviated", {"--sh"}, Play{8, {}, {}, true}},
+    CommandLineCase{"ShowBesideSpatial", {"--spatial", "3", "-s"}, Play{3, {}, {.spatial = true}, true}},
     CommandLineCase{"RenderBeforeCount", {"--render", "out.wav", "5"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderAfterCount", {"5", "--render", "out.wav"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderWithEquals", {"--render=out.wav", "5"}, Render{"out.wav", 5}},
@@ -236,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
                     Rejected{"--render", "--render is given twice"}},
     CommandLineCase{"DeviceWithRender", {"--render", "a.wav", "3", "-d", "Speakers"},
                     Rejected{"--device", "--device cannot be used with --render: a render plays on no output"}},
+    CommandLineCase{"ShowWithRender", {"--render", "out.wav", "--show"},
+                    Rejected{"--show", "--show cannot be used with --render: a render plays nothing to watch"}},
+    CommandLineCase{"ShowGivenAValue", {"--show=yes"}, Rejected{"\"--show=yes\"", "--show takes no value (\"--show=yes\")"}},
     CommandLineCase{"HelpGivenAValue", {"--help=me"},
                     Rejected{"\"--help=me\"", "--help takes no value (\"--help=me\")"}},
     CommandLineCase{"ListDevicesGivenAValue", {"--list-devices=all"},

@@ -2,6 +2,7 @@
 // writer: what a run sounds like.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "support/left_out.hpp"
 #include "support/process.hpp"
+#include "support/pseudo_terminal.hpp"
 #include "tones.hpp"
 #include "tower_moves.hpp"
 #include "wave/recording.hpp"
@@ -31,10 +33,12 @@ class WaveOutput : public ::testing::Test {
  protected:
   std::string wave_file() const { return writer_.wave_file(); }
 
-  ProcessOptions program_options(const std::string& argument) const { return writer_.program_options({argument}); }
+  ProcessOptions program_options(std::vector<std::string> arguments) const {
+    return writer_.program_options(std::move(arguments));
+  }
 
   ProcessResult run_program(std::vector<std::string> arguments) const {
-    return run_process(HANOI_PROGRAM, writer_.program_options(std::move(arguments)));
+    return run_process(HANOI_PROGRAM, program_options(std::move(arguments)));
   }
 
  private:
@@ -67,15 +71,29 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
   }
 }
 
-// A run with its tones placed as `options` say.
+// A run with its tones placed as `options` say, drawn in the terminal where
+// it is `on_a_terminal`.
 struct StageCase {
   std::string name;
   std::vector<std::string> options;
+  bool on_a_terminal = false;
 };
 
 void PrintTo(const StageCase& stage, std::ostream* out) { *out << stage.name; }
 
-class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCase> {};
+class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCase> {
+ protected:
+  // Runs the program on a pseudo-terminal, as a user watches it: drawn with
+  // --show.
+  void run_on_a_terminal(const std::vector<std::string>& arguments) const {
+    PseudoTerminal terminal({80, 24});
+    terminal.start(HANOI_PROGRAM, program_options(arguments));
+    const auto status = terminal.wait_for_end();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << terminal.output();
+    ASSERT_TRUE(terminal.output().contains("\x1b[?1049h")) << "not drawn: " << terminal.output();
+  }
+};
 
 // Each tone starts on its beat, 166 ms after the one before, to the frame:
 // not on the first mix of 1,024 frames after its move, as OpenAL Soft would
@@ -83,7 +101,9 @@ class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCa
 // its peg keeps its beat within the bound: its pitch is 0.63% higher or
 // lower for the listener's motion towards peg 1, and so is that of the
 // silence ahead of it, which moves its onset by up to 0.3 ms; HRTF's filters
-// start a tone ahead 0.2 ms later than one on either side.
+// start a tone ahead 0.2 ms later than one on either side. Drawn in the
+// terminal, the run keeps the same beat: the frames are the view's thread's
+// work, and a tone's start only hands it the move.
 TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   if (!EMULATOR.empty()) {
     HANOI_LEAVE_OUT("the beat on the wave writer",
@@ -93,9 +113,16 @@ TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   }
   std::vector<std::string> arguments = GetParam().options;
   arguments.emplace_back("5");
-  const auto result = run_program(arguments);
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.err.find("hanoi: "), std::string::npos) << result.err;
+  if (GetParam().on_a_terminal) {
+    run_on_a_terminal(arguments);
+  } else {
+    const auto result = run_program(arguments);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err.find("hanoi: "), std::string::npos) << result.err;
+  }
+  if (HasFatalFailure()) {
+    return;
+  }
 
   const auto tones = find_tones(read_recording(wave_file()));
   ASSERT_EQ(tones.size(), 31U);
@@ -115,14 +142,15 @@ TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
 
 INSTANTIATE_TEST_SUITE_P(WaveOutput, WaveBeat,
                          ::testing::Values(StageCase{"AtTheOrigin", {}}, StageCase{"AtThePegs", {"--spatial"}},
-                                           StageCase{"AtThePegsWithHrtf", {"--spatial", "--hrtf"}}),
+                                           StageCase{"AtThePegsWithHrtf", {"--spatial", "--hrtf"}},
+                                           StageCase{"DrawnInTheTerminal", {"--show"}, true}),
                          [](const auto& test) { return test.param.name; });
 
 // The writer puts the file's sizes into its header only when the device is
 // closed, which a run stopped by Ctrl-C still does: after about a second, the
 // file is whole and holds the tones played so far.
 TEST_F(WaveOutput, StoppedBySigintLeavesAWholeFileOfTheTonesPlayedSoFar) {
-  RunningProcess program(HANOI_PROGRAM, program_options("8"));
+  RunningProcess program(HANOI_PROGRAM, program_options({"8"}));
   ASSERT_TRUE(program.wait_for_lines(7, std::chrono::seconds(20))) << program.err();
   program.send(SIGINT);
   const auto result = program.finish();

@@ -220,5 +220,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CtrlCCase{"Once", 1, {}}, CtrlCCase{"ThriceDuringASlowRelease", 3, {{"SLOW", "alcCloseDevice:500"}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The program with --show on a console, which Wine gives it on a terminal
+// (script(1) makes one) and which passes its VT sequences on: the frames are
+// drawn on the alternate screen and the console is given back, and q, typed
+// on the terminal, ends the run as Ctrl+C does. `keys` go to the terminal a
+// second after the start, where Wine's console reads them as key events.
+ProcessResult show_on_a_console(const ScratchFolder& folder, const std::string& discs, const std::string& keys) {
+  const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
+  const std::string command = std::string(WINE) + " '" + program + "' --show " + discs;
+  auto options = under_wine({"-c", "{ sleep 1; printf '" + keys + "'; } | \"$0\" -qec \"$1\" /dev/null", SCRIPT,
+                             command});
+  return run_process("/bin/sh", options);
+}
+
+TEST(Windows, ShowDrawsTheRunOnTheConsoleAndGivesItBack) {
+  if (std::string(SCRIPT).empty()) {
+    HANOI_LEAVE_OUT("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
+  }
+  const ScratchFolder folder;
+  const auto result = show_on_a_console(folder, "2", "");
+  EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+  const std::size_t entered = result.out.find("\x1b[?1049h");
+  ASSERT_NE(entered, std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("move 0 of 3", entered), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\x1b[?1049l", entered), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Moving disc size 1/1 from 1 to 2\r\n"), std::string::npos) << result.out;
+}
+
+TEST(Windows, ShowEndsOnQAsOnCtrlC) {
+  if (std::string(SCRIPT).empty()) {
+    HANOI_LEAVE_OUT("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
+  }
+  const ScratchFolder folder;
+  const auto result = show_on_a_console(folder, "5", "q");
+  // STATUS_CONTROL_C_EXIT, as far as a Unix status holds it.
+  EXPECT_EQ(result.exit_status, 0xC000013A & 0xFF) << result.out << result.err;
+  EXPECT_TRUE(result.out.contains("\x1b[?1049l")) << result.out;
+}
+
 }  // namespace
 }  // namespace hanoi::testing

@@ -1,0 +1,99 @@
+// The run drawn in the terminal as it plays: the terminal taken over
+// (terminal.hpp), and the pegs drawn as each tone starts, on its beat.
+//
+// The frames are drawn and written by a thread of the view's own. The main
+// thread, whose waits are the run's beat, only hands the view each move as
+// its tone starts (a lock, a move of the pegs and a wake-up, a microsecond
+// or so), so that a terminal that takes its bytes slowly or not at all (a
+// slow link, output stopped with Ctrl-S) holds back the frames alone, never
+// a tone or a stop. Where frames come faster than the terminal takes them,
+// the view draws the latest one. The view's thread also reads the keys
+// (space pauses, q ends the run as Ctrl-C does) and draws the frame again at
+// once at a new size, or whole after Ctrl-Z and fg, which the stop thread
+// reports.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console.hpp"
+#include "view/frame.hpp"
+#include "view/peg_state.hpp"
+#include "view/screen_writer.hpp"
+#include "view/terminal.hpp"
+
+namespace hanoi {
+
+class RunView {
+ public:
+  // The view of a run of a tower of `discs` discs from peg 1 to peg 3, its
+  // first frame drawn; nothing where standard output is no terminal that
+  // takes sequences, or the terminal cannot be taken over: the run then
+  // prints its lines as ever. Keys are read where standard input is the
+  // terminal, in its foreground. Throws std::system_error where the view's
+  // thread cannot be made.
+  [[nodiscard]] static std::unique_ptr<RunView> open(std::uint32_t discs);
+
+  RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style);
+  RunView(const RunView&) = delete;
+  RunView& operator=(const RunView&) = delete;
+  RunView(RunView&&) = delete;
+  RunView& operator=(RunView&&) = delete;
+  // Leaves, as leave() does.
+  ~RunView();
+
+  // On the main thread, as the tone of the next move starts on its beat,
+  // `gone` into the run: the pegs after that move, drawn by the view's
+  // thread at once.
+  void tone_starts(std::chrono::milliseconds gone);
+
+  // On the main thread, before each move: holds the run there while it is
+  // paused, until space goes on or a stop request comes, and says whether
+  // it did. The run's clock does not pass meanwhile.
+  [[nodiscard]] bool hold_while_paused() const;
+
+  // How the frames went out: Out, or Failed once one could not be written.
+  [[nodiscard]] Written written() const;
+
+  // Gives the terminal back, once the view's thread has ended, and then says
+  // on standard error, on the normal screen, why a frame could not be
+  // written, where one could not. Failed where a frame or the bytes that
+  // give the terminal back could not be written. Only the first call does
+  // anything.
+  Written leave();
+
+ private:
+  // What the frames are drawn from, which the main thread changes.
+  struct Shown {
+    PegState pegs;
+    RunTimes times;
+    bool leaving = false;
+  };
+
+  // The view's thread: draws whenever something changed, until it leaves.
+  void draw_until_left();
+  // Takes the keys and the changes of size that came.
+  void take_events();
+  // Draws the frame of `shown` and writes what changed; false where the
+  // view is to draw no more (a stop request, a write that failed).
+  bool draw(const Shown& shown);
+
+  TerminalScreen screen_;
+  FrameStyle style_;
+  ScreenWriter writer_;  // the view's thread's, once it runs
+  mutable std::mutex mutex_;
+  Shown shown_;
+  std::optional<std::string> failure_;  // why a frame could not be written
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> failed_{false};
+  bool left_ = false;
+  std::thread thread_;
+};
+
+}  // namespace hanoi
