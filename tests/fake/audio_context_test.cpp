@@ -54,10 +54,11 @@ TEST_P(ExtensionAnswer, DecidesTheListingAndHowTheContextIsMadeCurrent) {
   const auto run = run_on_fake("1", {.settings = answers.settings});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(1, 1));
-  EXPECT_CALLS(run.calls, library_loaded() + extension_check(ENUMERATE_ALL, answers.enumerate_all) +
-                           extension_check(THREAD_LOCAL_CONTEXT, answers.thread_local_context) +
-                           device_listing(specifier) + device_opening() + context_creation(current) +
-                           listener_placement(current) + tone(1, current) + play_out(1, current) + release(current));
+  EXPECT_CALLS(run.calls, library_loaded() + extension_check(ENUMERATE_ALL, {.answer = answers.enumerate_all}) +
+                           extension_check(THREAD_LOCAL_CONTEXT, {.answer = answers.thread_local_context}) +
+                           device_listing(specifier) + device_opening() + context_creation({.current = current}) +
+                           listener_placement(current) + tone(1, {.current = current}) +
+                           play_out(1, {.current = current}) + release({.current = current}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"DEVICES", "Speakers\\0Headphones\\0\\0"},
                      {"DEFAULT_DEVICE", "Headphones"},
                      {"EXTENSIONS", "ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context"}},
-                    extension_check(ENUMERATE_ALL, Answer::NotOffered) + extension_check(THREAD_LOCAL_CONTEXT) +
+                    extension_check(ENUMERATE_ALL, {.answer = Answer::NotOffered}) +
+                        extension_check(THREAD_LOCAL_CONTEXT) +
                         device_listing("0x1005", R"("Speakers\0Headphones\0\0")") +
                         Calls{R"(alcGetString(null, 0x1004) = "Headphones")"},
                     "Speakers\nHeadphones\n", "hanoi: the default output is Headphones\n"},

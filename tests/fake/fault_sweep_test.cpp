@@ -81,8 +81,8 @@ void add_tone_faults(std::vector<FaultCase>& cases) {
         const Fault fault{function, call, code};
         cases.push_back({case_name(fault), al_fault(fault), "2",
                          output_of(2, call) + tone_failure(al_error_text(code)), "", 2,
-                         set_up() + tones(1, call - 1) + tone(call, Current::PerThread, fault) +
-                             release(Current::PerThread, NOTHING_LEFT, call - 1)});
+                         set_up() + tones(1, call - 1) + tone(call, {.fault = fault}) +
+                             release({.sounding = call - 1})});
       }
     }
   }
@@ -110,17 +110,16 @@ void add_untested_faults(std::vector<FaultCase>& cases) {
       const Fault first{function, 1, code};
       Calls made = set_up();
       for (unsigned number = 1; number < surfacing; ++number) {
-        made = made + tone(number, Current::PerThread, first);
+        made = made + tone(number, {.fault = first});
       }
       cases.push_back({case_name(first, "_surfaces"), al_fault(first), "2",
                        output_of(2, surfacing) + tone_failure(al_error_text(code)), "", 2,
-                       made + tone(surfacing, Current::PerThread, {}, code) +
-                           release(Current::PerThread, what_is_left, surfacing - 1)});
+                       made + tone(surfacing, {.pending = code}) +
+                           release({.left = what_is_left, .sounding = surfacing - 1})});
       const Fault last{function, 3, code};
       cases.push_back({case_name(last, "_unseen"), al_fault(last), "2", output_of(2, 3), "", 0,
-                       set_up() + tones(1, 2) + tone(3, Current::PerThread, last) +
-                           play_out(3, Current::PerThread, Clock::Offered, last) +
-                           release(Current::PerThread, what_is_left)});
+                       set_up() + tones(1, 2) + tone(3, {.fault = last}) + play_out(3, {.fault = last}) +
+                           release({.left = what_is_left})});
     }
   }
 }
@@ -172,8 +171,9 @@ Calls check_with_error_after_presence(const Extension& extension, bool offered, 
 
 // The rest of a one-disc run after the extension checks.
 Calls after_checks(const std::string& specifier, Current current) {
-  return device_listing(specifier) + device_opening() + context_creation(current) +
-         listener_placement(current) + tone(1, current) + play_out(1, current) + release(current);
+  return device_listing(specifier) + device_opening() + context_creation({.current = current}) +
+         listener_placement(current) + tone(1, {.current = current}) + play_out(1, {.current = current}) +
+         release({.current = current});
 }
 
 // An ALC error during an extension check leaves its member absent, which is
@@ -183,12 +183,12 @@ void add_extension_faults(std::vector<FaultCase>& cases) {
   for (const int code : CODES) {
     const Fault enum_fault{"alcGetEnumValue", 1, code};
     cases.push_back({case_name(enum_fault), alc_fault(enum_fault), "1", output_of(1, 1), "", 0,
-                     library_loaded() + extension_check(ENUMERATE_ALL, Answer::Resolved, code) +
+                     library_loaded() + extension_check(ENUMERATE_ALL, {.error = code}) +
                          extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)});
     const Fault proc_fault{"alcGetProcAddress", 1, code};
     cases.push_back({case_name(proc_fault), alc_fault(proc_fault), "1", output_of(1, 1), "", 0,
                      library_loaded() + extension_check(ENUMERATE_ALL) +
-                         extension_check(THREAD_LOCAL_CONTEXT, Answer::Resolved, code) +
+                         extension_check(THREAD_LOCAL_CONTEXT, {.error = code}) +
                          after_checks("0x1013", Current::PerProcess)});
     const Fault first_presence{"alcIsExtensionPresent", 1, code};
     cases.push_back({case_name(first_presence), alc_fault(first_presence), "1", output_of(1, 1), "", 0,
@@ -229,11 +229,11 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
     cases.push_back({case_name(opening), alc_fault(opening), "1", output_of(1, 1), "", 0,
                      before + with_error(device_opening(), 0) + context_creation() + after});
     cases.push_back({case_name(major), alc_fault(major), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 1) + context_creation(Current::PerThread, code) + after});
+                     before + with_error(device_opening(), 1) + context_creation({.pending = code}) + after});
     cases.push_back({case_name(minor), alc_fault(minor), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 2) + context_creation(Current::PerThread, code) + after});
+                     before + with_error(device_opening(), 2) + context_creation({.pending = code}) + after});
     cases.push_back({case_name(creation), alc_fault(creation), "1", output_of(1, 1), "", 0,
-                     before + device_opening() + with_error(context_creation(Current::PerThread, code), 0) +
+                     before + device_opening() + with_error(context_creation({.pending = code}), 0) +
                          after});
     auto stale = alc_fault(minor);
     stale["NULL_RESULT"] = "alcCreateContext";

@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/playback.hpp"
+#include "pace.hpp"
 #include "puzzle.hpp"
 #include "support/fake_openal.hpp"
+#include "support/fixture.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -35,10 +38,8 @@ TEST(PlayTone, GivesEachMoveItsOwnSourceAndBufferAndDeletesBothBeforeTheNext) {
 
 // Whole runs' calls written out in full, read as plain text: what the
 // program must call, and what the expected logs of the other tests are
-// built to be. With HANOI_REWRITE_FIXTURES set (scripts/rewrite-fixtures),
-// a file that differs from its model is written anew from the model, and the
-// test fails all the same, so that the change is read in the diff before it
-// is taken.
+// built to be. scripts/rewrite-fixtures writes a file that differs from its
+// model anew from the model (support/fixture.hpp).
 struct LiteralLog {
   const char* name;
   const char* file;
@@ -52,18 +53,18 @@ void PrintTo(const LiteralLog& log, std::ostream* out) { *out << log.name; }
 
 class LiteralCallLog : public ::testing::TestWithParam<LiteralLog> {};
 
+std::string as_lines(const Calls& calls) {
+  std::string lines;
+  for (const std::string& call : calls) {
+    lines += call + "\n";
+  }
+  return lines;
+}
+
 TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
   const LiteralLog& log = GetParam();
-  const std::string file = std::string(FIXTURES_DIR "/") + log.file;
-  const Calls literal = split_lines(read_file(file));
-  if (std::getenv("HANOI_REWRITE_FIXTURES") != nullptr && literal != log.model) {
-    std::string lines;
-    for (const std::string& call : log.model) {
-      lines += call + "\n";
-    }
-    write_file(file, lines);
-    ADD_FAILURE() << "rewrote " << file << " from the model: read git diff before you commit it";
-  }
+  const std::string file = fixture_path(log.file);
+  const Calls literal = split_lines(read_fixture(log.file, as_lines(log.model)));
   ASSERT_FALSE(literal.empty()) << file;
   const auto run = run_on_fake("2", {.settings = log.settings});
   EXPECT_EQ(run.process.exit_status, log.status) << run.process.err;
@@ -87,15 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}},
                                  0,
                                  output_of(2, 3),
-                                 set_up(Current::PerThread, Clock::NotOffered) +
-                                     tones(1, 3, Current::PerThread, Clock::NotOffered) + release()},
+                                 set_up({.clock = Clock::NotOffered}) + tones(1, 3, {.clock = Clock::NotOffered}) +
+                                     release()},
                       LiteralLog{"UploadFailsAtToneTwo",
                                  "two_discs_upload_fails_at_tone_2.log",
                                  {{"AL_ERROR", "alBufferData:2:0xA003"}},
                                  2,
                                  output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n",
-                                 set_up() + tone(1) + tone(2, Current::PerThread, Fault{"alBufferData", 2, 0xA003}) +
-                                     release(Current::PerThread, NOTHING_LEFT, 1)}),
+                                 set_up() + tone(1) + tone(2, {.fault = Fault{"alBufferData", 2, 0xA003}}) +
+                                     release({.sounding = 1})}),
     [](const auto& test) { return std::string(test.param.name); });
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device\n";
@@ -108,14 +109,14 @@ TEST(PlayTone, ReportsADeviceLostDuringAMiddleToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "2"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 2) + DEVICE_LOST);
-  EXPECT_CALLS(run.calls, set_up() + tone(1) + tone(2, Current::PerThread, {}, 0, true) + release());
+  EXPECT_CALLS(run.calls, set_up() + tone(1) + tone(2, {.lost = true}) + release());
 }
 
 TEST(PlayTone, ReportsADeviceLostDuringTheLastToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "3"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 3) + DEVICE_LOST);
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 2) + tone(3, Current::PerThread, {}, 0, true) + release());
+  EXPECT_CALLS(run.calls, set_up() + tones(1, 2) + tone(3, {.lost = true}) + release());
 }
 
 // `calls` without those that begin with `prefix`.
@@ -127,10 +128,11 @@ Calls without(Calls calls, const std::string& prefix) {
 Calls set_up_offering(Answer disconnect, Clock clock) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
          Calls{"alcCreateContext(device1, null) = context1", make_current_call(Current::PerThread)} +
-         extension_check(DISCONNECT, disconnect, 0, "device1") + device_clock_check(clock) + listener_placement();
+         extension_check(DISCONNECT, {.answer = disconnect, .device = "device1"}) + device_clock_check(clock) +
+         listener_placement();
 }
 
-// A device that cannot tell it was lost plays on in silence, as it always did.
+// A device that cannot tell it was lost plays on in silence.
 TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
   const auto run = run_on_fake(
       "2", {.settings = {{"DISCONNECT", "2"}, {"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT,ALC_EXT_thread_local_context,"
@@ -141,15 +143,15 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
                            without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
 }
 
-// A device without a clock plays every tone as it always did: uploaded just
-// as it is, 11,000 bytes, and without asking the latency, or waiting for it
-// at the end. The literal log of such a run (two_discs_without_device_clock)
-// is what the program called before it knew of beats.
+// A device without a clock plays every tone as it is: uploaded without
+// silence ahead of its samples, two bytes a sample, and without asking the
+// latency, or waiting for it at the end, as the literal log of such a run
+// (two_discs_without_device_clock) shows.
 TEST(PlayTone, WithoutTheDeviceClockUploadsEachToneAsItIsAndNeverAsksTheClock) {
   const auto run = run_on_fake("2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_CALLS(run.calls, set_up_offering(Answer::Resolved, Clock::NotOffered) +
-                           tones(1, 3, Current::PerThread, Clock::NotOffered) + release());
+                           tones(1, 3, {.clock = Clock::NotOffered}) + release());
 }
 
 struct PlayOutCase {
@@ -201,7 +203,7 @@ TEST(PlayTone, UploadsTheToneOfEachMovesDiscAfterItsSilence) {
       ASSERT_GE(uploaded.size(), expected.size()) << "move " << move + 1;
       const std::size_t silence = uploaded.size() - expected.size();
       EXPECT_EQ(silence > 0, clock == Clock::Offered) << "move " << move + 1;
-      // Not EXPECT_EQ: a difference would print both blocks of 11,000 bytes.
+      // Not EXPECT_EQ: a difference would print both blocks of the tone's bytes.
       EXPECT_TRUE(uploaded.substr(0, silence) == std::string(silence, '\0')) << "move " << move + 1;
       EXPECT_TRUE(uploaded.substr(silence) == expected) << "move " << move + 1 << ": " << uploaded.size()
                                                         << " bytes uploaded";
@@ -216,66 +218,135 @@ struct LoggedTone {
   std::int64_t silence;
 };
 
-// The tones of a run on the fake's clock at 44.1 kHz, from its log.
+const std::string CLOCK_READ = "alcGetInteger64vSOFT(device1, 0x1600, 1, {";
+// The samples of every tone, two bytes each in its upload.
+constexpr std::int64_t TONE_SAMPLES = std::int64_t{TONE_MS} * SYNTH_RATE / 1'000;
+
+// The tones of a run on the fake's clock, from its log.
 std::vector<LoggedTone> logged_tones(const Calls& calls) {
-  const std::string clock_read = "alcGetInteger64vSOFT(device1, 0x1600, 1, {";
-  const std::regex upload(R"(alBufferData\(\d+, 0x1101, data, (\d+), 44100\))");
+  const std::regex upload(R"(alBufferData\(\d+, 0x1101, data, (\d+), )" + std::to_string(BUFFER_RATE) + R"(\))");
+  constexpr std::int64_t NANOSECONDS_PER_SECOND = 1'000'000'000;
   std::vector<LoggedTone> tones;
   std::int64_t mix = -1;
   for (const std::string& call : calls) {
     std::smatch bytes;
-    if (call.starts_with(clock_read)) {
-      const long long nanoseconds = std::stoll(call.substr(clock_read.size()));
-      mix = (nanoseconds * 44'100 + 999'999'999) / 1'000'000'000;  // as the clock rounds them down
+    if (call.starts_with(CLOCK_READ)) {
+      // The frames, which the clock rounds down into nanoseconds.
+      const long long nanoseconds = std::stoll(call.substr(CLOCK_READ.size()));
+      mix = (nanoseconds * fake_openal::DEFAULT_FREQUENCY + NANOSECONDS_PER_SECOND - 1) / NANOSECONDS_PER_SECOND;
     } else if (std::regex_match(call, bytes, upload)) {
-      tones.push_back({mix, (std::stoll(bytes[1]) - 11'000) / 2});
+      tones.push_back({mix, std::stoll(bytes[1]) / 2 - TONE_SAMPLES});
     }
   }
   return tones;
 }
 
-// The frames of 166 ms beats from the first, to the nearest frame.
-std::int64_t beats_in_frames(std::int64_t beats) { return (beats * 7'320'600 + 500) / 1'000; }
+// The frames of `beats` moves from the first beat, to the nearest frame.
+std::int64_t beats_in_frames(std::int64_t beats) {
+  return (beats * MOVE_MS * fake_openal::DEFAULT_FREQUENCY + 500) / 1'000;
+}
+
+// The readings of the fake's clock among `calls`.
+std::size_t readings_in(const Calls& calls) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(calls, [](const std::string& call) { return call.starts_with(CLOCK_READ); }));
+}
+
+// The readings of the fake's clock that a run without faults makes before
+// the reading ahead of tone `number`'s upload.
+std::size_t readings_before_upload(unsigned number) {
+  return readings_in(set_up() + tones(1, number - 1) + (number == 1 ? start_wait() : Calls{}));
+}
+
+// How far, in whole milliseconds, the device must stand ahead of the
+// program's time (behind, for fewer than none) when tone `number` of a run
+// without faults is made, to have mixed `mixes` more mixes there than it has.
+long long milliseconds_for_mixes(unsigned number, int mixes) {
+  const auto at = static_cast<std::int64_t>(time_of_tone(number));
+  const std::int64_t frames = frames_mixed_at(at) + std::int64_t{mixes} * DEVICE_MIX;
+  long long jump = 0;
+  while (frames_mixed_at(at + jump) != frames) {
+    jump += mixes > 0 ? 1 : -1;
+  }
+  return jump;
+}
+
+// FAKE_OPENAL_CLOCK_JUMP for a device `milliseconds` further on from the
+// reading `reading` (from 1) on.
+std::string clock_jump(std::size_t reading, long long milliseconds) {
+  return std::to_string(reading) + ":" + std::to_string(milliseconds);
+}
+
+// The device a mix ahead at the reading before the upload of tone `number`
+// alone (or behind, for `mixes` below none), and where it was from the next.
+std::string mixes_off_at_upload(unsigned number, int mixes) {
+  const std::size_t reading = readings_before_upload(number) + 1;
+  const long long jump = milliseconds_for_mixes(number, mixes);
+  return clock_jump(reading, jump) + "," + clock_jump(reading + 1, -jump);
+}
+
+// The tone of the most silence ahead of its samples among tones `first` to
+// `last` of a run without faults.
+unsigned tone_of_most_silence(unsigned first, unsigned last) {
+  unsigned most = first;
+  for (unsigned number = first; number <= last; ++number) {
+    most = silence_of_tone(number) > silence_of_tone(most) ? number : most;
+  }
+  return most;
+}
 
 // The program reads the device's mix before each upload, and puts the tone's
 // samples after as much silence as lies from that mix to its beat: the first
-// beat a mix after the first tone's mix (1,026 frames, from the refresh of 43
-// a second), every next one 166 ms on, whatever mix the clock stands at.
+// beat a mix after the first tone's mix (from the refresh the device
+// reports, rounded up), every next one a move on, whatever mix the clock
+// stands at: a mix ahead of the program's time, where the silence has room
+// for it, or a mix behind.
 TEST(PlayTone, PutsAheadOfEachToneTheSilenceFromTheMixItsClockReadToItsBeat) {
-  // Jumps of the clock that move the device within a mix or two of the
-  // program's time, either way, and keep every beat.
-  for (const char* jumps : {"", "9:20,15:-30,21:10"}) {
-    SCOPED_TRACE(std::string("clock jumps ") + jumps);
+  const unsigned ahead = tone_of_most_silence(2, 7);
+  ASSERT_GE(silence_of_tone(ahead), DEVICE_MIX) << "no tone whose silence has room for a mix";
+  const unsigned behind = ahead == 7 ? 2 : ahead + 1;
+  for (const std::string& jumps :
+       {std::string(), mixes_off_at_upload(ahead, 1) + "," + mixes_off_at_upload(behind, -1)}) {
+    SCOPED_TRACE("clock jumps " + jumps);
     const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
     ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
     const auto tones = logged_tones(run.calls);
     ASSERT_EQ(tones.size(), 7U);
-    EXPECT_EQ(tones[0].silence, 1'026);
+    const std::int64_t first_beat = tones[0].mix + silence_of_tone(1);
     for (std::size_t tone = 0; tone < tones.size(); ++tone) {
-      EXPECT_EQ(tones[tone].mix + tones[tone].silence,
-                tones[0].mix + 1'026 + beats_in_frames(static_cast<std::int64_t>(tone)))
+      EXPECT_EQ(tones[tone].mix + tones[tone].silence, first_beat + beats_in_frames(static_cast<std::int64_t>(tone)))
           << "tone " << tone + 1;
     }
   }
 }
 
-// The run reads the clock six times before its first tone, as it waits for it
-// to move; then each tone reads it before its upload and after its play, and
-// from the second on once more as the tone before it goes. A tone whose beat
-// has passed starts at once; one held up for more than three mixes fixes the
+// The run reads the clock before its first tone as it waits for it to move;
+// then each tone reads it before its upload and after its play, and from
+// the second on once more as the tone before it goes. A tone whose beat has
+// passed starts at once; one held up for more than three mixes fixes the
 // beats anew from itself, a mix after its own mix, as the first tone does,
 // and the tones after it keep those.
 TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt) {
-  const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", "12:40,15:-40,18:500"}}});
+  // Tone 3 is read a mix past its beat, tone 4 on time, and from tone 5 on
+  // the device is half a second further on, as after a stall.
+  const long long past_its_beat =
+      milliseconds_for_mixes(3, static_cast<int>(silence_of_tone(3) / DEVICE_MIX) + 1);
+  const std::string jumps = clock_jump(readings_before_upload(3) + 1, past_its_beat) + "," +
+                            clock_jump(readings_before_upload(4) + 1, -past_its_beat) + "," +
+                            clock_jump(readings_before_upload(5) + 1, 500);
+  const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   const auto tones = logged_tones(run.calls);
   ASSERT_EQ(tones.size(), 7U);
-  EXPECT_EQ(tones[2].silence, 0) << "tone 3, a mix late";
-  EXPECT_EQ(tones[3].mix + tones[3].silence, tones[0].mix + 1'026 + beats_in_frames(3)) << "tone 4, on its beat";
+
+  const std::int64_t first_beat = tones[0].mix + silence_of_tone(1);
+  EXPECT_EQ(tones[2].silence, 0) << "tone 3, past its beat";
+  EXPECT_EQ(tones[3].mix + tones[3].silence, first_beat + beats_in_frames(3)) << "tone 4, on its beat";
   EXPECT_EQ(tones[4].silence, 0) << "tone 5, held up";
+  const std::int64_t beat_afresh = tones[4].mix + silence_of_tone(1);
   for (std::size_t tone = 5; tone < tones.size(); ++tone) {
     EXPECT_EQ(tones[tone].mix + tones[tone].silence,
-              tones[4].mix + 1'026 + beats_in_frames(static_cast<std::int64_t>(tone - 4)))
+              beat_afresh + beats_in_frames(static_cast<std::int64_t>(tone - 4)))
         << "tone " << tone + 1;
   }
 }
@@ -309,7 +380,7 @@ const std::string START_WAIT_SAID = "hanoi: waiting for the sound output to star
 // until the clock moves a mix after that, and says why once it has waited
 // half a second; from there each tone takes its sleep and its gap's and no
 // more, and the moves keep their pace, as on a device that plays from the
-// start.
+// start, up to the wait for the device's latency at the end.
 TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeepsThePace) {
   const auto run = run_on_fake("2", {.settings = {{"CLOCK_START", "3:1700"}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
@@ -317,7 +388,12 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   EXPECT_EQ(run.process.err, START_WAIT_SAID);
   const Sleeps sleeps = sleeps_of(run.calls);
   EXPECT_EQ(sleeps.before_the_first_tone, std::vector<int>(345, 5)) << "1,725 ms, the first look after 1,723";
-  EXPECT_EQ(sleeps.after, (std::vector<int>{125, 41, 125, 41, 125, 41, 25}));
+  const auto tone = static_cast<int>(TONE_MS);
+  const auto gap = static_cast<int>(GAP_MS);
+  ASSERT_GE(sleeps.after.size(), 7U);
+  EXPECT_EQ(std::vector<int>(sleeps.after.begin(), sleeps.after.begin() + 6),
+            (std::vector<int>{tone, gap, tone, gap, tone, gap}));
+  EXPECT_EQ(sleeps.after.back(), 25) << "the device's latency";
 }
 
 // An output that has not started in 5 s: the run says so, and makes its
@@ -341,53 +417,54 @@ TEST(PlayTone, MakesNoWaitForTheOutputWithoutMoves) {
 
 struct LateCase {
   const char* name;
-  const char* jump;         // at the reading after tone 2's play
-  const char* moved_on_by;  // the offset into its samples, in frames
+  int mixes;  // that the device has mixed at the reading after the play
 };
 
 void PrintTo(const LateCase& late, std::ostream* out) { *out << late.name; }
 
 class LateForItsMix : public ::testing::TestWithParam<LateCase> {};
 
-// A mix that came between the reading before tone 2's upload (the ninth) and
-// its play (the tenth) starts the tone a mix late: the source is moved on by
-// the frames mixed since, out of its silence of 1,179 frames, and the clock
-// read again; where more than its silence has passed, by all of it, and the
-// tone starts with its first sample.
+// A mix that came between the reading before a tone's upload and its play
+// starts the tone a mix late: the source is moved on by the frames mixed
+// since, out of its silence, and the clock read again; where more than its
+// silence has passed, by all of it, and the tone starts with its first sample.
 TEST_P(LateForItsMix, MovesTheToneOnByTheFramesMixedSinceTheReading) {
-  const auto run = run_on_fake("2", {.settings = {{"CLOCK_JUMP", std::string("10:") + GetParam().jump}}});
+  // A tone whose silence is more than a mix, so that a mix late is not past its beat.
+  const unsigned late = tone_of_most_silence(2, 3);
+  ASSERT_GT(silence_of_tone(late), DEVICE_MIX);
+  const std::string n = std::to_string(late);
+  const std::string jump =
+      clock_jump(readings_before_upload(late) + 2, milliseconds_for_mixes(late, GetParam().mixes));
+  const auto run = run_on_fake("2", {.settings = {{"CLOCK_JUMP", jump}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  const auto played = std::find(run.calls.begin(), run.calls.end(), "alSourcePlay(2)");
+
+  const auto played = std::find(run.calls.begin(), run.calls.end(), "alSourcePlay(" + n + ")");
   ASSERT_GE(run.calls.end() - played, 5);
-  EXPECT_TRUE((played + 1)->starts_with("alcGetInteger64vSOFT(device1, 0x1600")) << *(played + 1);
-  EXPECT_EQ(*(played + 3), std::string("alSourcei(2, 0x1025, ") + GetParam().moved_on_by + ")");
+  EXPECT_TRUE((played + 1)->starts_with(CLOCK_READ)) << *(played + 1);
+  const std::int64_t moved_on = std::min<std::int64_t>(GetParam().mixes * DEVICE_MIX, silence_of_tone(late));
+  EXPECT_EQ(*(played + 3), "alSourcei(" + n + ", 0x1025, " + std::to_string(moved_on) + ")");
   EXPECT_EQ(*(played + 4), *(played + 1)) << "read again, in the same mix";
   EXPECT_EQ(*(played + 5), TONE_SLEEP);
 }
 
+// Three mixes are more than any tone's silence: that one is past its beat.
 INSTANTIATE_TEST_SUITE_P(PlayTone, LateForItsMix,
-                         ::testing::Values(LateCase{"AMixLate", "24", "1024"},
-                                           LateCase{"PastItsBeat", "70", "1179"}),
+                         ::testing::Values(LateCase{"AMixLate", 1}, LateCase{"PastItsBeat", 3}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A device that falls behind has not mixed the whole tone when it is to go:
 // the source waits until the clock shows it mixed, for the frames still to
 // come, rounded up to whole milliseconds, and again while they have not.
 TEST(PlayTone, DeletesATonesSourceOnlyOnceTheDeviceHasMixedItWhole) {
-  // The ninth reading, as the play-out comes to the one tone at the end of
-  // its gap, and those after it stand 40 ms behind: 151 ms into the run, 7
-  // mixes, 7,168 frames. The tone ends at 2,048 + 1,026 + 5,500 = 8,574:
-  // 1,406 frames later, 31.9 ms. After them the device stands at 8,192, 382
-  // frames or 8.7 ms short, and then at 9,216.
-  const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", "9:-40"}}});
+  // From the play-out's reading on, as it comes to the one tone at the end of
+  // its gap, the device stands a gap behind: where it stood at the tone's
+  // end, short of its last mix.
+  const Calls waited = play_out(1, {.device_behind_ms = GAP_MS});
+  ASSERT_GE(readings_in(waited), 2U) << "the device has mixed the tone whole: nothing to wait for";
+  const std::string jump = clock_jump(readings_in(set_up() + tone(1)) + 1, -static_cast<long long>(GAP_MS));
+  const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", jump}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  const auto connected = std::find(run.calls.begin(), run.calls.end(), "alcGetIntegerv(device1, 0x313, 1, {1})");
-  ASSERT_GE(run.calls.end() - connected, 7);
-  EXPECT_EQ(Calls(connected + 1, connected + 6),
-            (Calls{"alcGetInteger64vSOFT(device1, 0x1600, 1, {162539682})", "sleep(32 ms)",
-                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {185759637})", "sleep(9 ms)",
-                   "alcGetInteger64vSOFT(device1, 0x1600, 1, {208979591})"}));
-  EXPECT_EQ(*(connected + 7), "alDeleteSources(1, {1})");
+  EXPECT_CALLS_END_WITH(run.calls, waited + release());
 }
 
 }  // namespace

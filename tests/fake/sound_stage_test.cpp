@@ -34,10 +34,10 @@ TEST(SoundStage, PlacesEachSourceAtThePegItsDiscLandsOnBeforeItPlays) {
   EXPECT_EQ(split_lines(run.process.out).size(), 8U) << run.process.out;
   Calls tones;
   for (unsigned number = 1; number <= THREE_DISC_LANDINGS.size(); ++number) {
-    tones = tones + placed(tone(number, Current::PerThread, {}, 0, false, Clock::NotOffered), number,
-                           PEG_PLACE.at(THREE_DISC_LANDINGS.at(number - 1)));
+    const std::string& peg = PEG_PLACE.at(THREE_DISC_LANDINGS.at(number - 1));
+    tones = tones + tone(number, {.clock = Clock::NotOffered, .place = peg});
   }
-  EXPECT_CALLS(run.calls, set_up(Current::PerThread, Clock::NotOffered) + tones + release());
+  EXPECT_CALLS(run.calls, set_up({.clock = Clock::NotOffered}) + tones + release());
 }
 
 // On the beat, the place comes between the clock's two readings around the
@@ -46,8 +46,8 @@ TEST(SoundStage, PlacesTheSourcesOfARunOnItsBeat) {
   const auto run = run_on_fake("2", {.settings = {}, .options = {"--spatial"}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up() + placed(tone(1), 1, PEG_PLACE[2]) + placed(tone(2), 2, PEG_PLACE[3]) +
-                              placed(tone(3), 3, PEG_PLACE[3]) + play_out(3) + release());
+  EXPECT_CALLS(run.calls, set_up() + tone(1, {.place = PEG_PLACE[2]}) + tone(2, {.place = PEG_PLACE[3]}) +
+                              tone(3, {.place = PEG_PLACE[3]}) + play_out(3) + release());
 }
 
 // The place, like the source's other settings, is not tested for an AL error
@@ -59,7 +59,7 @@ TEST(SoundStage, APlaceThatFailsIsReportedAtTheNextTone) {
   EXPECT_EQ(run.process.out, output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n");
   EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), "alSource3f(1, 0x1004, " + PEG_PLACE[2] + ") ! AL 0xA003"),
             run.calls.end());
-  EXPECT_CALLS_END_WITH(run.calls, tone(2, Current::PerThread, {}, 0xA003) + release(Current::PerThread, NOTHING_LEFT, 1));
+  EXPECT_CALLS_END_WITH(run.calls, tone(2, {.pending = 0xA003}) + release({.sounding = 1}));
 }
 
 struct HrtfCase {

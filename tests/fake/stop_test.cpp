@@ -33,14 +33,14 @@ FakeOptions in_real_time(std::map<std::string, std::string> settings = {}) {
   return options;
 }
 
-Calls set_up_without_clock() { return set_up(Current::PerThread, Clock::NotOffered); }
-Calls tones_without_clock() { return tones(1, 3, Current::PerThread, Clock::NotOffered); }
+Calls set_up_without_clock() { return set_up({.clock = Clock::NotOffered}); }
+Calls tones_without_clock() { return tones(1, 3, {.clock = Clock::NotOffered}); }
 
 // Tone 1 as a stop during its sleep `sleep` leaves it: its calls up to that
 // sleep, then the deletes of its source and buffer that end every tone.
 Calls tone_stopped_during(const std::string& sleep) {
   constexpr std::ptrdiff_t DELETES = 4;  // make current, delete; twice
-  const Calls whole = tone(1, Current::PerThread, {}, 0, false, Clock::NotOffered);
+  const Calls whole = tone(1, {.clock = Clock::NotOffered});
   Calls calls(whole.begin(), std::find(whole.begin(), whole.end(), sleep) + 1);
   calls.insert(calls.end(), whole.end() - DELETES, whole.end());
   return calls;
@@ -132,7 +132,7 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, Current::PerThread, {}, 0, false, Clock::NotOffered) +
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) +
                                release());
 }
 
@@ -148,7 +148,7 @@ TEST(Stop, ClosedPipeWithSigpipeIgnoredFailsTheWriteAndReleasesInOrder) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 1) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.err, "hanoi: cannot write to standard output: Broken pipe\n");
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, Current::PerThread, {}, 0, false, Clock::NotOffered) +
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) +
                                release());
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "device_clock.hpp"
+
 namespace fake_openal {
 
 namespace {
@@ -156,12 +158,12 @@ long long Fake::read_clock() {
       milliseconds += jump.milliseconds;
     }
   }
-  return mixes_at(milliseconds) * settings_.update * 1'000'000'000 / settings_.frequency;
+  return clock_reading(mixes_at(milliseconds), settings_.frequency, settings_.update);
 }
 
 long long Fake::mixes_at(long long milliseconds) const {
   const auto played_since = [&](long long start) {
-    return std::max(milliseconds - start, 0LL) * settings_.frequency / 1'000 / settings_.update;
+    return mixes_in(milliseconds - start, settings_.frequency, settings_.update);
   };
   if (const auto& start = settings_.clock_start) {
     if (clock_readings_ == 1) {
@@ -169,7 +171,7 @@ long long Fake::mixes_at(long long milliseconds) const {
     }
     return start->mixes + (milliseconds < start->still_ms ? 0 : played_since(start->still_ms));
   }
-  return played_since(0) + 1;
+  return mixes_made_by(milliseconds, settings_.frequency, settings_.update);
 }
 
 bool Fake::is_attached(ALuint buffer) const {

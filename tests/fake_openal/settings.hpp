@@ -64,6 +64,8 @@
 #include <string>
 #include <vector>
 
+#include "device_clock.hpp"
+
 namespace fake_openal {
 
 // The `call`-th call of `function`, counting from 1, raises `code`.
@@ -106,9 +108,9 @@ struct Settings {
   std::vector<Fault> alc_faults;
   std::string samples_folder;  // empty: uploads are not kept
   unsigned disconnect_at_play = 0;  // 0: never
-  long long latency_ns = 25'000'000;
-  int frequency = 44'100;
-  int update = 1'024;
+  long long latency_ns = DEFAULT_LATENCY_NS;
+  int frequency = DEFAULT_FREQUENCY;
+  int update = DEFAULT_UPDATE;
   std::optional<ClockStart> clock_start;  // none: it plays from the first reading
   std::vector<ClockJump> clock_jumps;
   std::vector<Delay> delays;

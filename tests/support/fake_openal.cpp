@@ -9,7 +9,10 @@
 #include <sstream>
 
 #include "audio/live_timing.hpp"
+#include "audio/playback.hpp"
+#include "fake_openal/device_clock.hpp"
 #include "pace.hpp"
+#include "tones.hpp"
 
 namespace hanoi::testing {
 
@@ -192,20 +195,20 @@ Calls library_loaded(const std::string& name) {
   return {"dlopen(" + quoted(name) + ", RTLD_NOW|RTLD_LOCAL) = handle"};
 }
 
-Calls extension_check(const Extension& extension, Answer answer, int error, const std::string& device,
-                      int pending) {
-  Calls calls{"alcGetError(" + device + ") = " + code_text(pending),
-              "alcIsExtensionPresent(" + device + ", " + quoted(extension.name) +
-                  ") = " + (answer == Answer::NotOffered ? "0" : "1")};
-  if (answer == Answer::NotOffered) {
+Calls extension_check(const Extension& extension, const CheckOptions& options) {
+  const std::string& device = options.device;
+  const bool offered = options.answer != Answer::NotOffered;
+  Calls calls{"alcGetError(" + device + ") = " + code_text(options.pending),
+              "alcIsExtensionPresent(" + device + ", " + quoted(extension.name) + ") = " + (offered ? "1" : "0")};
+  if (!offered) {
     return calls;
   }
-  const bool resolved = answer == Answer::Resolved;
+  const bool resolved = options.answer == Answer::Resolved;
   calls.push_back(extension.resolver + "(" + device + ", " + quoted(extension.member) +
                   ") = " + (resolved ? extension.value : extension.zero) +
-                  (error != 0 ? " ! ALC " + code_text(error) : ""));
+                  (options.error != 0 ? " ! ALC " + code_text(options.error) : ""));
   if (resolved) {
-    calls.push_back("alcGetError(" + device + ") = " + code_text(error));
+    calls.push_back("alcGetError(" + device + ") = " + code_text(options.error));
   }
   return calls;
 }
@@ -222,22 +225,35 @@ Calls device_opening(int major, int minor) {
           "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(minor) + "})"};
 }
 
+namespace {
+
+// The fake's device, as a run on it has it where no setting changes it.
+constexpr int DEVICE_RATE = fake_openal::DEFAULT_FREQUENCY;
+constexpr int DEVICE_REFRESH = fake_openal::refresh_of(DEVICE_RATE, DEVICE_MIX);
+// Its rate is the one that the tones' samples are declared at, so that the
+// silence ahead of a tone's samples and the samples are the device's frames
+// as they are.
+static_assert(DEVICE_RATE == BUFFER_RATE);
+
+}  // namespace
+
 Calls device_clock_check(Clock clock) {
   if (clock == Clock::NotOffered) {
-    return extension_check(DEVICE_CLOCK, Answer::NotOffered, 0, "device1");
+    return extension_check(DEVICE_CLOCK, {.answer = Answer::NotOffered, .device = "device1"});
   }
-  // The rate and the mixes a second of the fake's device: 1,024 frames a mix.
-  return extension_check(DEVICE_CLOCK, Answer::Resolved, 0, "device1") +
-         Calls{"alcGetIntegerv(device1, 0x1007, 1, {44100})", "alcGetIntegerv(device1, 0x1008, 1, {43})"};
+  return extension_check(DEVICE_CLOCK, {.device = "device1"}) +
+         Calls{"alcGetIntegerv(device1, 0x1007, 1, {" + std::to_string(DEVICE_RATE) + "})",
+               "alcGetIntegerv(device1, 0x1008, 1, {" + std::to_string(DEVICE_REFRESH) + "})"};
 }
 
 Calls device_extension_checks(int pending, Clock clock) {
-  return extension_check(DISCONNECT, Answer::Resolved, 0, "device1", pending) + device_clock_check(clock);
+  return extension_check(DISCONNECT, {.device = "device1", .pending = pending}) + device_clock_check(clock);
 }
 
-Calls context_creation(Current current, int pending, Clock clock, const std::string& attributes) {
-  return Calls{"alcCreateContext(device1, " + attributes + ") = context1", make_current_call(current)} +
-         device_extension_checks(pending, clock);
+Calls context_creation(const ContextOptions& options) {
+  return Calls{"alcCreateContext(device1, " + options.attributes + ") = context1",
+               make_current_call(options.current)} +
+         device_extension_checks(options.pending, options.clock);
 }
 
 Calls listener_placement(Current current, const std::optional<Fault>& fault) {
@@ -258,53 +274,93 @@ Calls listener_placement(Current current, const std::optional<Fault>& fault) {
   return calls;
 }
 
-Calls set_up(Current current, Clock clock) {
+Calls set_up(const RunOptions& run) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         context_creation(current, 0, clock) + listener_placement(current);
+         context_creation({.current = run.current, .clock = run.clock}) + listener_placement(run.current);
 }
 
 Calls set_up_with_hrtf(Answer answer, int status) {
   const bool offered = answer == Answer::Resolved;
   // ALC_HRTF_SOFT (0x1992) true, as the fake logs attributes, in decimal.
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         extension_check(HRTF, answer, 0, "device1") +
-         context_creation(Current::PerThread, 0, Clock::Offered, offered ? "{6546, 1, 0}" : "null") +
+         extension_check(HRTF, {.answer = answer, .device = "device1"}) +
+         context_creation({.attributes = offered ? "{6546, 1, 0}" : "null"}) +
          (offered ? Calls{"alcGetIntegerv(device1, 0x1993, 1, {" + std::to_string(status) + "})"} : Calls{}) +
          listener_placement();
 }
 
-namespace {
-
-// Where the fake's device clock stands for one tone of a run, as the program
-// reads it: before the tone's upload (and after its play, in the same mix),
-// and when the tone goes, after the next one's tone or at the end of its own
-// gap in the play-out, in nanoseconds; and the frames of silence ahead of its
-// samples, from its mix to its beat. The device mixes 1,024 frames at a time, one mix ahead of the
-// program's time; the run waits 25 ms for its clock to move first, then a
-// tone every 166 ms. The program takes a mix of 1,026 frames from the refresh
-// of 43, puts the first beat that far after the first mix, and each next one
-// 7,320.6 frames on.
-struct ToneOnClock {
-  const char* mixed;
-  unsigned silence;
-  const char* mixed_during_next;
-  const char* mixed_after_gap;
-};
-
-const ToneOnClock& tone_on_clock(unsigned number) {
-  static const std::array<ToneOnClock, 3> tones{{
-      // 2,048 frames at 25 ms; the beat at 3,074; 14,336 at 316 ms; 9,216 at 191 ms
-      {"46439909", 1'026, "325079365", "208979591"},
-      // 9,216 at 191 ms; 10,395; 21,504 at 482 ms; 16,384 at 357 ms
-      {"208979591", 1'179, "487619047", "371519274"},
-      // 16,384 at 357 ms; 17,715; 28,672 at 648 ms; 23,552 at 523 ms
-      {"371519274", 1'331, "650158730", "534058956"},
-  }};
-  return tones.at(number - 1);
+std::int64_t frames_mixed_at(std::int64_t milliseconds) {
+  return fake_openal::mixes_made_by(milliseconds, DEVICE_RATE, DEVICE_MIX) * DEVICE_MIX;
 }
 
-std::string clock_read(const char* nanoseconds) {
-  return std::string("alcGetInteger64vSOFT(device1, 0x1600, 1, {") + nanoseconds + "})";
+namespace {
+
+// A reading of the fake's device clock at the program's time `milliseconds`.
+std::string clock_read_at(std::int64_t milliseconds) {
+  const long long mixes = fake_openal::mixes_made_by(milliseconds, DEVICE_RATE, DEVICE_MIX);
+  return "alcGetInteger64vSOFT(device1, 0x1600, 1, {" +
+         std::to_string(fake_openal::clock_reading(mixes, DEVICE_RATE, DEVICE_MIX)) + "})";
+}
+
+// A sleep as the tracer logs it; none for no time, which the program does not sleep.
+Calls sleep_for(std::uint64_t milliseconds) {
+  return milliseconds != 0 ? Calls{"sleep(" + std::to_string(milliseconds) + " ms)"} : Calls{};
+}
+
+// The looks of the wait before the first tone, one every START_LOOK_MS: the
+// first never counts, since a stream that fills its buffer may move the clock
+// by then, and the wait ends at the next look at which the clock has moved.
+std::uint64_t start_looks() {
+  std::uint64_t looks = 2;
+  while (frames_mixed_at(static_cast<std::int64_t>(looks * START_LOOK_MS)) ==
+         frames_mixed_at(static_cast<std::int64_t>((looks - 1) * START_LOOK_MS))) {
+    ++looks;
+  }
+  return looks;
+}
+
+// The samples of every tone, each a frame of the device.
+constexpr std::int64_t TONE_SAMPLES = std::int64_t{TONE_MS} * SYNTH_RATE / 1'000;
+
+// Where tone `number` of a run without faults sounds on the fake's device,
+// where its clock plays in the program's time and the run's sleeps end at
+// once: the mix that its clock reads before the upload (and after the play,
+// in the same mix), the frames of silence from there to its beat, and the
+// frame at which it ends. The program takes a mix from the refresh the device
+// reports, rounded up; the first beat lies that far after the first tone's
+// mix, and each next one MOVE_MS on, to the nearest frame from the first.
+struct ToneOnClock {
+  std::int64_t mix;
+  std::int64_t silence;
+  std::int64_t end;
+};
+
+ToneOnClock tone_on_clock(unsigned number) {
+  const std::int64_t margin = (DEVICE_RATE + DEVICE_REFRESH - 1) / DEVICE_REFRESH;
+  const std::int64_t first_beat = frames_mixed_at(static_cast<std::int64_t>(time_of_tone(1))) + margin;
+  const auto since_first = static_cast<std::int64_t>(std::uint64_t{number - 1} * MOVE_MS);
+  const std::int64_t beat = first_beat + (since_first * DEVICE_RATE + 500) / 1'000;
+  const std::int64_t mix = frames_mixed_at(static_cast<std::int64_t>(time_of_tone(number)));
+  return {mix, beat - mix, beat + TONE_SAMPLES};
+}
+
+// The clock read until the device has mixed up to frame `end`, from the
+// program's time `at`: at once, and while the device is short of it, after a
+// sleep for the frames still to come, rounded up to whole milliseconds. The
+// sleeps move `at` on; the device stands `behind_ms` behind it.
+Calls readings_until_mixed(std::int64_t end, std::uint64_t& at, std::int64_t behind_ms = 0) {
+  Calls calls;
+  for (;;) {
+    const std::int64_t device_time = static_cast<std::int64_t>(at) - behind_ms;
+    calls.push_back(clock_read_at(device_time));
+    const std::int64_t mixed = frames_mixed_at(device_time);
+    if (mixed >= end) {
+      return calls;
+    }
+    const auto wait = static_cast<std::uint64_t>(((end - mixed) * 1'000 + DEVICE_RATE - 1) / DEVICE_RATE);
+    calls = calls + sleep_for(wait);
+    at += wait;
+  }
 }
 
 // The error that `fault` gives the call of `function` for tone `number`, or 0.
@@ -328,59 +384,70 @@ Calls deletion(unsigned number, Current current, const std::optional<Fault>& fau
           make_current_call(current), logged("alDeleteBuffers(1, {" + n + "})", buffer_fault)};
 }
 
-// A tone that has sounded, deleted once the clock, reading `mixed`, shows it
-// mixed whole.
-Calls deletion_once_mixed(unsigned number, const char* mixed, Current current, const std::optional<Fault>& fault) {
-  return Calls{clock_read(mixed)} + deletion(number, current, fault);
-}
+// The device's latency, as the program asks it while a tone plays.
+const std::string LATENCY_READ =
+    "alcGetInteger64vSOFT(device1, 0x1601, 1, {" + std::to_string(fake_openal::DEFAULT_LATENCY_NS) + "})";
 
-// Between playing a tone and the end of its gap: the tone's sleep, the
-// device's latency asked while it plays out, the tone before it deleted (a
-// fault of its deletion is `fault`), the gap, and whether the device is still
-// there.
-Calls sounding(unsigned number, Current current, const std::optional<Fault>& fault, bool on_clock, bool lost) {
-  const std::string connected = std::string("alcGetIntegerv(device1, 0x313, 1, {") + (lost ? "0" : "1") + "})";
-  if (!on_clock) {
+// Between playing tone `number` and the end of its gap: the tone's sleep, and
+// on the clock the device's latency asked while it plays out and the tone
+// before it deleted once mixed (a fault of its deletion is the options'),
+// then what is left of the gap, and whether the device is still there.
+Calls sounding(unsigned number, const ToneOptions& options) {
+  const std::string connected =
+      std::string("alcGetIntegerv(device1, 0x313, 1, {") + (options.lost ? "0" : "1") + "})";
+  if (options.clock == Clock::NotOffered) {
     return {TONE_SLEEP, GAP_SLEEP, connected};
   }
-  Calls calls{TONE_SLEEP, "alcGetInteger64vSOFT(device1, 0x1601, 1, {25000000})"};
+  Calls calls{TONE_SLEEP, LATENCY_READ};
+  const std::uint64_t tone_end = time_of_tone(number) + TONE_MS;
+  std::uint64_t at = tone_end;
   if (number > 1) {
-    calls = calls + deletion_once_mixed(number - 1, tone_on_clock(number - 1).mixed_during_next, current, fault);
+    calls = calls + readings_until_mixed(tone_on_clock(number - 1).end, at) +
+            deletion(number - 1, options.current, options.fault);
   }
-  return calls + Calls{GAP_SLEEP, connected};
+  const std::uint64_t gap_end = tone_end + GAP_MS;
+  return calls + sleep_for(gap_end > at ? gap_end - at : 0) + Calls{connected};
 }
 
 }  // namespace
 
-Calls start_wait() {
-  const std::string still = clock_read("23219954");
-  const std::string look = "sleep(" + std::to_string(START_LOOK_MS) + " ms)";
-  return {still, look, still, look, still, look, still, look, still, look, clock_read("46439909")};
+std::uint64_t time_of_tone(unsigned number) {
+  return start_looks() * START_LOOK_MS + std::uint64_t{number - 1} * MOVE_MS;
 }
 
-Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, int pending, bool lost,
-           Clock clock) {
+std::int64_t silence_of_tone(unsigned number) { return tone_on_clock(number).silence; }
+
+Calls start_wait() {
+  Calls calls{clock_read_at(0)};
+  for (std::uint64_t look = 1; look <= start_looks(); ++look) {
+    calls = calls + sleep_for(START_LOOK_MS) + Calls{clock_read_at(static_cast<std::int64_t>(look * START_LOOK_MS))};
+  }
+  return calls;
+}
+
+Calls tone(unsigned number, const ToneOptions& options) {
   const std::string n = std::to_string(number);
-  const ToneOnClock* on_clock = clock == Clock::Offered ? &tone_on_clock(number) : nullptr;
-  const auto own_fault = [&](const std::string& function) { return fault_of(fault, function, number); };
-  const std::string now = make_current_call(current);
+  const bool on_clock = options.clock == Clock::Offered;
+  const auto own_fault = [&](const std::string& function) { return fault_of(options.fault, function, number); };
+  const std::string now = make_current_call(options.current);
   const std::string source_deleted = "alDeleteSources(1, {" + n + "})";
   const std::string buffer_deleted = "alDeleteBuffers(1, {" + n + "})";
 
   const int source_fault = own_fault("alGenSources");
-  Calls calls = number == 1 && on_clock != nullptr ? start_wait() : Calls{};
+  Calls calls = number == 1 && on_clock ? start_wait() : Calls{};
   calls = calls + Calls{now, logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})",
                                     source_fault)};
   if (source_fault != 0) {
     return calls + Calls{"alGetError() = " + code_text(source_fault)};
   }
   // An error left by the tone before: the source that came all the same goes.
-  if (pending != 0) {
-    return calls + Calls{"alGetError() = " + code_text(pending), now, source_deleted};
+  if (options.pending != 0) {
+    return calls + Calls{"alGetError() = " + code_text(options.pending), now, source_deleted};
   }
   calls.emplace_back("alGetError() = 0");
-  if (on_clock != nullptr) {
-    calls.push_back(clock_read(on_clock->mixed));
+  const std::string clock_read = on_clock ? clock_read_at(static_cast<std::int64_t>(time_of_tone(number))) : "";
+  if (on_clock) {
+    calls.push_back(clock_read);
   }
   const int buffer_fault = own_fault("alGenBuffers");
   calls = calls + Calls{now,
@@ -390,33 +457,37 @@ Calls tone(unsigned number, Current current, const std::optional<Fault>& fault, 
   if (buffer_fault != 0) {
     return calls + Calls{now, source_deleted};
   }
+  // Two bytes a sample, after the silence that puts the tone on its beat.
   const int upload_fault = own_fault("alBufferData");
-  const unsigned bytes = 11'000 + (on_clock != nullptr ? 2 * on_clock->silence : 0);
-  calls = calls + Calls{now, logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", 44100)",
-                                    upload_fault),
+  const std::int64_t bytes = 2 * (TONE_SAMPLES + (on_clock ? silence_of_tone(number) : 0));
+  calls = calls + Calls{now,
+                        logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", " +
+                                   std::to_string(BUFFER_RATE) + ")",
+                               upload_fault),
                         "alGetError() = " + code_text(upload_fault)};
   if (upload_fault != 0) {
     return calls + Calls{now, buffer_deleted, now, source_deleted};
   }
-  calls = calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", own_fault("alSourcei")), now,
-                        logged("alSourcePlay(" + n + ")", own_fault("alSourcePlay"))};
-  if (on_clock != nullptr) {
-    calls.push_back(clock_read(on_clock->mixed));
+  calls = calls + Calls{now, logged("alSourcei(" + n + ", 0x1009, " + n + ")", own_fault("alSourcei"))};
+  if (!options.place.empty()) {
+    calls = calls + Calls{now, "alSource3f(" + n + ", 0x1004, " + options.place + ")"};
   }
-  calls = calls + sounding(number, current, fault, on_clock != nullptr, lost);
+  calls = calls + Calls{now, logged("alSourcePlay(" + n + ")", own_fault("alSourcePlay"))};
+  if (on_clock) {
+    calls.push_back(clock_read);
+  }
+  calls = calls + sounding(number, options);
   // On the clock the tone stays, unless the device is gone.
-  if (on_clock != nullptr && !lost) {
+  if (on_clock && !options.lost) {
     return calls;
   }
-  return calls + deletion(number, current, fault);
+  return calls + deletion(number, options.current, options.fault);
 }
 
-Calls placed(Calls calls, unsigned number, const std::string& place, Current current) {
-  const std::string n = std::to_string(number);
-  const auto play = std::find(calls.begin(), calls.end(), "alSourcePlay(" + n + ")");
-  // Before the context made current for the play.
-  if (play != calls.begin() && play != calls.end()) {
-    calls.insert(play - 1, {make_current_call(current), "alSource3f(" + n + ", 0x1004, " + place + ")"});
+Calls tones(unsigned first, unsigned last, const RunOptions& run) {
+  Calls calls;
+  for (unsigned number = first; number <= last; ++number) {
+    calls = calls + tone(number, {.current = run.current, .clock = run.clock});
   }
   return calls;
 }
@@ -424,19 +495,16 @@ Calls placed(Calls calls, unsigned number, const std::string& place, Current cur
 const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";
 const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
 
-Calls play_out(unsigned last, Current current, Clock clock, const std::optional<Fault>& fault) {
-  if (clock == Clock::NotOffered) {
+Calls play_out(unsigned last, const PlayOutOptions& options) {
+  if (options.clock == Clock::NotOffered) {
     return {};
   }
-  return deletion_once_mixed(last, tone_on_clock(last).mixed_after_gap, current, fault) + Calls{"sleep(25 ms)"};
-}
-
-Calls tones(unsigned first, unsigned last, Current current, Clock clock) {
-  Calls calls;
-  for (unsigned number = first; number <= last; ++number) {
-    calls = calls + tone(number, current, {}, 0, false, clock);
-  }
-  return calls;
+  constexpr std::int64_t NANOSECONDS_PER_MILLISECOND = 1'000'000;
+  const auto latency_ms = static_cast<std::uint64_t>(
+      (fake_openal::DEFAULT_LATENCY_NS + NANOSECONDS_PER_MILLISECOND - 1) / NANOSECONDS_PER_MILLISECOND);
+  std::uint64_t at = time_of_tone(last) + MOVE_MS;
+  return readings_until_mixed(tone_on_clock(last).end, at, options.device_behind_ms) +
+         deletion(last, options.current, options.fault) + sleep_for(latency_ms);
 }
 
 Calls device_closing() { return {"alcCloseDevice(device1) = 1"}; }
@@ -445,10 +513,10 @@ Calls library_unloaded(const std::string& left, const std::string& name) {
   return {"dlclose(" + quoted(name) + ")", left};
 }
 
-Calls release(Current current, const std::string& left, unsigned sounding) {
-  const Calls tone = sounding != 0 ? deletion(sounding, current) : Calls{};
-  return tone + Calls{make_current_call(current, "null"), "alcDestroyContext(context1)"} + device_closing() +
-         library_unloaded(left);
+Calls release(const ReleaseOptions& options) {
+  const Calls tone = options.sounding != 0 ? deletion(options.sounding, options.current) : Calls{};
+  return tone + Calls{make_current_call(options.current, "null"), "alcDestroyContext(context1)"} +
+         device_closing() + library_unloaded(options.left);
 }
 
 std::string output_of(unsigned discs, unsigned moves) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fake_openal/device_clock.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -120,10 +122,15 @@ enum class Answer { Resolved, NotOffered, Unresolved };
 extern const std::string NOTHING_LEFT;
 
 Calls library_loaded(const std::string& name = "libopenal.so");
-// One extension check on `device`; `error` is an ALC error that the resolving
-// call raises, `pending` one left before the check, which it clears.
-Calls extension_check(const Extension& extension, Answer answer = Answer::Resolved, int error = 0,
-                      const std::string& device = "null", int pending = 0);
+
+// One extension check, as the fake answers it.
+struct CheckOptions {
+  Answer answer = Answer::Resolved;
+  int error = 0;  // an ALC error that the resolving call raises
+  std::string device = "null";
+  int pending = 0;  // an ALC error left before the check, which it clears
+};
+Calls extension_check(const Extension& extension, const CheckOptions& options = {});
 Calls extension_checks();
 Calls device_listing(const std::string& specifier = "0x1013",
                      const std::string& list = "\"Fake Device\\0\\0\"");
@@ -143,19 +150,29 @@ enum class Clock { Offered, NotOffered };
 inline constexpr const char* EXTENSIONS_WITHOUT_DEVICE_CLOCK =
     "ALC_ENUMERATE_ALL_EXT,ALC_ENUMERATION_EXT,ALC_EXT_thread_local_context,ALC_EXT_disconnect";
 
+// How the run's context is made current, and whether its device has a clock:
+// what most builders below need to know of the run.
+struct RunOptions {
+  Current current = Current::PerThread;
+  Clock clock = Clock::Offered;
+};
+
 // The check for the device clock on the open device, and with it the asking
 // of the device's rate and refresh.
 Calls device_clock_check(Clock clock = Clock::Offered);
-// The context made and current, then the device's extensions checked;
-// `pending` is an ALC error left on the device, which the first check clears.
+// The context made and current, then the device's extensions checked.
+struct ContextOptions {
+  Current current = Current::PerThread;
+  int pending = 0;  // an ALC error left on the device, which the first check clears
+  Clock clock = Clock::Offered;
+  std::string attributes = "null";  // as the fake logs the list that alcCreateContext is given
+};
 Calls device_extension_checks(int pending = 0, Clock clock = Clock::Offered);
-// `attributes` as the fake logs the list alcCreateContext is given.
-Calls context_creation(Current current = Current::PerThread, int pending = 0, Clock clock = Clock::Offered,
-                       const std::string& attributes = "null");
+Calls context_creation(const ContextOptions& options = {});
 // The three listener calls; a fault of alListenerfv ends the placing there.
 Calls listener_placement(Current current = Current::PerThread, const std::optional<Fault>& fault = {});
 // The whole set-up, as it goes when nothing fails.
-Calls set_up(Current current = Current::PerThread, Clock clock = Clock::Offered);
+Calls set_up(const RunOptions& run = {});
 // The set-up of a run that asks for HRTF (--hrtf): the check for it on the
 // open device, answered as `answer` says; where it is offered, the context
 // asks for it (ALC_HRTF_SOFT true) and its ALC_HRTF_STATUS_SOFT, `status`,
@@ -165,39 +182,70 @@ Calls set_up_with_hrtf(Answer answer = Answer::Resolved, int status = 1);
 // The wait before the first tone for the fake's clock to move, where it
 // offers one: a look every START_LOOK_MS until it does, a mix later.
 Calls start_wait();
-// The calls of tone `number` (1 for the first tone of the run, whose source
+
+// One tone of a run, and what befalls it.
+struct ToneOptions {
+  Current current = Current::PerThread;
+  Clock clock = Clock::Offered;
+  // A fault of one of the tone's calls, as OpenAL gives it: a tested one ends
+  // the tone there; one of the deletion of the tone before, which this tone
+  // makes with the clock, shows there.
+  std::optional<Fault> fault{};
+  int pending = 0;  // an AL error left from an earlier call, which the test after alGenSources reports
+  bool lost = false;  // the device reads as disconnected at the tone's end
+  // Where its source is placed before it plays (--spatial), "x, y, z" as the
+  // fake logs floats; nowhere when empty.
+  std::string place{};
+};
+// The calls of tone `number`: 1 for the first tone of the run, whose source
 // and buffer are the fake's number 1, and which the start_wait comes before
-// with the clock). A fault of one of its calls shows as OpenAL gives it; a
-// tested one ends the tone there; one of the deletion of tone `number` - 1,
-// which tone `number` makes with the clock, shows there. `pending` is an AL
-// error left from an earlier call, which the test after alGenSources reports. `lost`: the device
-// reads as disconnected at the tone's end. With the clock, the fake's device
-// plays in the program's time, and the tones of a run without faults are
-// placed on their beats as tests/fixtures/two_discs.log shows, each deleted
-// during the next one (or at the play-out, or the release); tones 1 to 3 are
-// known.
-Calls tone(unsigned number, Current current = Current::PerThread, const std::optional<Fault>& fault = {},
-           int pending = 0, bool lost = false, Clock clock = Clock::Offered);
-// The calls of tone `number`, as `calls` holds them, with its source placed
-// at `place` ("x, y, z" as the fake logs floats) before it plays.
-Calls placed(Calls calls, unsigned number, const std::string& place, Current current = Current::PerThread);
+// with the clock. With the clock, the fake's device plays in the program's
+// time, and the tones of a run without faults are placed on their beats as
+// tests/fixtures/two_discs.log shows, each deleted during the next one (or at
+// the play-out, or the release).
+Calls tone(unsigned number, const ToneOptions& options = {});
+// Tones `first` to `last`, none of them failing.
+Calls tones(unsigned first, unsigned last, const RunOptions& run = {});
 // The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;
-// At the end of a run whose last tone is `last`: where the clock tells, the
-// last tone deleted once mixed (`fault` may be of its deletion) and the wait
-// for the device's latency.
-Calls play_out(unsigned last, Current current = Current::PerThread, Clock clock = Clock::Offered,
-               const std::optional<Fault>& fault = {});
-Calls tones(unsigned first, unsigned last, Current current = Current::PerThread, Clock clock = Clock::Offered);
+
+// The fake's device clock where no setting changes it: its mix, in frames,
+// and the frames that it has mixed by the program's time `milliseconds`,
+// which only the program's sleeps pass. It plays in that time and has always
+// mixed the mix that the time is in (tests/fake_openal/device_clock.hpp).
+inline constexpr int DEVICE_MIX = fake_openal::DEFAULT_UPDATE;
+std::int64_t frames_mixed_at(std::int64_t milliseconds);
+// Where the fake's clock puts tone `number` of a run without faults: the
+// program's time at which it is made, once the start wait is over and a move
+// every MOVE_MS, and its frames of silence ahead of its samples.
+std::uint64_t time_of_tone(unsigned number);
+std::int64_t silence_of_tone(unsigned number);
+
+// The end of a run whose last tone is `last`.
+struct PlayOutOptions {
+  Current current = Current::PerThread;
+  Clock clock = Clock::Offered;
+  std::optional<Fault> fault{};  // of the last tone's deletion
+  // How far the device stands behind the program's time from the play-out
+  // on, in milliseconds, as after a FAKE_OPENAL_CLOCK_JUMP of minus that.
+  std::uint32_t device_behind_ms = 0;
+};
+// Where the clock tells: the last tone deleted once mixed and the wait for
+// the device's latency.
+Calls play_out(unsigned last, const PlayOutOptions& options = {});
 
 Calls device_closing();
 Calls library_unloaded(const std::string& left = NOTHING_LEFT, const std::string& name = "libopenal.so");
-// The release at the end of the run: the tone `sounding` (none for 0) that
-// the run still kept deleted, no context current, the context destroyed, the
-// device closed, the library unloaded.
-Calls release(Current current = Current::PerThread, const std::string& left = NOTHING_LEFT,
-              unsigned sounding = 0);
+// The release at the end of the run: the tone that the run still kept
+// deleted, no context current, the context destroyed, the device closed, the
+// library unloaded.
+struct ReleaseOptions {
+  Current current = Current::PerThread;
+  std::string left = NOTHING_LEFT;  // what the fake finds left as it is unloaded
+  unsigned sounding = 0;  // the tone still kept, none for 0
+};
+Calls release(const ReleaseOptions& options = {});
 
 // Standard output of a run: the fake's one device, then the first `moves`
 // move lines of a run of one (`discs` 1) or two discs.

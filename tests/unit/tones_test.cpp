@@ -9,10 +9,13 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "pace.hpp"
 #include "puzzle.hpp"
+#include "support/fixture.hpp"
 
 namespace hanoi {
 namespace {
@@ -147,11 +150,13 @@ TEST(ToneSamples, MatchesTheGoldenToneOfDiscFive) {
 }
 
 // The program's tone at every pitch there is, from the octave where it falls
-// to zero to the one where it turns infinite, in one digest. Every build's
-// suite checks it against this one value, the arm64 build's under qemu-user
-// among them, so the tones are bit-identical wherever the suite passes: a
-// multiply and add fused into one rounding (as GCC does on arm64 without
-// -ffp-contract=off), or a sinf that rounds otherwise, would change it.
+// to zero to the one where it turns infinite, in one digest, for the tone's
+// length that the pace gives. Every build's suite checks it against the one
+// value checked in as tests/fixtures/every_pitch.digest, the arm64 build's
+// under qemu-user among them, so the tones are bit-identical wherever the
+// suite passes: a multiply and add fused into one rounding (as GCC does on
+// arm64 without -ffp-contract=off), or a sinf that rounds otherwise, would
+// change it. scripts/rewrite-fixtures writes the file anew for another length.
 TEST(ToneSamples, EveryPitchSoundsTheSameOnEveryMachine) {
   std::uint64_t digest = FNV_OFFSET_BASIS;
   for (std::int32_t note = -1'536; note <= 1'451; ++note) {
@@ -160,7 +165,8 @@ TEST(ToneSamples, EveryPitchSoundsTheSameOnEveryMachine) {
   std::ostringstream hexadecimal;
   hexadecimal << std::hex << std::showbase << digest;
   RecordProperty("digest", hexadecimal.str());
-  EXPECT_EQ(hexadecimal.str(), "0xd4c3e5b90093a848");
+  const std::string made = "the tone of every pitch, " + std::to_string(TONE_MS) + " ms: " + hexadecimal.str() + "\n";
+  EXPECT_EQ(testing::read_fixture("every_pitch.digest", made), made);
 }
 
 }  // namespace
