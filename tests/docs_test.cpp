@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_file.hpp"
+#include "pace.hpp"
 #include "support/fake_openal.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/tone_figures.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -177,7 +183,7 @@ std::string troff_text(std::string line) {
   line = std::regex_replace(line, PLACEHOLDER, std::string(1, ANY));
   const std::vector<std::pair<std::string, std::string>> escapes{
       {"\\(lq", "“"}, {"\\(rq", "”"}, {"\\(aq", "'"}, {"\\(rs", "\\"}, {"\\(ha", "^"}, {"\\(mu", "×"},
-      {"\\(en", "–"}, {"\\(em", "—"}, {"\\[u2026]", "…"}, {"\\fB", ""}, {"\\fI", ""}, {"\\fR", ""},
+      {"\\(en", "–"}, {"\\(em", "—"}, {"\\(lf", "⌊"}, {"\\(rf", "⌋"}, {"\\[u2026]", "…"}, {"\\fB", ""}, {"\\fI", ""}, {"\\fR", ""},
       {"\\fP", ""}, {"\\-", "-"}, {"\\~", " "}, {"\\ ", " "}, {"\\&", ""}, {"\\|", ""}, {"\\%", ""},
       {"\\e", "\\"}};
   for (const auto& [escape, text] : escapes) {
@@ -430,10 +436,20 @@ void expect_quotes_what_the_program_prints(const std::vector<Quote>& quotes) {
   }
 }
 
-TEST(Docs, TheReadmeQuotesWhatTheProgramPrints) {
-  const auto quotes = read_markdown(README_FILE).quotes;
-  ASSERT_FALSE(quotes.empty()) << "no quotes read from " << README_FILE;
+void expect_markdown_quotes_what_the_program_prints(const std::string& file) {
+  const auto quotes = read_markdown(file).quotes;
+  ASSERT_FALSE(quotes.empty()) << "no quotes read from " << file;
   expect_quotes_what_the_program_prints(quotes);
+}
+
+TEST(Docs, TheReadmeQuotesWhatTheProgramPrints) { expect_markdown_quotes_what_the_program_prints(README_FILE); }
+
+TEST(Docs, TheContributingGuideQuotesWhatTheProgramPrints) {
+  expect_markdown_quotes_what_the_program_prints(CONTRIBUTING_FILE);
+}
+
+TEST(Docs, TheBenchmarksReadmeQuotesWhatTheProgramPrints) {
+  expect_markdown_quotes_what_the_program_prints(BENCH_README_FILE);
 }
 
 TEST(Docs, TheManualPageQuotesWhatTheProgramPrints) {
@@ -483,6 +499,127 @@ TEST(Docs, TheReadmeTranscriptsAreWhatTheProgramPrints) {
           << transcript.file << ":" << transcript.line + 1 + index << ": \"" << expected
           << "\" where the program prints \"" << printed[index] << "\"";
     }
+  }
+}
+
+// A figure of the pace as the docs state it, in a phrase of its own: a
+// regular expression with a group for each figure, and what each must read
+// for the pace that pace.hpp sets and the rates make of it.
+struct PaceFigure {
+  std::string phrase;
+  std::vector<std::string> figures;
+};
+
+std::string rounded(double value, int decimals) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  return text.data();
+}
+
+const std::vector<PaceFigure>& pace_figures() {
+  const std::string tone = std::to_string(TONE_MS);
+  const std::string gap = std::to_string(GAP_MS);
+  const std::string move = std::to_string(MOVE_MS);
+  const std::string samples = std::to_string(TONE_SAMPLES);
+  const std::string sounding = rounded(TONE_SECONDS * 1e3, 1);
+  // A run of n discs makes 2^n - 1 moves; the sound of its moves, as a
+  // 16-bit stereo file of the render holds it.
+  const auto run_seconds = [](std::uint32_t discs) { return static_cast<double>(number_of_moves(discs)) * MOVE_SECONDS; };
+  const auto file_bytes = [](std::uint64_t moves) {
+    return static_cast<double>(moves * MOVE_MS * FILE_RATE / 1'000 * 4);
+  };
+  static const std::vector<PaceFigure> figures{
+      {R"((\d+) ms of samples)", {tone}},
+      {R"(([\d,]+) of them)", {samples}},
+      {R"(lasts (\d+\.\d) ms)", {sounding}},
+      {R"(tones of (\d+\.\d) ms)", {sounding}},
+      {R"(waits (\d+) ms for the tone)", {tone}},
+      {R"(a gap of (\d+) ms \(a third of (\d+)\))", {gap, tone}},
+      {R"(then (\d+) ms more before the next move)", {gap}},
+      {R"(move (?:comes )?every (\d+) ms)", {move}},
+      {R"(about (\d+) ms of silence between)", {rounded(MOVE_SECONDS * 1e3 - TONE_SECONDS * 1e3, 0)}},
+      {R"((\d+) ms after the one before)", {move}},
+      {R"(A move takes about (\d+) ms)", {move}},
+      {R"(2\^n × ([\d.]+) s)", {rounded(MOVE_SECONDS, 3)}},
+      {R"(([\d.]+) s for 3 discs)", {rounded(run_seconds(3), 1)}},
+      {R"((\d+) (?:seconds for 8 discs|s for the default of 8|s of sound))", {rounded(run_seconds(8), 0)}},
+      {R"((\d+) minutes for 15)", {rounded(run_seconds(15) / 60.0, 0)}},
+      {R"((\d+) hours for 20)", {rounded(run_seconds(20) / 3'600.0, 0)}},
+      {R"(⌊(\d+)[·×])", {move}},
+      {R"(about (\d+) kB per move, (\d+\.\d) MB for the default 8 discs)",
+       {rounded(file_bytes(1) / 1e3, 0), rounded(file_bytes(number_of_moves(8)) / 1e6, 1)}},
+      {R"(sleeps (\d+) ms (?:and then |and )(\d+) ms)", {tone, gap}},
+      {R"(sleeps (\d+) ms while the tone plays and (\d+) ms for the gap)", {tone, gap}},
+      {R"(the ([\d,]+) samples of its (\d+) ms tone)", {samples, tone}},
+      {R"(the tone's ([\d,]+) samples)", {samples}},
+      {R"(the (\d+) ms of sleeping)", {move}},
+      {R"((\d+) ms of tone and gap)", {move}},
+      {R"(moves of (\d+) ms)", {move}},
+  };
+  return figures;
+}
+
+// A doc as a reader sees it, for the figures it states: its lines, markup and
+// all, each with its whitespace collapsed; the manual page's as text.
+struct DocText {
+  std::string file;
+  Prose prose;
+};
+
+DocText markdown_text(const std::string& file) {
+  DocText doc{file, {}};
+  const auto lines = split_lines(read_file(file));
+  for (unsigned index = 0; index < lines.size(); ++index) {
+    doc.prose.add(collapsed(lines[index]) + " ", index + 1);
+  }
+  return doc;
+}
+
+DocText manual_page_text(const std::string& file) {
+  static const std::regex FONT_MACRO(R"(^\.(B|I|BR|RB|IR|RI|BI|IB|SM) ?(.*)$)");
+  DocText doc{file, {}};
+  const auto lines = split_lines(read_file(file));
+  for (unsigned index = 0; index < lines.size(); ++index) {
+    std::smatch macro;
+    if (std::regex_match(lines[index], macro, FONT_MACRO)) {
+      doc.prose.add(collapsed(troff_text(font_macro_text(macro[1], macro[2]))) + " ", index + 1);
+    } else if (!lines[index].starts_with(".") && !lines[index].starts_with("'")) {
+      doc.prose.add(collapsed(troff_text(lines[index])) + " ", index + 1);
+    }
+  }
+  return doc;
+}
+
+std::string without_separators(std::string figure) {
+  std::erase(figure, ',');
+  return figure;
+}
+
+// The README's, the manual page's, the contributing guide's and the
+// benchmarks' figures of the pace, each where it is stated, are those that
+// pace.hpp gives: a doc that still says 125 ms after the tone's length
+// changed fails at its line. Every phrase is found in some doc, so that one
+// reworded there is reworded here too.
+TEST(Docs, StateThePaceThatPaceHppSets) {
+  const std::vector<DocText> docs{markdown_text(README_FILE), manual_page_text(MANUAL_PAGE),
+                                  markdown_text(CONTRIBUTING_FILE), markdown_text(BENCH_README_FILE)};
+  for (const PaceFigure& figure : pace_figures()) {
+    const std::regex phrase(figure.phrase);
+    bool stated = false;
+    for (const DocText& doc : docs) {
+      const std::string& text = doc.prose.text;
+      for (auto found = std::sregex_iterator(text.begin(), text.end(), phrase); found != std::sregex_iterator();
+           ++found) {
+        stated = true;
+        const auto at = static_cast<std::size_t>(found->position(0));
+        for (std::size_t group = 1; group < found->size(); ++group) {
+          EXPECT_EQ(without_separators((*found)[group]), figure.figures.at(group - 1))
+              << doc.file << ":" << doc.prose.lines.at(at) << ": \"" << found->str()
+              << "\" is not the pace that pace.hpp sets";
+        }
+      }
+    }
+    EXPECT_TRUE(stated) << "no doc states the pace as /" << figure.phrase << "/ any more";
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_marks.hpp"
+#include "pace.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds MOVE{166};
+constexpr milliseconds MOVE{MOVE_MS};
 
 // The frame as screen_of.py prints a screen.
 std::string as_screen(const Frame& frame) {

@@ -23,6 +23,7 @@
 #include "support/process.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -38,10 +39,8 @@ const std::string TWO_DISC_RUN =
     "Moving disc size 1/1 from 2 to 3\n";
 const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1A\n";
 
-// 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
-// that much sharp.
-constexpr double TONE_SECONDS = 5'500.0 / 44'100.0;
-constexpr double FIRST_DISC_PITCH = 277.18 * 44'100.0 / 44'000.0;
+// Disc 1's tone, played sharp (tone_figures.hpp).
+constexpr double FIRST_DISC_PITCH = 277.18 * SHARP;
 
 std::set<std::string> files_in(const fs::path& folder) {
   std::set<std::string> names;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,11 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_file.hpp"
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/readable_name.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -36,18 +39,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double RATE = 44'100.0;
-// 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
-// that much sharp; disc d sounds the d-th pitch of the table.
-constexpr double TONE_SECONDS = 5'500.0 / RATE;
-constexpr double SHARP = 44'100.0 / 44'000.0;
+// Disc d sounds the d-th pitch of the table, played sharp (tone_figures.hpp).
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 constexpr std::array<std::size_t, 7> MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
 
-// The frame at which the run's clock reads `milliseconds`: each move takes
-// 166 ms, a tone of 125 and a gap of 41, counted from the run's start.
-std::uint64_t frame_at(std::uint64_t milliseconds) { return milliseconds * 44'100 / 1'000; }
-std::uint64_t frames_of_moves(std::uint64_t moves) { return frame_at(166 * moves); }
+// The frame of a file at `rate` at which the run's clock reads
+// `milliseconds`, counted from the run's start, and the frames of `moves`
+// moves of a tone and its gap each.
+std::uint64_t frame_at(std::uint64_t milliseconds, std::uint64_t rate = FILE_RATE) {
+  return milliseconds * rate / 1'000;
+}
+std::uint64_t frames_of_moves(std::uint64_t moves) { return frame_at(MOVE_MS * moves); }
 
 // A sound file as libsndfile reads it, channels apart.
 struct StereoFile {
@@ -133,7 +135,7 @@ TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
 
   const auto stereo = read_stereo(file);
   ASSERT_TRUE(stereo);
-  EXPECT_EQ(stereo->rate, 44'100);
+  EXPECT_EQ(stereo->rate, FILE_RATE);
   EXPECT_EQ(stereo->format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << std::hex << stereo->format;
   // The file ends with the last tone's gap.
   EXPECT_EQ(stereo->left.size(), frames_of_moves(7));
@@ -154,7 +156,7 @@ TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
     EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
     // The listener hears the source to its right: 0.054 of full scale on the
     // left and 0.078 on the right, as through OpenAL Soft's wave writer.
-    const std::size_t end = grid + 5'500;
+    const std::size_t end = grid + TONE_SAMPLES;
     EXPECT_NEAR(peak_of(stereo->left, grid, end), 0.054, 0.003) << "move " << move + 1;
     EXPECT_NEAR(peak_of(stereo->right, grid, end), 0.078, 0.003) << "move " << move + 1;
   }
@@ -226,7 +228,7 @@ TEST_P(RenderFormat, ReadsBackWithTheRunsLengthAndItsTones) {
   const auto stereo = read_stereo(file);
   ASSERT_TRUE(stereo) << file;
   EXPECT_EQ(stereo->format & SF_FORMAT_TYPEMASK, format.container) << std::hex << stereo->format;
-  EXPECT_EQ(stereo->rate, 44'100);
+  EXPECT_EQ(stereo->rate, FILE_RATE);
   // A lossy encoder's delay and padding make its file a frame or two longer.
   const auto frames = static_cast<double>(stereo->left.size());
   EXPECT_NEAR(frames, static_cast<double>(frames_of_moves(3)), format.lossless ? 0.0 : 2'500.0);
@@ -282,8 +284,8 @@ TEST_F(Render, EveryListedExtensionRendersOneDiscThatReadsBack) {
     ASSERT_EQ(result.exit_status, 0) << result.err;
     const auto stereo = read_stereo(file);
     ASSERT_TRUE(stereo);
-    ASSERT_TRUE(stereo->rate == 44'100 || stereo->rate == 48'000) << stereo->rate;
-    const auto expected_frames = static_cast<double>(166 * static_cast<std::uint64_t>(stereo->rate) / 1'000);
+    ASSERT_TRUE(stereo->rate == FILE_RATE || stereo->rate == OTHER_FILE_RATE) << stereo->rate;
+    const auto expected_frames = static_cast<double>(frame_at(MOVE_MS, static_cast<std::uint64_t>(stereo->rate)));
     // A lossy encoder's delay and padding make its file a little longer.
     EXPECT_NEAR(static_cast<double>(stereo->left.size()), expected_frames, 2'500.0);
     const auto tones = find_tones(read_recording(file));
@@ -383,8 +385,8 @@ TEST_F(Render, SaysThatLibsndfileIsMissingAndTouchesNoFile) {
 // The frames that a render stopped at some point has: the run's clock stops
 // at the end of a tone or of its gap, or where the run began.
 bool ends_at_a_wait(std::size_t frames) {
-  for (std::uint64_t move = 0; frame_at(166 * move) <= frames; ++move) {
-    if (frames == frame_at(166 * move) || frames == frame_at(166 * move + 125)) {
+  for (std::uint64_t move = 0; frame_at(MOVE_MS * move) <= frames; ++move) {
+    if (frames == frame_at(MOVE_MS * move) || frames == frame_at(MOVE_MS * move + TONE_MS)) {
       return true;
     }
   }
@@ -496,7 +498,7 @@ TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
     GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/run.flac", "earlier");
-  // 63 moves, 10 s of sound: far more than the disk holds, even compressed.
+  // 63 moves, seconds of sound: far more than the disk holds, even compressed.
   const auto result = render(folder + "/run.flac", "6");
   expect_failed_render(result, folder, folder + "/run.flac", std::strerror(ENOSPC));
   // The run ends at the failure rather than carrying on without its file.
@@ -512,11 +514,15 @@ TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
     GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
-  // 63 moves, 10.5 s of 16-bit stereo: 1.84 MB.
+  // 63 moves of 16-bit stereo, in megabytes to a tenth, as the program says
+  // a size.
   const auto result = render(folder + "/run.wav", "6");
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
-  const std::string said = "hanoi: cannot render into \"" + folder + "/run.wav\": the file needs 1.8 MB, and its file system has ";
+  std::array<char, 16> needed{};
+  std::snprintf(needed.data(), needed.size(), "%.1f MB", static_cast<double>(frames_of_moves(63) * 4) / 1e6);
+  const std::string said = "hanoi: cannot render into \"" + folder + "/run.wav\": the file needs " +
+                           needed.data() + ", and its file system has ";
   EXPECT_EQ(result.err.rfind(said, 0), 0U) << result.err;
   EXPECT_TRUE(result.err.ends_with(" kB free\n")) << result.err;
   EXPECT_EQ(files_in(folder), std::set<std::string>{"run.wav"});

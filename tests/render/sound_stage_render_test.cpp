@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_file.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -27,7 +29,7 @@ namespace {
 constexpr std::array<int, 7> LANDINGS{3, 2, 2, 3, 1, 3, 3};
 
 // The frame at which tone `move` (from 0) begins on the run's grid.
-std::size_t grid_frame(std::size_t move) { return move * 166 * 44'100 / 1'000; }
+std::size_t grid_frame(std::size_t move) { return move * MOVE_MS * FILE_RATE / 1'000; }
 
 // OpenAL Soft's mixer fades a source in over a frame or so; its HRTF filters
 // delay the ear that a tone reaches first by a constant of their own for
@@ -43,7 +45,7 @@ constexpr float FIRST_SOUND = 2.0F / 32'768.0F;
 // grid to its end.
 std::optional<std::size_t> onset_in(const std::vector<float>& channel, std::size_t move) {
   const std::size_t from = grid_frame(move) - std::min<std::size_t>(grid_frame(move), 50);
-  for (std::size_t i = from; i < channel.size() && i < grid_frame(move) + 5'500; ++i) {
+  for (std::size_t i = from; i < channel.size() && i < grid_frame(move) + TONE_SAMPLES; ++i) {
     if (std::fabs(channel[i]) > FIRST_SOUND) {
       return i;
     }

@@ -1,5 +1,5 @@
 // The beat of a run heard through real sound servers: each tone on its beat,
-// 166 ms after the one before, as OpenAL Soft's pulse backend plays it into
+// a move after the one before, as OpenAL Soft's pulse backend plays it into
 // a private PulseAudio or into PipeWire's PulseAudio service, whose null
 // sink's monitor is recorded. A failure says which it was: a dropout in a
 // tone, a tone a mix off its beat, or a beat that is not steady.
@@ -60,7 +60,7 @@ BeatRun hear_five_discs(ServerKind kind) {
   }
 }
 
-// Each tone on its beat, 166 ms after the one before, not on whichever mix
+// Each tone on its beat, a move after the one before, not on whichever mix
 // of OpenAL Soft's came first after its move: the beat of a run of five
 // discs is heard steady, every tone whole and at its pitch. Three runs, side
 // by side on servers of their own: a sound server on a loaded machine now and

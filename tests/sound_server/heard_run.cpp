@@ -21,12 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The samples are made at 44,000 a second and declared at 44,100, so a tone
+// The samples are made at SYNTH_RATE and declared at BUFFER_RATE, so a tone
 // sounds that much sharp. OpenAL Soft lowers it again by the Doppler shift of
 // the listener, at (1, 4, 5) and moving at 2.5 units a second along x: it
 // moves away from the source at the origin at 2.5/sqrt(42) along the line
 // between them, against sound at 343.3.
-const double HEARD_PITCH_FACTOR = 44'100.0 / 44'000.0 * (343.3 - 2.5 / std::sqrt(42.0)) / 343.3;
+const double HEARD_PITCH_FACTOR = SHARP * (343.3 - 2.5 / std::sqrt(42.0)) / 343.3;
 constexpr double PITCH_TOLERANCE = 0.002;   // of the pitch
 constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 

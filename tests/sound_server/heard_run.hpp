@@ -13,16 +13,15 @@
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/process.hpp"
+#include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
 
 using Clock = std::chrono::steady_clock;
 
-// 5,500 samples declared at 44,100 a second, whatever rate the server mixes
-// at, begun every 125 + 41 ms.
-inline constexpr double TONE_SECONDS = 5'500.0 / 44'100.0;
-inline constexpr double MOVE_SECONDS = 0.166;
+// A tone lasts TONE_SECONDS whatever rate the server mixes at, and one
+// begins every MOVE_SECONDS (tone_figures.hpp).
 
 // The pace of the move lines a user sees: every gap between two of them
 // within this of a move, and their mean within the second.

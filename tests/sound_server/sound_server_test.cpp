@@ -40,12 +40,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Onsets fall on OpenAL Soft's mixing periods of 21 to 23 ms on a server, and
-// any one of them may come a period or two early or late, so that single
-// intervals between them run from 139 to over 209 ms. Their mean over the six
-// intervals of three discs keeps the pace within half a period or so, once
-// in a while up to 8 ms over; a lost gap or a wait added to every move would
-// be off by 40 ms or more.
+// Onsets fall on OpenAL Soft's mixing periods of 21 to 23 ms on a server
+// where the beat does not hold, and any one of them may come a period or two
+// early or late, so that single intervals between them run from a move less
+// two periods to a move and two. Their mean over the six intervals of three
+// discs keeps the pace within half a period or so, once in a while up to
+// 8 ms over; a lost gap or a wait added to every move would be off by a gap
+// or more.
 constexpr double MEAN_INTERVAL_TOLERANCE = 0.012;  // seconds
 
 const std::vector<std::string> THREE_DISC_MOVES{"Moving disc size 1/1 from 1 to 3", "Moving disc size 2/2 from 1 to 2",

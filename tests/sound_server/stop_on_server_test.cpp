@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "pace.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -128,8 +129,8 @@ TEST(StoppedWhileTheServerIsFrozen, AtTheEndOfTheRun) {
   const SoundServer server(ServerKind::PulseAudio);
   Runs runs = start_runs(on_pulse_backend(server.client({"1"})), RUNS_ON_ONE_PULSEAUDIO);
   wait_for_lines(runs, 2);
-  // The tone lasts 125 ms and its gap 41 more; the runs began a few ms apart.
-  std::this_thread::sleep_for(140ms);
+  // Some way into the gap after the tone: the runs began a few ms apart.
+  std::this_thread::sleep_for(std::chrono::milliseconds(TONE_MS + GAP_MS * 3 / 8));
   const Frozen frozen(server);
   std::this_thread::sleep_for(HELD_FOR);
   expect_each_ended_by_sigint(runs, "frozen at the end");

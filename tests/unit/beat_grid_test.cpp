@@ -6,12 +6,19 @@
 #include <tuple>
 #include <vector>
 
+#include "pace.hpp"
+
 namespace hanoi {
 namespace {
 
 constexpr std::int32_t RATE = 44'100;
 constexpr std::int64_t MIX = 1'024;
-constexpr std::uint32_t PERIOD_MS = 166;
+// A tone's period on the grid: a move of the run.
+constexpr std::uint32_t PERIOD_MS = MOVE_MS;
+
+// The frames of `periods` periods from the beat that the grid counts from, to
+// the nearest frame.
+std::int64_t periods_in_frames(std::int64_t periods) { return (periods * PERIOD_MS * RATE + 500) / 1'000; }
 
 // Readings of OpenAL Soft 1.19.1's clock at 44.1 kHz, whole mixes of 1,024
 // frames each, in nanoseconds rounded down; and the same frames at 48 kHz.
@@ -52,8 +59,8 @@ TEST(BeatGrid, PutsTheFirstToneAMixAfterItsOwnMixAndItsBeatAtTheRunsTime) {
   EXPECT_TRUE(first.grid_fixed);
 }
 
-// Wherever the mixes fall, each tone starts on the frame of its beat: 166 ms
-// apart, to the nearest frame from the first, so no rounding adds up; and on
+// Wherever the mixes fall, each tone starts on the frame of its beat: a
+// period apart, to the nearest frame from the first, so no rounding adds up; and on
 // the run's clock at its beat, however late its move came.
 TEST(BeatGrid, StartsEveryToneOnItsBeatWhereverItsMixBegins) {
   BeatGrid grid(RATE, MIX);
@@ -62,7 +69,7 @@ TEST(BeatGrid, StartsEveryToneOnItsBeatWhereverItsMixBegins) {
   const std::int64_t first_beat = first_mix + MIX;
   for (std::int64_t tone = 1; tone <= 1'000; ++tone) {
     grid.move_on(PERIOD_MS);
-    const std::int64_t beat = first_beat + (tone * 7'320'600 + 500) / 1'000;  // 7,320.6 frames a beat
+    const std::int64_t beat = first_beat + periods_in_frames(tone);
     // The move comes on time, in any of the two mixes before the beat.
     const std::int64_t mix_start = (beat - 1 - (tone * 389) % (2 * MIX - 1)) / MIX * MIX;
     const auto beat_ms = static_cast<std::uint64_t>(tone) * PERIOD_MS;
@@ -74,7 +81,7 @@ TEST(BeatGrid, StartsEveryToneOnItsBeatWhereverItsMixBegins) {
 }
 
 struct Placed {
-  std::int64_t mix_start;  // of the second tone, whose beat is frame 1,024 + 7,321
+  std::int64_t mix_start;  // of the second tone, whose beat is a mix and a period on
   std::int64_t silence;
   bool fixed_anew;
 };
@@ -84,7 +91,10 @@ struct Placed {
 // grid is fixed anew from it: the program was held up, or the device fell
 // behind, and the tones after it keep the beat again from there.
 TEST(BeatGrid, KeepsABeatUpToThreeMixesEitherSideAndFixesTheGridAnewBeyond) {
-  const std::int64_t beat = MIX + 7'321;
+  const std::int64_t beat = MIX + periods_in_frames(1);
+  // The run's clock at the second tone's move, and at the third's, a little late.
+  constexpr std::uint64_t SECOND_MOVE_MS = PERIOD_MS + 4;
+  constexpr std::uint64_t THIRD_MOVE_MS = 2 * SECOND_MOVE_MS;
   const std::vector<Placed> cases{
       {beat - 3 * MIX, 3 * MIX, false}, {beat - 3 * MIX - 1, MIX, true}, {beat, 0, false},
       {beat + 3 * MIX, 0, false},       {beat + 3 * MIX + 1, 0, true},
@@ -93,14 +103,16 @@ TEST(BeatGrid, KeepsABeatUpToThreeMixesEitherSideAndFixesTheGridAnewBeyond) {
     BeatGrid grid(RATE, MIX);
     ASSERT_EQ(grid.place(0, 0).silence, MIX);
     grid.move_on(PERIOD_MS);
-    const TonePlacement placed = grid.place(expected.mix_start, 170);
+    const TonePlacement placed = grid.place(expected.mix_start, SECOND_MOVE_MS);
     EXPECT_EQ(placed.silence, expected.silence) << "mix at " << expected.mix_start;
     EXPECT_EQ(placed.grid_fixed, expected.fixed_anew) << "mix at " << expected.mix_start;
-    EXPECT_EQ(placed.beat_ms, expected.fixed_anew ? 170U : PERIOD_MS) << "mix at " << expected.mix_start;
+    EXPECT_EQ(placed.beat_ms, expected.fixed_anew ? SECOND_MOVE_MS : PERIOD_MS) << "mix at " << expected.mix_start;
     grid.move_on(PERIOD_MS);
-    const std::int64_t next_beat = expected.fixed_anew ? expected.mix_start + MIX + 7'321 : beat + 7'320;
+    const std::int64_t next_beat =
+        expected.fixed_anew ? expected.mix_start + MIX + periods_in_frames(1) : MIX + periods_in_frames(2);
     const std::int64_t next_mix = (next_beat - 1) / MIX * MIX;
-    EXPECT_EQ(next_mix + grid.place(next_mix, 340).silence, next_beat) << "after a mix at " << expected.mix_start;
+    EXPECT_EQ(next_mix + grid.place(next_mix, THIRD_MOVE_MS).silence, next_beat)
+        << "after a mix at " << expected.mix_start;
   }
 }
 
@@ -113,14 +125,14 @@ TEST(BeatGrid, StartedAfreshPlacesTheNextToneAsTheFirst) {
   grid.move_on(PERIOD_MS);
   grid.start_afresh();
   const std::int64_t mix_start = 7 * MIX;
-  const TonePlacement placed = grid.place(mix_start, 166);
+  const TonePlacement placed = grid.place(mix_start, PERIOD_MS);
   EXPECT_TRUE(placed.grid_fixed);
   EXPECT_EQ(placed.silence, MIX);
-  EXPECT_EQ(placed.beat_ms, 166U);
+  EXPECT_EQ(placed.beat_ms, PERIOD_MS);
   grid.move_on(PERIOD_MS);
-  const std::int64_t next_beat = mix_start + MIX + 7'321;
+  const std::int64_t next_beat = mix_start + MIX + periods_in_frames(1);
   const std::int64_t next_mix = (next_beat - 1) / MIX * MIX;
-  EXPECT_EQ(next_mix + grid.place(next_mix, 332).silence, next_beat);
+  EXPECT_EQ(next_mix + grid.place(next_mix, 2 * PERIOD_MS).silence, next_beat);
 }
 
 }  // namespace

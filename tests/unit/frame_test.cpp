@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pace.hpp"
 #include "unit/view_model.hpp"
 
 namespace hanoi {
@@ -22,7 +23,7 @@ using std::chrono::milliseconds;
 using testing::TowerModel;
 
 constexpr std::uint64_t LAST = std::numeric_limits<std::uint64_t>::max();
-constexpr milliseconds MOVE{166};
+constexpr milliseconds MOVE{MOVE_MS};
 
 bool is_fill(char32_t glyph) { return glyph == U'█' || glyph == U'#'; }
 bool is_half(char32_t glyph) { return glyph == U'▐' || glyph == U'▌'; }
@@ -322,8 +323,14 @@ TEST(Frame, StatesTheCounterAndTheTimes) {
 TEST(Frame, TimeOfTheMovesLeftSaturatesWhereMillisecondsEnd) {
   EXPECT_EQ(time_of_moves_left(PegState(4, 5), MOVE), MOVE * 10);
   EXPECT_EQ(time_of_moves_left(PegState(4, 15), MOVE), milliseconds{0});
-  EXPECT_EQ(time_of_moves_left(PegState(55, 0), MOVE), MOVE * static_cast<milliseconds::rep>(number_of_moves(55)));
-  EXPECT_EQ(time_of_moves_left(PegState(56, 0), MOVE), milliseconds::max());
+  // The largest tower whose moves all take a time that milliseconds hold.
+  std::uint32_t largest = 1;
+  while (number_of_moves(largest + 1) <= static_cast<std::uint64_t>(milliseconds::max() / MOVE)) {
+    ++largest;
+  }
+  EXPECT_EQ(time_of_moves_left(PegState(largest, 0), MOVE),
+            MOVE * static_cast<milliseconds::rep>(number_of_moves(largest)));
+  EXPECT_EQ(time_of_moves_left(PegState(largest + 1, 0), MOVE), milliseconds::max());
   EXPECT_EQ(time_of_moves_left(PegState(65, LAST), MOVE), milliseconds::max());
 }
 

@@ -105,7 +105,7 @@ TEST(ToneSamples, InfiniteFrequencyGivesSilence) {
 
 TEST(ToneSamples, ProgramsOwnTonesStayWithinFullScale) {
   for (std::uint32_t note = 1; note <= 10; ++note) {
-    const auto samples = tone_samples(note_frequency(note), 125);
+    const auto samples = tone_samples(note_frequency(note), TONE_MS);
     EXPECT_EQ(samples.front(), 0) << "note " << note;
     EXPECT_GE(*std::ranges::min_element(samples), -32'767) << "note " << note;
   }

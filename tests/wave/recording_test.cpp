@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/tone_figures.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
 namespace {
 
-constexpr double RATE = 44'100.0;
+// The rate that OpenAL is told the tones' samples have, and plays them at.
+constexpr double RATE = BUFFER_RATE;
 
 void add_frames_of_silence(Recording& recording, std::size_t frames) {
   recording.samples.resize(recording.samples.size() + frames);
@@ -25,8 +27,8 @@ void add_silence(Recording& recording, double seconds) {
 
 // The program's own tone at a tenth of full scale, as an attenuated output
 // would carry it, or its first `kept` samples where a closing device cut it off.
-void add_tone(Recording& recording, float frequency, std::size_t kept = 5'500) {
-  auto samples = tone_samples(frequency, 125);
+void add_tone(Recording& recording, float frequency, std::size_t kept = TONE_SAMPLES) {
+  auto samples = tone_samples(frequency, TONE_MS);
   samples.resize(kept);
   for (const std::int16_t sample : samples) {
     recording.samples.push_back(static_cast<float>(sample) / 327'680.0F);
@@ -37,26 +39,25 @@ TEST(FindTones, FindsEachToneWithItsStartLengthAndPitch) {
   Recording recording{{}, RATE};
   add_silence(recording, 0.1);
   add_tone(recording, 277.18F);
-  add_silence(recording, 0.041);
+  add_silence(recording, GAP_SECONDS);
   add_tone(recording, 311.13F);
   add_silence(recording, 0.05);
 
   const auto tones = find_tones(recording);
   ASSERT_EQ(tones.size(), 2U);
-  const double tone_length = 5'500 / RATE;
-  const double sharp = RATE / SYNTH_RATE;  // played faster than synthesized
   EXPECT_NEAR(tones[0].start, 0.1, 0.0005);
-  EXPECT_NEAR(tones[1].start, 0.1 + tone_length + 0.041, 0.0005);
+  EXPECT_NEAR(tones[1].start, 0.1 + TONE_SECONDS + GAP_SECONDS, 0.0005);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(tones[i].length, tone_length, 0.001) << "tone " << i;
+    EXPECT_NEAR(tones[i].length, TONE_SECONDS, 0.001) << "tone " << i;
   }
-  EXPECT_NEAR(tones[0].frequency, 277.18 * sharp, 0.05);
-  EXPECT_NEAR(tones[1].frequency, 311.13 * sharp, 0.05);
+  // Played faster than synthesized.
+  EXPECT_NEAR(tones[0].frequency, 277.18 * SHARP, 0.05);
+  EXPECT_NEAR(tones[1].frequency, 311.13 * SHARP, 0.05);
 }
 
 struct ToneEnd {
   std::string name;
-  std::size_t kept;  // of the tone's 5,500 samples
+  std::size_t kept;  // of the tone's samples
   bool abrupt;
 };
 
@@ -78,23 +79,31 @@ TEST_P(FindTonesEnd, TellsAToneThatFadesOutFromOneCutOff) {
   }
 }
 
-// The last eighth of the tone, from sample 4,813 on, fades out.
+// The last eighth of the tone fades out, from the first sample past seven
+// eighths of it on (4,813 of 5,500); a cut 400 samples before the end is 9 ms
+// before it, and a millisecond of the tone is SYNTH_RATE / 1,000 samples.
+constexpr std::size_t FADE_START = (TONE_SAMPLES * 7 + 7) / 8;
+constexpr std::size_t MILLISECOND = SYNTH_RATE / 1'000;
+
 INSTANTIATE_TEST_SUITE_P(
     Recording, FindTonesEnd,
-    ::testing::Values(ToneEnd{"Whole", 5'500, false}, ToneEnd{"CutBeforeItsFade", 4'410, true},
-                      ToneEnd{"CutAtTheStartOfItsFade", 4'813, true}, ToneEnd{"CutMidFade", 5'100, true},
-                      ToneEnd{"CutItsLastMillisecond", 5'456, false}),
+    ::testing::Values(ToneEnd{"Whole", TONE_SAMPLES, false}, ToneEnd{"CutBeforeItsFade", TONE_SAMPLES * 4 / 5, true},
+                      ToneEnd{"CutAtTheStartOfItsFade", FADE_START, true},
+                      ToneEnd{"CutMidFade", TONE_SAMPLES - 400, true},
+                      ToneEnd{"CutItsLastMillisecond", TONE_SAMPLES - MILLISECOND, false}),
     [](const auto& test) { return test.param.name; });
 
-// Onsets a mix of 1,024 frames off their beat of 7,320 frames stand out of
+// Onsets a mix of 1,024 frames off their beat, a move's frames, stand out of
 // the spread, as a listener hears them.
 TEST(OnsetIntervals, AreTheTimesBetweenSuccessiveStartsAndSpreadAsTheyVary) {
   Recording recording{{}, RATE};
-  const std::vector<std::size_t> intervals{7'320, 7'321, 7'320, 8'344, 6'296};
+  constexpr std::size_t BEAT = MOVE_MS * BUFFER_RATE / 1'000;
+  constexpr std::size_t MIX = 1'024;
+  const std::vector<std::size_t> intervals{BEAT, BEAT + 1, BEAT, BEAT + MIX, BEAT - MIX};
   add_frames_of_silence(recording, 4'410);
   for (const std::size_t interval : intervals) {
     add_tone(recording, 277.18F);
-    add_frames_of_silence(recording, interval - 5'500);
+    add_frames_of_silence(recording, interval - TONE_SAMPLES);
   }
   add_tone(recording, 415.30F);
   add_frames_of_silence(recording, 4'410);
@@ -104,9 +113,10 @@ TEST(OnsetIntervals, AreTheTimesBetweenSuccessiveStartsAndSpreadAsTheyVary) {
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     EXPECT_NEAR(measured[i], static_cast<double>(intervals[i]) / RATE, 0.5 / RATE) << "interval " << i;
   }
-  // Mean 7,320.2 frames; deviations -0.2, 0.8, -0.2, 1,023.8 and -1,024.2.
+  // Mean 0.2 frames above the beat; deviations -0.2, 0.8, -0.2, 1,023.8 and
+  // -1,024.2.
   const Spread spread = spread_of(measured);
-  EXPECT_NEAR(spread.mean, 7'320.2 / RATE, 0.5 / RATE);
+  EXPECT_NEAR(spread.mean, (static_cast<double>(BEAT) + 0.2) / RATE, 0.5 / RATE);
   EXPECT_NEAR(spread.deviation, std::sqrt(2'097'152.8 / 5.0) / RATE, 0.5 / RATE);
 }
 

@@ -19,6 +19,7 @@
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/pseudo_terminal.hpp"
+#include "support/tone_figures.hpp"
 #include "tones.hpp"
 #include "tower_moves.hpp"
 #include "wave/recording.hpp"
@@ -45,10 +46,7 @@ class WaveOutput : public ::testing::Test {
   WaveWriterRun writer_;
 };
 
-// 5,500 samples declared at 44,100 Hz, synthesized at 44,000 Hz and so played
-// that much sharp; disc d sounds the d-th pitch of the table.
-constexpr double TONE_SECONDS = 5'500.0 / 44'100.0;
-constexpr double SHARP = 44'100.0 / 44'000.0;
+// Disc d sounds the d-th pitch of the table, played sharp (tone_figures.hpp).
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 
 TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
@@ -63,11 +61,11 @@ TEST_F(WaveOutput, ThreeDiscsSoundSevenTonesPitchedByTheMovedDisc) {
     EXPECT_NEAR(tones[move].frequency, pitch, pitch * 0.01) << "move " << move + 1;
     EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
   }
-  // Each tone ends well before the next begins: 41 ms of gap, give or take
-  // the mixer's period of about 23 ms and a loaded machine's lateness.
+  // Each tone ends well before the next begins: its gap, give or take the
+  // mixer's period of about 23 ms and a loaded machine's lateness.
   for (std::size_t move = 1; move < tones.size(); ++move) {
     const double gap = tones[move].start - (tones[move - 1].start + tones[move - 1].length);
-    EXPECT_GT(gap, 0.010) << "before move " << move + 1;
+    EXPECT_GT(gap, GAP_SECONDS / 4) << "before move " << move + 1;
   }
 }
 
@@ -95,7 +93,7 @@ class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCa
   }
 };
 
-// Each tone starts on its beat, 166 ms after the one before, to the frame:
+// Each tone starts on its beat, a move after the one before, to the frame:
 // not on the first mix of 1,024 frames after its move, as OpenAL Soft would
 // start it, which makes the beat limp by 23 ms every few tones. A tone at
 // its peg keeps its beat within the bound: its pitch is 0.63% higher or
@@ -135,7 +133,7 @@ TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   }
   const Spread intervals = spread_of(onset_intervals(tones));
   EXPECT_LE(intervals.deviation, 0.000'5);
-  EXPECT_NEAR(intervals.mean, 0.166, 0.001);
+  EXPECT_NEAR(intervals.mean, MOVE_SECONDS, 0.001);
   std::printf("[ figures  ] %s: 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
               GetParam().name.c_str(), intervals.mean * 1e3, intervals.deviation * 1e3);
 }

@@ -35,6 +35,7 @@
 
 #include "support/left_out.hpp"
 #include "support/process.hpp"
+#include "pace.hpp"
 #include "support/scratch_folder.hpp"
 #include "wave/recording.hpp"
 #include "wave/wave_writer.hpp"
@@ -46,8 +47,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int REPETITIONS = 20;
-// A move's line comes every 125 + 41 ms.
-constexpr auto MOVE_TIME = 166ms;
+// A move's line comes every tone and its gap.
+constexpr std::chrono::milliseconds MOVE_TIME{MOVE_MS};
 
 std::string signal_name(int number) {
   const char* name = sigabbrev_np(number);
