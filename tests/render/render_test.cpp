@@ -235,11 +235,22 @@ TEST_P(RenderFormat, ReadsBackWithTheRunsLengthAndItsTones) {
 
   const auto tones = find_tones(read_recording(file));
   ASSERT_EQ(tones.size(), 3U);
+  const double first_end = tones[0].start + tones[0].length;
   for (std::size_t move = 0; move < tones.size(); ++move) {
     const double pitch = DISC_PITCH[MOVED_DISCS[move]];
     // A lossy encoder's noise about the zero crossings blurs the pitch a little.
     EXPECT_NEAR(tones[move].frequency, pitch, pitch * (format.lossless ? 0.01 : 0.05)) << "move " << move + 1;
-    EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.004) << "move " << move + 1;
+    if (format.lossless) {
+      EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.004) << "move " << move + 1;
+      continue;
+    }
+    // It also spreads a tone's onset ahead of it, by up to a block of its own
+    // (Vorbis: 2,048 frames) where one falls across the onset; the ends,
+    // faded out, stay on the grid.
+    EXPECT_GE(tones[move].length, TONE_SECONDS - 0.004) << "move " << move + 1;
+    EXPECT_LE(tones[move].length, TONE_SECONDS + 2'048.0 / FILE_RATE + 0.004) << "move " << move + 1;
+    const double grid = static_cast<double>(frames_of_moves(move)) / FILE_RATE;
+    EXPECT_NEAR(tones[move].start + tones[move].length - first_end, grid, 0.004) << "move " << move + 1;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -150,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(WaveOutput, WaveBeat,
 TEST_F(WaveOutput, StoppedBySigintLeavesAWholeFileOfTheTonesPlayedSoFar) {
   RunningProcess program(HANOI_PROGRAM, program_options({"8"}));
   ASSERT_TRUE(program.wait_for_lines(7, std::chrono::seconds(20))) << program.err();
+  // A tone starts up to two of OpenAL Soft's mixes after its line, on its
+  // beat, and so the tone before the last line may still sound as that line
+  // comes, for as much of those mixes as its gap does not cover. The stop
+  // comes once that has passed, and a mix more: during the last line's tone.
+  constexpr double MIX_SECONDS = 1'024.0 / 44'100.0;
+  const std::chrono::duration<double> settled(3 * MIX_SECONDS + TONE_SECONDS - MOVE_SECONDS);
+  std::this_thread::sleep_for(std::max(settled, std::chrono::duration<double>::zero()));
   program.send(SIGINT);
   const auto result = program.finish();
   EXPECT_EQ(result.signal, SIGINT) << "status " << result.exit_status << "\n" << result.err;
