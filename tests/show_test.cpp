@@ -5,7 +5,7 @@
 // leaves the terminal as it was, on the normal screen with the cursor shown
 // and the modes restored; on the fake OpenAL, a failed tone and audio that
 // cannot be set up do too. Where standard output is no terminal for
-// drawing, the run prints its lines as ever.
+// drawing, the run prints its lines as a run without --show does.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <sys/wait.h>
 #include <termios.h>

@@ -435,6 +435,7 @@ class StoppedRun : public PlayOrRender, public ::testing::WithParamInterface<Sto
 // Sixteen discs make a run of three hours of sound that only a signal ends
 // within a test's time.
 TEST_P(StoppedRun, LeavesAWholeWavFileOfWhatWasPlayedAndEndsByTheSignal) {
+  // Stopped once its second move is out.
   auto options = options_for({into_scratch(), "16"});
   options.own_process_group = true;
   RunningProcess launcher(PLAY_OR_RENDER, options);
@@ -447,12 +448,14 @@ TEST_P(StoppedRun, LeavesAWholeWavFileOfWhatWasPlayedAndEndsByTheSignal) {
   }
   const auto result = launcher.finish();
 
+  // Ended by the signal, after whole lines.
   EXPECT_EQ(result.signal, stop.signal) << "status " << result.exit_status << "\n" << result.err;
   const auto lines = split_lines(result.out);
   ASSERT_GE(lines.size(), 3U);
   EXPECT_EQ(result.out.back(), '\n') << "a move line was cut off";
   const std::size_t moves = lines.size() - 1;
 
+  // A whole file of the tones played so far.
   const fs::path wav_file = folder_ / "hanoi-16.wav";
   EXPECT_EQ(files_in(folder_), std::set<std::string>{"hanoi-16.wav"});
   EXPECT_EQ(wave_header_fault(wav_file.string()), std::nullopt);

@@ -17,6 +17,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_openal.hpp"
@@ -29,8 +30,8 @@ struct FaultCase {
   std::map<std::string, std::string> settings;
   std::string discs;
   std::string out;
-  std::string message;  // the first line on standard error; empty for none
-  int status;
+  std::string message{};  // the first line on standard error; none where empty
+  int status = 0;
   Calls calls;
 };
 
@@ -65,9 +66,14 @@ void add_listener_faults(std::vector<FaultCase>& cases) {
   for (unsigned call = 1; call <= 3; ++call) {
     for (const int code : CODES) {
       const Fault fault{"alListenerfv", call, code};
-      cases.push_back(
-          {case_name(fault), al_fault(fault), "1", output_of(1, 0), open_failure(al_error_text(code), code), 1,
-           up_to_opening() + context_creation() + listener_placement(Current::PerThread, fault) + release()});
+      cases.push_back({.name = case_name(fault),
+                       .settings = al_fault(fault),
+                       .discs = "1",
+                       .out = output_of(1, 0),
+                       .message = open_failure(al_error_text(code), code),
+                       .status = 1,
+                       .calls = up_to_opening() + context_creation() + listener_placement(Current::PerThread, fault) +
+                                release()});
     }
   }
 }
@@ -79,10 +85,13 @@ void add_tone_faults(std::vector<FaultCase>& cases) {
     for (unsigned call = 1; call <= 2; ++call) {
       for (const int code : CODES) {
         const Fault fault{function, call, code};
-        cases.push_back({case_name(fault), al_fault(fault), "2",
-                         output_of(2, call) + tone_failure(al_error_text(code)), "", 2,
-                         set_up() + tones(1, call - 1) + tone(call, {.fault = fault}) +
-                             release({.sounding = call - 1})});
+        cases.push_back({.name = case_name(fault),
+                         .settings = al_fault(fault),
+                         .discs = "2",
+                         .out = output_of(2, call) + tone_failure(al_error_text(code)),
+                         .status = 2,
+                         .calls = set_up() + tones(1, call - 1) + tone(call, {.fault = fault}) +
+                                  release({.sounding = call - 1})});
       }
     }
   }
@@ -112,14 +121,20 @@ void add_untested_faults(std::vector<FaultCase>& cases) {
       for (unsigned number = 1; number < surfacing; ++number) {
         made = made + tone(number, {.fault = first});
       }
-      cases.push_back({case_name(first, "_surfaces"), al_fault(first), "2",
-                       output_of(2, surfacing) + tone_failure(al_error_text(code)), "", 2,
-                       made + tone(surfacing, {.pending = code}) +
-                           release({.left = what_is_left, .sounding = surfacing - 1})});
+      cases.push_back({.name = case_name(first, "_surfaces"),
+                       .settings = al_fault(first),
+                       .discs = "2",
+                       .out = output_of(2, surfacing) + tone_failure(al_error_text(code)),
+                       .status = 2,
+                       .calls = made + tone(surfacing, {.pending = code}) +
+                                release({.left = what_is_left, .sounding = surfacing - 1})});
       const Fault last{function, 3, code};
-      cases.push_back({case_name(last, "_unseen"), al_fault(last), "2", output_of(2, 3), "", 0,
-                       set_up() + tones(1, 2) + tone(3, {.fault = last}) + play_out(3, {.fault = last}) +
-                           release({.left = what_is_left})});
+      cases.push_back({.name = case_name(last, "_unseen"),
+                       .settings = al_fault(last),
+                       .discs = "2",
+                       .out = output_of(2, 3),
+                       .calls = set_up() + tones(1, 2) + tone(3, {.fault = last}) + play_out(3, {.fault = last}) +
+                                release({.left = what_is_left})});
     }
   }
 }
@@ -133,38 +148,49 @@ void add_context_faults(std::vector<FaultCase>& cases) {
                  "alcGetError(device1) = " + code_text(code)} +
            device_closing() + library_unloaded();
   };
-  cases.push_back({"alcCreateContext_null",
-                   {{"NULL_RESULT", "alcCreateContext"}},
-                   "1",
-                   output_of(1, 0),
-                   open_failure("MURVO ERROR: Return value is NULL with no error code"),
-                   1,
-                   null_context(0)});
+  cases.push_back({.name = "alcCreateContext_null",
+                   .settings = {{"NULL_RESULT", "alcCreateContext"}},
+                   .discs = "1",
+                   .out = output_of(1, 0),
+                   .message = open_failure("MURVO ERROR: Return value is NULL with no error code"),
+                   .status = 1,
+                   .calls = null_context(0)});
   for (const int code : CODES) {
     const Fault fault{"alcCreateContext", 1, code};
     auto settings = alc_fault(fault);
     settings["NULL_RESULT"] = "alcCreateContext";
-    cases.push_back({case_name(fault, "_null"), settings, "1", output_of(1, 0),
-                     open_failure(alc_error_text(code), code), 1, null_context(code)});
+    cases.push_back({.name = case_name(fault, "_null"),
+                     .settings = settings,
+                     .discs = "1",
+                     .out = output_of(1, 0),
+                     .message = open_failure(alc_error_text(code), code),
+                     .status = 1,
+                     .calls = null_context(code)});
   }
-  cases.push_back({"alcOpenDevice_null",
-                   {{"NULL_RESULT", "alcOpenDevice"}},
-                   "1",
-                   output_of(1, 0),
-                   open_failure("MURVO ERROR: ALC Invalid Device"),
-                   1,
-                   library_loaded() + extension_checks() + device_listing() +
-                       Calls{"alcOpenDevice(null) = null"} + library_unloaded()});
+  cases.push_back({.name = "alcOpenDevice_null",
+                   .settings = {{"NULL_RESULT", "alcOpenDevice"}},
+                   .discs = "1",
+                   .out = output_of(1, 0),
+                   .message = open_failure("MURVO ERROR: ALC Invalid Device"),
+                   .status = 1,
+                   .calls = library_loaded() + extension_checks() + device_listing() +
+                            Calls{"alcOpenDevice(null) = null"} + library_unloaded()});
 }
 
-// The calls of one extension check when the ALC error `code` is left pending
-// by alcIsExtensionPresent, as the fake logs them.
-Calls check_with_error_after_presence(const Extension& extension, bool offered, int code) {
-  Calls calls{"alcGetError(null) = 0", "alcIsExtensionPresent(null, \"" + extension.name +
-                                           "\") = " + (offered ? "1" : "0") + " ! ALC " + code_text(code)};
-  if (offered) {
+// An ALC error that alcIsExtensionPresent leaves pending, with what it answers.
+struct PresenceFault {
+  bool offered;
+  int code;
+};
+
+// The calls of one extension check whose alcIsExtensionPresent leaves an
+// ALC error pending, as the fake logs them.
+Calls check_with_error_after_presence(const Extension& extension, const PresenceFault& fault) {
+  Calls calls{"alcGetError(null) = 0", "alcIsExtensionPresent(null, \"" + extension.name + "\") = " +
+                                           (fault.offered ? "1" : "0") + " ! ALC " + code_text(fault.code)};
+  if (fault.offered) {
     calls.push_back(extension.resolver + "(null, \"" + extension.member + "\") = " + extension.value);
-    calls.push_back("alcGetError(null) = " + code_text(code));
+    calls.push_back("alcGetError(null) = " + code_text(fault.code));
   }
   return calls;
 }
@@ -176,36 +202,45 @@ Calls after_checks(const std::string& specifier, Current current) {
          release({.current = current});
 }
 
+// A whole one-disc run that an ALC error does not end, with `calls`.
+FaultCase complete_run(const std::string& name, const std::map<std::string, std::string>& settings, Calls calls) {
+  return {.name = name, .settings = settings, .discs = "1", .out = output_of(1, 1), .calls = std::move(calls)};
+}
+
 // An ALC error during an extension check leaves its member absent, which is
 // no failure: the run goes on with the fallback. A check clears what an
 // earlier one left pending.
 void add_extension_faults(std::vector<FaultCase>& cases) {
   for (const int code : CODES) {
     const Fault enum_fault{"alcGetEnumValue", 1, code};
-    cases.push_back({case_name(enum_fault), alc_fault(enum_fault), "1", output_of(1, 1), "", 0,
-                     library_loaded() + extension_check(ENUMERATE_ALL, {.error = code}) +
-                         extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)});
+    cases.push_back(complete_run(case_name(enum_fault), alc_fault(enum_fault),
+                                 library_loaded() + extension_check(ENUMERATE_ALL, {.error = code}) +
+                                     extension_check(THREAD_LOCAL_CONTEXT) +
+                                     after_checks("0x1005", Current::PerThread)));
     const Fault proc_fault{"alcGetProcAddress", 1, code};
-    cases.push_back({case_name(proc_fault), alc_fault(proc_fault), "1", output_of(1, 1), "", 0,
-                     library_loaded() + extension_check(ENUMERATE_ALL) +
-                         extension_check(THREAD_LOCAL_CONTEXT, {.error = code}) +
-                         after_checks("0x1013", Current::PerProcess)});
+    cases.push_back(complete_run(case_name(proc_fault), alc_fault(proc_fault),
+                                 library_loaded() + extension_check(ENUMERATE_ALL) +
+                                     extension_check(THREAD_LOCAL_CONTEXT, {.error = code}) +
+                                     after_checks("0x1013", Current::PerProcess)));
     const Fault first_presence{"alcIsExtensionPresent", 1, code};
-    cases.push_back({case_name(first_presence), alc_fault(first_presence), "1", output_of(1, 1), "", 0,
-                     library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, true, code) +
-                         extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)});
+    cases.push_back(complete_run(
+        case_name(first_presence), alc_fault(first_presence),
+        library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, {.offered = true, .code = code}) +
+            extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)));
     auto cleared = alc_fault(first_presence);
     cleared["EXTENSIONS"] = "ALC_EXT_thread_local_context,ALC_EXT_disconnect,ALC_SOFT_device_clock";
     Calls second_check = extension_check(THREAD_LOCAL_CONTEXT);
     second_check.front() = "alcGetError(null) = " + code_text(code);
-    cases.push_back({case_name(first_presence, "_cleared"), cleared, "1", output_of(1, 1), "", 0,
-                     library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, false, code) +
-                         second_check + after_checks("0x1005", Current::PerThread)});
+    cases.push_back(complete_run(
+        case_name(first_presence, "_cleared"), cleared,
+        library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, {.offered = false, .code = code}) +
+            second_check + after_checks("0x1005", Current::PerThread)));
     const Fault second_presence{"alcIsExtensionPresent", 2, code};
-    cases.push_back({case_name(second_presence), alc_fault(second_presence), "1", output_of(1, 1), "", 0,
-                     library_loaded() + extension_check(ENUMERATE_ALL) +
-                         check_with_error_after_presence(THREAD_LOCAL_CONTEXT, true, code) +
-                         after_checks("0x1013", Current::PerProcess)});
+    cases.push_back(complete_run(
+        case_name(second_presence), alc_fault(second_presence),
+        library_loaded() + extension_check(ENUMERATE_ALL) +
+            check_with_error_after_presence(THREAD_LOCAL_CONTEXT, {.offered = true, .code = code}) +
+            after_checks("0x1013", Current::PerProcess)));
   }
 }
 
@@ -226,22 +261,27 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
     // extensions; one left on no device stays there.
     const Calls before = library_loaded() + extension_checks() + device_listing();
     const Calls after = listener_placement() + tone(1) + play_out(1) + release();
-    cases.push_back({case_name(opening), alc_fault(opening), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 0) + context_creation() + after});
-    cases.push_back({case_name(major), alc_fault(major), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 1) + context_creation({.pending = code}) + after});
-    cases.push_back({case_name(minor), alc_fault(minor), "1", output_of(1, 1), "", 0,
-                     before + with_error(device_opening(), 2) + context_creation({.pending = code}) + after});
-    cases.push_back({case_name(creation), alc_fault(creation), "1", output_of(1, 1), "", 0,
-                     before + device_opening() + with_error(context_creation({.pending = code}), 0) +
-                         after});
+    cases.push_back(complete_run(case_name(opening), alc_fault(opening),
+                                 before + with_error(device_opening(), 0) + context_creation() + after));
+    cases.push_back(complete_run(case_name(major), alc_fault(major),
+                                 before + with_error(device_opening(), 1) + context_creation({.pending = code}) + after));
+    cases.push_back(complete_run(case_name(minor), alc_fault(minor),
+                                 before + with_error(device_opening(), 2) + context_creation({.pending = code}) + after));
+    cases.push_back(complete_run(case_name(creation), alc_fault(creation),
+                                 before + device_opening() + with_error(context_creation({.pending = code}), 0) +
+                                     after));
     auto stale = alc_fault(minor);
     stale["NULL_RESULT"] = "alcCreateContext";
-    cases.push_back(
-        {case_name(minor, "_stale"), stale, "1", output_of(1, 0), open_failure(alc_error_text(code), code), 1,
-         before + with_error(device_opening(), 2) +
-             Calls{"alcCreateContext(device1, null) = null", "alcGetError(device1) = " + code_text(code)} +
-             device_closing() + library_unloaded()});
+    cases.push_back({.name = case_name(minor, "_stale"),
+                     .settings = stale,
+                     .discs = "1",
+                     .out = output_of(1, 0),
+                     .message = open_failure(alc_error_text(code), code),
+                     .status = 1,
+                     .calls = before + with_error(device_opening(), 2) +
+                              Calls{"alcCreateContext(device1, null) = null",
+                                    "alcGetError(device1) = " + code_text(code)} +
+                              device_closing() + library_unloaded()});
   }
 }
 

@@ -81,22 +81,26 @@ TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
 
 INSTANTIATE_TEST_SUITE_P(
     PlayTone, LiteralCallLog,
-    ::testing::Values(LiteralLog{"TwoDiscs", "two_discs.log", {}, 0, output_of(2, 3),
-                                 set_up() + tones(1, 3) + play_out(3) + release()},
-                      LiteralLog{"TwoDiscsWithoutTheDeviceClock",
-                                 "two_discs_without_device_clock.log",
-                                 {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}},
-                                 0,
-                                 output_of(2, 3),
-                                 set_up({.clock = Clock::NotOffered}) + tones(1, 3, {.clock = Clock::NotOffered}) +
-                                     release()},
-                      LiteralLog{"UploadFailsAtToneTwo",
-                                 "two_discs_upload_fails_at_tone_2.log",
-                                 {{"AL_ERROR", "alBufferData:2:0xA003"}},
-                                 2,
-                                 output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n",
-                                 set_up() + tone(1) + tone(2, {.fault = Fault{"alBufferData", 2, 0xA003}}) +
-                                     release({.sounding = 1})}),
+    ::testing::Values(LiteralLog{.name = "TwoDiscs",
+                                 .file = "two_discs.log",
+                                 .settings = {},
+                                 .status = 0,
+                                 .out = output_of(2, 3),
+                                 .model = set_up() + tones(1, 3) + play_out(3) + release()},
+                      LiteralLog{.name = "TwoDiscsWithoutTheDeviceClock",
+                                 .file = "two_discs_without_device_clock.log",
+                                 .settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}},
+                                 .status = 0,
+                                 .out = output_of(2, 3),
+                                 .model = set_up({.clock = Clock::NotOffered}) +
+                                          tones(1, 3, {.clock = Clock::NotOffered}) + release()},
+                      LiteralLog{.name = "UploadFailsAtToneTwo",
+                                 .file = "two_discs_upload_fails_at_tone_2.log",
+                                 .settings = {{"AL_ERROR", "alBufferData:2:0xA003"}},
+                                 .status = 2,
+                                 .out = output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n",
+                                 .model = set_up() + tone(1) + tone(2, {.fault = Fault{"alBufferData", 2, 0xA003}}) +
+                                          release({.sounding = 1})}),
     [](const auto& test) { return std::string(test.param.name); });
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device\n";

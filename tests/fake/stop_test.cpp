@@ -211,7 +211,7 @@ TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_CALLS(run.calls, set_up_without_clock() + tones_without_clock() + release());
 }
 
-// Without a stop, the same calls and the same two sleeps a tone, as ever.
+// Without a stop, the calls of a whole run and the two sleeps of each tone.
 TEST(Stop, WithoutASignalNothingChanges) {
   const auto run = run_on_fake("2", in_real_time());
   EXPECT_EQ(run.process.exit_status, 0);

@@ -68,6 +68,7 @@ BeatRun hear_five_discs(ServerKind kind) {
 // run after it started, and a tone then comes late, so the run of the middle
 // spread of three is held to the bounds; every tone of every run is whole.
 TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
+  // The runs side by side.
   std::vector<std::future<BeatRun>> started;
   for (int run = 0; run < BEAT_RUNS; ++run) {
     started.push_back(std::async(std::launch::async, hear_five_discs, GetParam().kind));
@@ -77,6 +78,7 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
     std::string faults;
     std::string tones;
   };
+  // Every tone of every run whole, and each run's beat.
   std::vector<HeardBeat> beats;
   for (int run = 1; run <= BEAT_RUNS; ++run) {
     const BeatRun beat = started[static_cast<std::size_t>(run - 1)].get();
@@ -109,6 +111,7 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
       std::printf("[ figures  ] %s, run %d: %s", GetParam().name.c_str(), run, beats.back().faults.c_str());
     }
   }
+  // The beat of the run of the middle spread.
   std::ranges::sort(beats, {}, [](const HeardBeat& beat) { return beat.spread.deviation; });
   const HeardBeat& middle = beats[beats.size() / 2];
   EXPECT_EQ(middle.faults, "") << "the run of the middle deviation of " << BEAT_RUNS << ", of " << middle.tones;

@@ -86,6 +86,7 @@ TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
   if (!server) {
     return;
   }
+  // Both sinks recorded, and the run played on the one the option names.
   std::vector<std::unique_ptr<MonitorRecorder>> recorders;
   for (const Sink& sink : SINKS) {
     recorders.push_back(std::make_unique<MonitorRecorder>(*server, SMALL_LATENCY, sink.name));
@@ -102,6 +103,7 @@ TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
     heard.push_back(find_tones(recorder->stop()));
   }
 
+  // The run lists both outputs and makes its seven moves.
   ASSERT_EQ(program.exit_status, 0) << program.err;
   const auto lines = split_lines(program.out);
   for (const Sink& sink : SINKS) {
@@ -109,6 +111,7 @@ TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
   }
   EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) { return line.starts_with("Moving disc"); }), 7)
       << program.out;
+  // Every tone on the chosen sink, whole, and none on the other.
   const auto& tones = heard[choice.chosen];
   ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
   for (std::size_t move = 0; move < tones.size(); ++move) {

@@ -101,9 +101,12 @@ TEST_P(RecordedThroughServer, FourDiscsSoundFifteenWholeTonesOnTheirBeatAtTheirL
   if (!server) {
     return;
   }
+  // The lines at the pace.
   const HeardRun heard = hear_run(*server, "4", {latency});
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   expect_lines_at_the_pace(heard.lines, FOUR_DISC_MOVES);
+
+  // Every tone whole, on its beat.
   ASSERT_EQ(heard.tones.size(), FOUR_DISC_MOVES) << describe(heard.tones);
   for (std::size_t move = 0; move < heard.tones.size(); ++move) {
     SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(heard.tones));
@@ -112,6 +115,8 @@ TEST_P(RecordedThroughServer, FourDiscsSoundFifteenWholeTonesOnTheirBeatAtTheirL
   const Spread onsets = spread_of(onset_intervals(heard.tones));
   EXPECT_LE(onsets.deviation, pace.deviation) << describe(heard.tones);
   EXPECT_NEAR(onsets.mean, MOVE_SECONDS, 0.001) << describe(heard.tones);
+
+  // Each tone as far from its line as the first.
   const auto to_onsets = line_to_onset(heard);
   ASSERT_TRUE(to_onsets);
   const auto [nearest, farthest] = std::ranges::minmax(*to_onsets);

@@ -103,12 +103,14 @@ class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase
 };
 
 TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirPitch) {
+  // The device's line and the moves'.
   const auto heard = hear_run(*server_, "3");
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   auto expected_lines = server_case().device_lines;
   expected_lines.insert(expected_lines.end(), THREE_DISC_MOVES.begin(), THREE_DISC_MOVES.end());
   EXPECT_EQ(split_lines(heard.program.out), expected_lines);
 
+  // Every tone whole, at its disc's pitch, at the pace.
   const auto& tones = heard.tones;
   ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
   for (std::size_t move = 0; move < tones.size(); ++move) {
@@ -118,6 +120,7 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
   const double mean_interval = (tones.back().start - tones.front().start) / static_cast<double>(tones.size() - 1);
   EXPECT_NEAR(mean_interval, MOVE_SECONDS, MEAN_INTERVAL_TOLERANCE) << describe(tones);
 
+  // Each tone heard after its line, a few mixes at most.
   const auto to_onsets = line_to_onset(heard);
   ASSERT_TRUE(to_onsets);
   const double farthest = LINE_TO_ONSET_MIXES * server_case().mix_seconds + LINE_TO_ONSET_SPARE;

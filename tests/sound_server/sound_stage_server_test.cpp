@@ -52,6 +52,7 @@ TEST_P(HeardAtThePegs, EachToneIsLouderOnTheSideOfItsPeg) {
                     "sound, takes 4.5 s, against 0.1 s natively), and on a loaded machine the stream runs dry and "
                     "the tones break up; the native build's suite runs it");
   }
+  // The run recorded in stereo.
   const SoundServer server(ServerKind::PulseAudio);
   MonitorRecorder recorder(server);
   ASSERT_TRUE(recorder.wait_for_sound(10s)) << server.log();
@@ -68,6 +69,7 @@ TEST_P(HeardAtThePegs, EachToneIsLouderOnTheSideOfItsPeg) {
   EXPECT_EQ(program.err.find("hanoi: "), std::string::npos) << program.err;
   EXPECT_EQ(split_lines(program.out).size(), 8U) << program.out;
   ASSERT_EQ(tones.size(), LANDINGS.size()) << describe(tones);
+  // Each tone louder on the side of its peg, and even ahead.
   std::string joined;
   for (const std::string& option : stage.options) {
     joined += (joined.empty() ? "" : " ") + option;

@@ -111,6 +111,7 @@ TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
                     "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
                     "runs it");
   }
+  // The run, drawn on a terminal or not.
   std::vector<std::string> arguments = GetParam().options;
   arguments.emplace_back("5");
   if (GetParam().on_a_terminal) {
@@ -124,6 +125,7 @@ TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
     return;
   }
 
+  // Every tone whole, at its disc's pitch.
   const auto tones = find_tones(read_recording(wave_file()));
   ASSERT_EQ(tones.size(), 31U);
   TowerMoves moves(5, 1, 3, 1);
@@ -133,6 +135,7 @@ TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
     EXPECT_NEAR(tones[move].length, TONE_SECONDS, 0.002) << "move " << move + 1;
     EXPECT_FALSE(ends_abruptly(tones[move])) << "move " << move + 1;
   }
+  // The onsets a move apart, to the frame.
   const Spread intervals = spread_of(onset_intervals(tones));
   EXPECT_LE(intervals.deviation, 0.000'5);
   EXPECT_NEAR(intervals.mean, MOVE_SECONDS, 0.001);

@@ -189,6 +189,8 @@ TEST_P(WindowsCtrlC, ReleasesInOrderAndEndsAsWindowsProgramsDo) {
   if (std::string(SCRIPT).empty()) {
     HANOI_LEAVE_OUT("the Windows Ctrl+C test", "script(1) is not installed, and Wine gives no console without a terminal");
   }
+  // The program on the fake, under a sender of console events on a terminal
+  // of script(1)'s.
   const ScratchFolder folder;
   const std::string program = install_program(folder, WINDOWS_FAKE_OPENAL);
   fs::copy_file(WINDOWS_CONSOLE_EVENT, folder.file("console_event.exe"));
@@ -203,6 +205,7 @@ TEST_P(WindowsCtrlC, ReleasesInOrderAndEndsAsWindowsProgramsDo) {
   const auto result = run_process(SCRIPT, options);
   ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
 
+  // It ends as a Windows program ended by Ctrl+C, once its output is released.
   EXPECT_EQ(read_file(folder.file("report.txt")),
             "Found device: Fake Device\n"
             "Moving disc size 1/1 from 1 to 2\n"
