@@ -284,9 +284,7 @@ std::expected<void, AudioError> SoundFile::finish() {
   if (closed != 0) {
     return std::unexpected(file_failure(library_->sf_error_number(closed)));
   }
-  std::error_code renamed;
-  std::filesystem::rename(temporary_path_, path_, renamed);
-  if (renamed) {
+  if (const std::error_code renamed = put_in_place(temporary_path_, path_)) {
     return std::unexpected(file_failure(renamed.message()));
   }
   finished_ = true;
