@@ -30,7 +30,9 @@ import tempfile
 import time
 from pathlib import Path
 
-MOVE_PERIOD_MS = 125 + 125 // 3
+from program_pace import MOVE_MS
+
+MOVE_PERIOD_MS = MOVE_MS
 MIX_FRAMES = 1024  # OpenAL Soft's default period
 LEVEL_OF_SOUND = 0.01  # of the peak: as the tests find tones
 SILENCE_BETWEEN_TONES = 0.005  # seconds

@@ -28,14 +28,18 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-MOVE_PERIOD_MS = 125 + 125 // 3
+from program_pace import MOVE_MS
+
+MOVE_PERIOD_MS = MOVE_MS
 SILENT_OPENAL = {"ALSOFT_DRIVERS": "null", "ALSOFT_CONF": "/dev/null"}
 
 # Figure name, column heading, unit, target (None for none), the most that
 # the program's figure may be as a multiple of the yardstick's (None for no
 # such target), and format.
 FIGURES = [
-    ("first move", "first", "ms", 15.0, 1.0, "{:8.2f}"),
+    # The first move comes after the wait for the output to play, a mix or
+    # two on the null backend (README, "On a sound server").
+    ("first move", "first", "ms", 40.0, 1.0, "{:8.2f}"),
     ("mean interval", "mean", "ms", None, None, "{:8.3f}"),
     ("largest interval", "largest", "ms", None, None, "{:8.3f}"),
     ("overhead per move", "overhead", "ms", 0.3, None, "{:8.3f}"),

@@ -9,8 +9,9 @@
  * its line and plays the program's tone for the disc (the same samples,
  * declared at 44,100 Hz) on a fresh source and buffer, with the same calls as
  * the program, deleted again after the tone and its gap. Nothing else: no
- * stop requests, no beat, no device clock, no check but the error tests after
- * the three calls that make a tone. A live run sleeps 125 ms and then 41 ms
+ * stop requests, no beat, no check but the error tests after the three calls
+ * that make a tone. A live run waits before its first move, as the program
+ * does, until the device's clock moves, and sleeps 125 ms and then 41 ms
  * after each alSourcePlay. A render mixes the same spans of the run on a
  * loopback device instead (a move every 166 ms, each span's end counted in
  * frames of the file from the run's start), 8,192 frames at a time, and
@@ -118,6 +119,21 @@ static void play_tone(unsigned disc) {
     alDeleteBuffers(1, &buffer);
 }
 
+/* Until the device's clock moves, read every 5 ms for at most 5 s, where the
+ * device has one: the program's wait for an output that does not play yet. */
+static void wait_until_playing(void) {
+    if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock") != ALC_TRUE) return;
+    const struct timespec look = {0, 5000000L};
+    ALCint64SOFT first = 0;
+    alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &first);
+    for (int looks = 0; looks < 1000; ++looks) {
+        nanosleep(&look, NULL);
+        ALCint64SOFT now = 0;
+        alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &now);
+        if (now != first) return;
+    }
+}
+
 static void move_tower(unsigned disc, int from, int to) {
     if (disc == 0) return;
     move_tower(disc - 1, from, 6 - from - to);
@@ -172,6 +188,7 @@ int main(int argc, char **argv) {
     alListenerfv(AL_POSITION, position);
     alListenerfv(AL_VELOCITY, velocity);
     alListenerfv(AL_ORIENTATION, orientation);
+    if (!render && discs > 0) wait_until_playing();
     move_tower(discs, 1, 3);
     alcMakeContextCurrent(NULL);
     alcDestroyContext(context);

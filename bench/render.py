@@ -30,7 +30,9 @@ import tempfile
 import time
 from pathlib import Path
 
-MOVE_SECONDS = 0.166
+from program_pace import MOVE_MS
+
+MOVE_SECONDS = MOVE_MS / 1000
 SPEED_TARGET = 300.0  # times real time, for WAV
 MEMORY_TARGET_MB = 20.0  # at 16 discs
 RATIO_TARGET = 1.05  # the program's wall time over the yardstick's

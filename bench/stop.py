@@ -29,6 +29,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from program_pace import MOVE_MS
+
 
 def wave_config(folder):
     wav = Path(folder) / "run.wav"
@@ -89,7 +91,7 @@ def hold_then_terminate(child):
     return signalled
 
 
-MOVE_SECONDS = 0.166
+MOVE_SECONDS = MOVE_MS / 1000
 
 # How each way of stopping is labelled, how it stops a run, and how the
 # child's standard output is set up for it: "pipe", "small pipe" (one page)
@@ -172,7 +174,7 @@ def main():
               f"{sum(run[2][2] for run in runs)}/{len(runs):<4}")
     ends = [last_line_to_end(arguments.program, 3) for _ in range(arguments.runs)]
     print(f"\nnull backend, 3 discs: last move line to the end of the run, median "
-          f"{statistics.median(ends) * 1e3:.1f} ms (the tone and its gap take 166 ms)")
+          f"{statistics.median(ends) * 1e3:.1f} ms (the tone and its gap take {MOVE_MS} ms)")
 
 
 if __name__ == "__main__":

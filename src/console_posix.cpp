@@ -17,15 +17,6 @@
 
 namespace hanoi {
 
-namespace {
-
-Written report_failure(int error) {
-  report_unwritable_output(error);
-  return Written::Failed;
-}
-
-}  // namespace
-
 void set_up_standard_streams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
@@ -51,7 +42,8 @@ Written print_line(std::string_view text) {
     } else if (error == EPIPE && take_closed_pipe_as_stop()) {
       return Written::Stopped;
     } else if (error != EINTR && error != EAGAIN) {
-      return report_failure(error);
+      report_unwritable_output(error);
+      return Written::Failed;
     }
   }
   return Written::Out;

@@ -13,15 +13,6 @@
 
 namespace hanoi {
 
-namespace {
-
-Written report_failure(int error) {
-  report_unwritable_output(error);
-  return Written::Failed;
-}
-
-}  // namespace
-
 void set_up_standard_streams() { _setmode(_fileno(stdout), _O_BINARY); }
 
 Written print_line(std::string_view text) {
@@ -38,7 +29,8 @@ Written print_line(std::string_view text) {
     if (stop_requested()) {
       return Written::Stopped;
     }
-    return report_failure(error);
+    report_unwritable_output(error);
+    return Written::Failed;
   }
   return Written::Out;
 }

@@ -26,11 +26,17 @@ std::string lower_case(std::string text) {
   return text;
 }
 
-bool is_writable(const Loaded& sndfile, int code, std::int32_t rate) {
+// What libsndfile is told of a stereo file of format `code` at `rate`.
+SF_INFO stereo_file(int code, std::int32_t rate) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = FILE_CHANNELS;
   info.format = code;
+  return info;
+}
+
+bool is_writable(const Loaded& sndfile, int code, std::int32_t rate) {
+  SF_INFO info = stereo_file(code, rate);
   return sndfile.sf_format_check(&info) == SF_TRUE;
 }
 
@@ -64,10 +70,7 @@ SF_VIRTUAL_IO nowhere_io() {
 // Whether libsndfile opens a stereo file of format `code` at `rate` for
 // writing: some formats take only some rates, which only the opening tells.
 bool opens_at(const Loaded& sndfile, int code, std::int32_t rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = FILE_CHANNELS;
-  info.format = code;
+  SF_INFO info = stereo_file(code, rate);
   Nowhere nowhere;
   SF_VIRTUAL_IO io = nowhere_io();
   SNDFILE* file = sndfile.sf_open_virtual(&io, SFM_WRITE, &info, &nowhere);
@@ -233,10 +236,7 @@ std::vector<std::string> SoundLibrary::writable_extensions() const {
 }
 
 std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& path, SoundFormat format) const {
-  SF_INFO info{};
-  info.samplerate = format.rate;
-  info.channels = FILE_CHANNELS;
-  info.format = format.code;
+  SF_INFO info = stereo_file(format.code, format.rate);
   std::string temporary = temporary_name_for(path);
   auto handle = open_temporary(*loaded_, temporary, info);
   if (!handle) {
@@ -284,9 +284,7 @@ std::expected<void, AudioError> SoundFile::finish() {
   if (closed != 0) {
     return std::unexpected(file_failure(library_->sf_error_number(closed)));
   }
-  std::error_code renamed;
-  std::filesystem::rename(temporary_path_, path_, renamed);
-  if (renamed) {
+  if (const std::error_code renamed = put_in_place(temporary_path_, path_)) {
     return std::unexpected(file_failure(renamed.message()));
   }
   finished_ = true;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "audio/internal/sound_library.hpp"
 
@@ -21,6 +22,12 @@ std::expected<SNDFILE*, AudioError> open_temporary(const SoundLibrary::Loaded& s
     return std::unexpected(file_failure(sndfile.sf_strerror(nullptr)));
   }
   return handle;
+}
+
+std::error_code put_in_place(const std::string& temporary, const std::string& path) {
+  std::error_code renamed;
+  std::filesystem::rename(temporary, path, renamed);
+  return renamed;
 }
 
 }  // namespace hanoi

@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sound_file.hpp"
@@ -443,6 +444,26 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderStop,
                          ::testing::Values(StopCase{"Sigint", SIGINT}, StopCase{"Sigterm", SIGTERM},
                                            StopCase{"Sighup", SIGHUP}, StopCase{"ClosedPipe", SIGPIPE}),
                          [](const auto& test) { return test.param.name; });
+
+// The earlier file that a render replaces goes when the new one takes its
+// name, a large one in a process of its own that the program does not wait
+// for: once that is done, the folder holds the new file alone.
+TEST_F(Render, StoppedOverALargeEarlierFileLeavesTheNewFileAlone) {
+  const std::string file = folder_.file("long.wav");
+  folder_.write("long.wav", std::string(std::size_t{4} << 20U, 'e'));
+  RunningProcess program(HANOI_PROGRAM, render_options(file, "16"));
+  ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
+  program.send(SIGINT);
+  const auto result = program.finish();
+  EXPECT_EQ(result.signal, SIGINT) << "status " << result.exit_status << "\n" << result.err;
+  EXPECT_EQ(wave_header_fault(file), std::nullopt);
+  // A hang guard, not a bound: the earlier file goes within microseconds.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (files_in(folder_.path()).size() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"long.wav"});
+}
 
 // A file system of its own, mounted on a folder of the test's while it lives,
 // where the test may mount one: as root.

@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "audio/audio_error.hpp"
@@ -53,6 +54,10 @@ extern const char* const SOUND_LIBRARY_NAME;
 // cannot be opened. FileFailure, with the reason, when either fails.
 [[nodiscard]] std::expected<SNDFILE*, AudioError> open_temporary(const SoundLibrary::Loaded& sndfile,
                                                                  std::string& name, SF_INFO& info);
+
+// Renames the finished file `temporary` to `path`, in place of any file that
+// `path` names already; the system's error where it cannot.
+[[nodiscard]] std::error_code put_in_place(const std::string& temporary, const std::string& path);
 
 // A file that could not be made, written or finished, for `reason`.
 [[nodiscard]] AudioError file_failure(std::string reason);
