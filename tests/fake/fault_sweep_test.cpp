@@ -60,20 +60,27 @@ std::string tone_failure(const std::string& text) { return "Failed to play sound
 
 Calls up_to_opening() { return library_loaded() + extension_checks() + device_listing() + device_opening(); }
 
+// A one-disc run whose set-up fails with `message`, status 1, before its move.
+FaultCase failed_set_up(const std::string& name, const std::map<std::string, std::string>& settings,
+                        const std::string& message, Calls calls) {
+  return {.name = name,
+          .settings = settings,
+          .discs = "1",
+          .out = output_of(1, 0),
+          .message = message,
+          .status = 1,
+          .calls = std::move(calls)};
+}
+
 // A listener call that fails ends the set-up: the context is destroyed, the
 // device closed and the library unloaded.
 void add_listener_faults(std::vector<FaultCase>& cases) {
   for (unsigned call = 1; call <= 3; ++call) {
     for (const int code : CODES) {
       const Fault fault{"alListenerfv", call, code};
-      cases.push_back({.name = case_name(fault),
-                       .settings = al_fault(fault),
-                       .discs = "1",
-                       .out = output_of(1, 0),
-                       .message = open_failure(al_error_text(code), code),
-                       .status = 1,
-                       .calls = up_to_opening() + context_creation() + listener_placement(Current::PerThread, fault) +
-                                release()});
+      cases.push_back(failed_set_up(
+          case_name(fault), al_fault(fault), open_failure(al_error_text(code), code),
+          up_to_opening() + context_creation() + listener_placement(Current::PerThread, fault) + release()));
     }
   }
 }
@@ -148,33 +155,19 @@ void add_context_faults(std::vector<FaultCase>& cases) {
                  "alcGetError(device1) = " + code_text(code)} +
            device_closing() + library_unloaded();
   };
-  cases.push_back({.name = "alcCreateContext_null",
-                   .settings = {{"NULL_RESULT", "alcCreateContext"}},
-                   .discs = "1",
-                   .out = output_of(1, 0),
-                   .message = open_failure("MURVO ERROR: Return value is NULL with no error code"),
-                   .status = 1,
-                   .calls = null_context(0)});
+  cases.push_back(failed_set_up("alcCreateContext_null", {{"NULL_RESULT", "alcCreateContext"}},
+                                open_failure("MURVO ERROR: Return value is NULL with no error code"), null_context(0)));
   for (const int code : CODES) {
     const Fault fault{"alcCreateContext", 1, code};
     auto settings = alc_fault(fault);
     settings["NULL_RESULT"] = "alcCreateContext";
-    cases.push_back({.name = case_name(fault, "_null"),
-                     .settings = settings,
-                     .discs = "1",
-                     .out = output_of(1, 0),
-                     .message = open_failure(alc_error_text(code), code),
-                     .status = 1,
-                     .calls = null_context(code)});
+    cases.push_back(
+        failed_set_up(case_name(fault, "_null"), settings, open_failure(alc_error_text(code), code), null_context(code)));
   }
-  cases.push_back({.name = "alcOpenDevice_null",
-                   .settings = {{"NULL_RESULT", "alcOpenDevice"}},
-                   .discs = "1",
-                   .out = output_of(1, 0),
-                   .message = open_failure("MURVO ERROR: ALC Invalid Device"),
-                   .status = 1,
-                   .calls = library_loaded() + extension_checks() + device_listing() +
-                            Calls{"alcOpenDevice(null) = null"} + library_unloaded()});
+  cases.push_back(failed_set_up("alcOpenDevice_null", {{"NULL_RESULT", "alcOpenDevice"}},
+                                open_failure("MURVO ERROR: ALC Invalid Device"),
+                                library_loaded() + extension_checks() + device_listing() +
+                                    Calls{"alcOpenDevice(null) = null"} + library_unloaded()));
 }
 
 // An ALC error that alcIsExtensionPresent leaves pending, with what it answers.
@@ -272,16 +265,11 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
                                      after));
     auto stale = alc_fault(minor);
     stale["NULL_RESULT"] = "alcCreateContext";
-    cases.push_back({.name = case_name(minor, "_stale"),
-                     .settings = stale,
-                     .discs = "1",
-                     .out = output_of(1, 0),
-                     .message = open_failure(alc_error_text(code), code),
-                     .status = 1,
-                     .calls = before + with_error(device_opening(), 2) +
-                              Calls{"alcCreateContext(device1, null) = null",
-                                    "alcGetError(device1) = " + code_text(code)} +
-                              device_closing() + library_unloaded()});
+    cases.push_back(failed_set_up(case_name(minor, "_stale"), stale, open_failure(alc_error_text(code), code),
+                                  before + with_error(device_opening(), 2) +
+                                      Calls{"alcCreateContext(device1, null) = null",
+                                            "alcGetError(device1) = " + code_text(code)} +
+                                      device_closing() + library_unloaded()));
   }
 }
 
