@@ -101,10 +101,8 @@ std::vector<option> long_options() {
 
 std::string long_name(const Option& option) { return std::string("--") + option.name; }
 
-std::string quoted(std::string_view argument) { return "\"" + quote_argument(argument) + "\""; }
-
 Rejected unknown_option(std::string_view argument) {
-  return {quoted(argument), "unknown option " + quoted(argument)};
+  return {quoted_argument(argument), "unknown option " + quoted_argument(argument)};
 }
 
 // An option that takes a value, given none or an empty one.
@@ -170,7 +168,8 @@ Rejected unreadable_option(const Scan& scan) {
     return unknown_option(optopt == 0 ? scan.last_scanned() : "-" + std::string(1, static_cast<char>(optopt)));
   }
   if (!takes_value(*option)) {
-    return {quoted(scan.last_scanned()), long_name(*option) + " takes no value (" + quoted(scan.last_scanned()) + ")"};
+    const std::string given = quoted_argument(scan.last_scanned());
+    return {given, long_name(*option) + " takes no value (" + given + ")"};
   }
   return lacking_value(*option);
 }
@@ -215,8 +214,8 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (count_argument) {
     const auto count = parse_disc_count(*count_argument);
     if (!count) {
-      return Rejected{quoted(*count_argument), "invalid disc count " + quoted(*count_argument) +
-                                                   ": expected a whole number from 0 to 4294967295"};
+      const std::string given = quoted_argument(*count_argument);
+      return Rejected{given, "invalid disc count " + given + ": expected a whole number from 0 to 4294967295"};
     }
     discs = *count;
   }
@@ -288,5 +287,7 @@ std::string quote_argument(std::string_view argument) {
   }
   return quoted;
 }
+
+std::string quoted_argument(std::string_view argument) { return "\"" + quote_argument(argument) + "\""; }
 
 }  // namespace hanoi

@@ -56,8 +56,8 @@ struct Render {
 };
 
 // A command line that cannot be used. `what` is the part of it at fault as
-// the message shows it: an argument of the user's quoted as quote_argument
-// quotes it, such as "\"--rendr\"", or an option by its name, such as
+// the message shows it: an argument of the user's as quoted_argument
+// shows it, such as "\"--rendr\"", or an option by its name, such as
 // "--render". `why` is the whole message, in the program's words, without
 // the "hanoi: " that goes before it.
 struct Rejected {
@@ -92,5 +92,8 @@ using Request = std::variant<request::Help, request::Version, request::ListDevic
 // printable ASCII as it is, every other byte, the backslash and the double
 // quote as \xNN.
 [[nodiscard]] std::string quote_argument(std::string_view argument);
+
+// The argument as quote_argument shows it, between its double quotes.
+[[nodiscard]] std::string quoted_argument(std::string_view argument);
 
 }  // namespace hanoi

@@ -55,8 +55,6 @@ constexpr std::string_view HELP =
 
 constexpr std::string_view USAGE = "usage: hanoi [OPTION]... [DISCS] (hanoi --help says more)";
 
-std::string quoted(std::string_view argument) { return "\"" + quote_argument(argument) + "\""; }
-
 // What to try when the audio output cannot be opened, where there is
 // something to try.
 std::string_view hint_for(const AudioError& error) {
@@ -108,10 +106,10 @@ std::string size_text(std::uint64_t bytes) {
 // can be asked for, where it is not one of them.
 void report_unopened_output(const NamedDevice& device) {
   if (device.listed) {
-    say("cannot open the output " + quoted(device.name) + ": OpenAL lists it, but it did not open");
+    say("cannot open the output " + quoted_argument(device.name) + ": OpenAL lists it, but it did not open");
     return;
   }
-  say("cannot open the output " + quoted(device.name) + ": OpenAL lists no output of that name");
+  say("cannot open the output " + quoted_argument(device.name) + ": OpenAL lists no output of that name");
   if (device.names.empty()) {
     report_no_outputs();
     return;
@@ -160,14 +158,14 @@ void report_audio_failure(const AudioError& error) {
 }
 
 void report_render_failure(const std::string& path, const AudioError& error) {
-  say("cannot render into " + quoted(path) + ": " + text_of(error));
+  say("cannot render into " + quoted_argument(path) + ": " + text_of(error));
   if (error.kind == AudioErrorKind::LoadFailure) {
     say(openal_install_hint());
   }
 }
 
 void report_file_failure(const std::string& path, std::string_view reason) {
-  say("cannot write " + quoted(path) + ": " + std::string(reason));
+  say("cannot write " + quoted_argument(path) + ": " + std::string(reason));
 }
 
 void report_failed_tone_in_file(const std::string& path) {
@@ -179,7 +177,7 @@ void report_unwritable_format(const std::string& path, const std::vector<std::st
   for (const std::string& extension : extensions) {
     known += (known.empty() ? "." : ", .") + extension;
   }
-  say("cannot render into " + quoted(path) + ": its extension names no format that libsndfile can write");
+  say("cannot render into " + quoted_argument(path) + ": its extension names no format that libsndfile can write");
   say("the extensions it can write: " + known);
 }
 
@@ -188,12 +186,12 @@ void report_render_to_standard_output() {
 }
 
 void report_render_into_folder(const std::string& path) {
-  say("cannot render into " + quoted(path) + ": it is a folder; name a file, such as " +
-      quoted((path.ends_with('/') ? path : path + "/") + "hanoi.wav"));
+  say("cannot render into " + quoted_argument(path) + ": it is a folder; name a file, such as " +
+      quoted_argument((path.ends_with('/') ? path : path + "/") + "hanoi.wav"));
 }
 
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes) {
-  say("cannot render into " + quoted(path) + ": the file needs " + size_text(needed_bytes) +
+  say("cannot render into " + quoted_argument(path) + ": the file needs " + size_text(needed_bytes) +
       ", and its file system has " + size_text(free_bytes) + " free");
 }
 

@@ -20,8 +20,13 @@ bool StartWatch::plays(std::int64_t mixed) {
 LiveTiming::LiveTiming(AudioContext audio) : audio_(std::move(audio)) {
   const DeviceExtensions& device = audio_.record().extensions();
   if (device.get_integer64 != nullptr && device.frequency > 0 && device.refresh > 0) {
-    grid_.emplace(device.frequency, update_frames(device.frequency, device.refresh));
+    grid_.emplace(device.frequency, mix_frames());
   }
+}
+
+std::int64_t LiveTiming::mix_frames() const {
+  const DeviceExtensions& device = audio_.record().extensions();
+  return update_frames(device.frequency, device.refresh);
 }
 
 std::int64_t LiveTiming::frames_mixed() const {
@@ -35,8 +40,7 @@ void LiveTiming::wait_until_playing(const std::function<void(StartWait)>& report
   if (!grid_) {
     return;
   }
-  const DeviceExtensions& device = audio_.record().extensions();
-  StartWatch watch(frames_mixed(), update_frames(device.frequency, device.refresh));
+  StartWatch watch(frames_mixed(), mix_frames());
   for (std::uint32_t waited = 0;; waited += START_LOOK_MS) {
     if (waited == LONG_START_WAIT.count()) {
       report(StartWait::Long);
@@ -84,12 +88,11 @@ std::int64_t LiveTiming::start_on_beat(const OnBeat& on_beat,
 }
 
 void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) const {
-  const DeviceExtensions& device = audio_.record().extensions();
+  const std::int32_t rate = audio_.record().extensions().frequency;
   std::int64_t mixed = frames_mixed();
-  const std::uint32_t longest =
-      milliseconds_of_frames(end - mixed + 2 * update_frames(device.frequency, device.refresh), device.frequency);
+  const std::uint32_t longest = milliseconds_of_frames(end - mixed + 2 * mix_frames(), rate);
   for (std::uint32_t waited = 0; mixed < end && waited < longest; mixed = frames_mixed()) {
-    const std::uint32_t wait = milliseconds_of_frames(end - mixed, device.frequency);
+    const std::uint32_t wait = milliseconds_of_frames(end - mixed, rate);
     if (!clock.wait_for(wait)) {
       return;
     }

@@ -132,6 +132,9 @@ class LiveTiming {
   // played now starts at the next one, the first of the next mix.
   [[nodiscard]] std::int64_t frames_mixed() const;
 
+  // The frames of one of the device's mixes at most.
+  [[nodiscard]] std::int64_t mix_frames() const;
+
   AudioContext audio_;
   std::optional<BeatGrid> grid_;
   std::optional<std::chrono::nanoseconds> longest_latency_;

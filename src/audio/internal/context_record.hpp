@@ -4,10 +4,6 @@
 
 #include <AL/alc.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 
