@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device_clock.hpp"
 #include "fake_state.hpp"
 
 namespace fake_openal {
@@ -64,7 +65,7 @@ std::vector<ALCint> integers_of(ALCenum parameter, const Device* device) {
       if (device != nullptr) return {settings.frequency};
       return {};
     case ALC_REFRESH:
-      if (device != nullptr) return {settings.frequency / settings.update};
+      if (device != nullptr) return {refresh_of(settings.frequency, settings.update)};
       return {};
     case ALC_CONNECTED:
       if (device != nullptr) return {device->connected ? ALC_TRUE : ALC_FALSE};
