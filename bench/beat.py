@@ -32,7 +32,6 @@ from pathlib import Path
 
 from program_pace import MOVE_MS
 
-MOVE_PERIOD_MS = MOVE_MS
 MIX_FRAMES = 1024  # OpenAL Soft's default period
 LEVEL_OF_SOUND = 0.01  # of the peak: as the tests find tones
 SILENCE_BETWEEN_TONES = 0.005  # seconds
@@ -82,7 +81,7 @@ def run_once(program, discs):
         frames, rate = read_wave(wave)
     starts = onsets(frames, rate)
     intervals = [(b - a) * 1e3 / rate for a, b in zip(starts, starts[1:])]
-    beat = MOVE_PERIOD_MS * rate / 1e3
+    beat = MOVE_MS * rate / 1e3
     late = sum(1 for k, start in enumerate(starts) if start - (starts[0] + round(k * beat)) >= MIX_FRAMES // 2)
     return {
         "SD": statistics.pstdev(intervals),

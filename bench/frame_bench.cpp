@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "pace.hpp"
 #include "view/frame.hpp"
 #include "view/run_view.hpp"
 #include "view/screen_writer.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds MOVE{166};
+constexpr milliseconds MOVE{hanoi::MOVE_MS};
 
 hanoi::WindowSize window_of(const benchmark::State& state) {
   return {static_cast<std::uint16_t>(state.range(0)), static_cast<std::uint16_t>(state.range(1))};

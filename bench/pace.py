@@ -29,9 +29,8 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from program_pace import MOVE_MS
+from program_runs import add_yardstick_argument, require_yardstick, silent_environment
 
-MOVE_PERIOD_MS = MOVE_MS
-SILENT_OPENAL = {"ALSOFT_DRIVERS": "null", "ALSOFT_CONF": "/dev/null"}
 
 # Figure name, column heading, unit, target (None for none), the most that
 # the program's figure may be as a multiple of the yardstick's (None for no
@@ -73,7 +72,7 @@ def read_memory_kib(pid):
 
 def run_once(program, discs):
     """Runs the program once, timing each move line as it arrives."""
-    environment = dict(os.environ, **SILENT_OPENAL)
+    environment = silent_environment()
     run = Run(started=time.monotonic())
     child = subprocess.Popen([program, str(discs)], stdout=subprocess.PIPE, env=environment)
     for line in child.stdout:
@@ -100,7 +99,7 @@ def figures_of(run):
         "first move": (run.move_times[0] - run.started) * 1e3,
         "mean interval": mean_interval,
         "largest interval": max(intervals_ms),
-        "overhead per move": mean_interval - MOVE_PERIOD_MS,
+        "overhead per move": mean_interval - MOVE_MS,
         "CPU / wall": run.cpu_seconds / (run.ended - run.started) * 100,
         "peak RSS": run.peak_kib / 1024,
         "RSS growth": run.resident_kib[-1] - run.resident_kib[0],
@@ -166,8 +165,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", default=str(root / "build" / "hanoi"),
                         help="the hanoi binary (default: build/hanoi)")
-    parser.add_argument("--yardstick", default=str(root / "build" / "bench" / "plain_hanoi"),
-                        help="the plain C run (default: build/bench/plain_hanoi); empty for none")
+    add_yardstick_argument(parser)
     parser.add_argument("--runs", type=int, default=5, help="runs to take the medians of (5)")
     parser.add_argument("--discs", type=int, default=5, help="discs per run (5: 31 moves)")
     parser.add_argument("--flat-discs", default="1,7",
@@ -177,12 +175,10 @@ def main():
         parser.error("a run needs at least 2 discs, and there must be at least one run")
     if not os.access(arguments.program, os.X_OK):
         sys.exit(f"pace: no program at {arguments.program}; build it first (scripts/run 0)")
-    if arguments.yardstick and not os.access(arguments.yardstick, os.X_OK):
-        sys.exit(f"pace: no yardstick at {arguments.yardstick}: build the benchmarks "
-                 "(-DHANOI_BUILD_BENCHMARKS=ON), or pass --yardstick ''")
+    require_yardstick("pace", arguments.yardstick)
 
     print(f"{arguments.program} {arguments.discs}: {2**arguments.discs - 1} moves per run, "
-          f"{MOVE_PERIOD_MS} ms of sleeping per move, OpenAL Soft null backend")
+          f"{MOVE_MS} ms of sleeping per move, OpenAL Soft null backend")
     print_header()
     runs, plain_runs = [], []
     for number in range(1, arguments.runs + 1):

@@ -11,9 +11,9 @@
  * the program, deleted again after the tone and its gap. Nothing else: no
  * stop requests, no beat, no check but the error tests after the three calls
  * that make a tone. A live run waits before its first move, as the program
- * does, until the device's clock moves, and sleeps 125 ms and then 41 ms
- * after each alSourcePlay. A render mixes the same spans of the run on a
- * loopback device instead (a move every 166 ms, each span's end counted in
+ * does, until the device's clock moves, and sleeps the tone's length and then
+ * the gap after it after each alSourcePlay. A render mixes the same spans of
+ * the run on a loopback device instead (each span's end counted in
  * frames of the file from the run's start), 8,192 frames at a time, and
  * writes them with sf_writef_short into a 16-bit WAV file, which then holds
  * what hanoi renders bit for bit. bench/pace.py and bench/render.py run it
@@ -35,8 +35,11 @@
 
 #define SYNTH_RATE 44000u
 #define BUFFER_RATE 44100
-#define TONE_MS 125u
-#define GAP_MS (TONE_MS / 3u)
+/* The pace, which bench/CMakeLists.txt reads from src/pace.hpp. */
+#if !defined(TONE_MS) || !defined(GAP_DIVISOR)
+#error "build with -DTONE_MS=... -DGAP_DIVISOR=..., as bench/CMakeLists.txt does"
+#endif
+#define GAP_MS (TONE_MS / GAP_DIVISOR)
 #define TONE_SAMPLES (TONE_MS * SYNTH_RATE / 1000u)
 #define BLOCK_FRAMES 8192
 

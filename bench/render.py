@@ -31,6 +31,7 @@ import time
 from pathlib import Path
 
 from program_pace import MOVE_MS
+from program_runs import add_yardstick_argument, require_yardstick, silent_environment
 
 MOVE_SECONDS = MOVE_MS / 1000
 SPEED_TARGET = 300.0  # times real time, for WAV
@@ -42,7 +43,7 @@ def one_render(program, path, discs):
     """The wall seconds and the peak resident memory, in MB, of one render.
     Standard error is read rather than inherited, so that neither program
     draws a status line on the terminal; it is shown where the render fails."""
-    environment = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_CONF="/dev/null")
+    environment = silent_environment()
     start = time.perf_counter()
     process = subprocess.Popen([program, "--render", str(path), str(discs)], stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, env=environment)
@@ -78,16 +79,13 @@ def main():
     root = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default=str(root / "build" / "hanoi"))
-    parser.add_argument("--yardstick", default=str(root / "build" / "bench" / "plain_hanoi"),
-                        help="the plain C run (default: build/bench/plain_hanoi); empty for none")
+    add_yardstick_argument(parser)
     parser.add_argument("--runs", type=int, default=5, help="runs of each case, of which the median counts")
     parser.add_argument("--discs", default="8,12,16")
     parser.add_argument("--formats", default="wav,flac")
     parser.add_argument("--folder", default=None, help="where the files go for a while (default: the system's)")
     arguments = parser.parse_args()
-    if arguments.yardstick and not os.access(arguments.yardstick, os.X_OK):
-        sys.exit(f"render.py: no yardstick at {arguments.yardstick}: build the benchmarks "
-                 "(-DHANOI_BUILD_BENCHMARKS=ON), or pass --yardstick ''")
+    require_yardstick("render.py", arguments.yardstick)
 
     print(f"{'discs':>5} {'format':>6} {'sound':>10} {'wall':>9} {'speed':>10} {'peak RSS':>9} "
           f"{'plain C':>9} {'ratio':>6}")

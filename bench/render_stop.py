@@ -15,7 +15,6 @@ Python 3 only, no packages; Linux only.
 """
 
 import argparse
-import os
 import signal
 import statistics
 import subprocess
@@ -23,11 +22,13 @@ import tempfile
 import time
 from pathlib import Path
 
+from program_runs import silent_environment
+
 
 def stopped_render(program, path, after):
     """Renders into `path`, stops the run once `after` move lines are out, and
     gives the seconds from the signal to its end."""
-    environment = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_CONF="/dev/null")
+    environment = silent_environment()
     run = subprocess.Popen([program, "--render", str(path), "20"], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, env=environment)
     moves = 0

@@ -30,6 +30,7 @@ import time
 from pathlib import Path
 
 from program_pace import MOVE_MS
+from program_runs import silent_environment
 
 
 def wave_config(folder):
@@ -136,7 +137,7 @@ def stopped_run(program, discs, after, stop, output):
 
 
 def last_line_to_end(program, discs):
-    env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_CONF="/dev/null")
+    env = silent_environment()
     child = subprocess.Popen([program, str(discs)], stdout=subprocess.PIPE, env=env)
     last = time.monotonic()
     for _ in child.stdout:
