@@ -88,13 +88,16 @@ ensure_architecture() {
   as_root dpkg --add-architecture "$architecture"
 }
 
+# processors: how many processors this machine has, 2 where it cannot say.
+processors() { nproc 2>/dev/null || echo 2; }
+
 # build_project BUILD_DIR [CMAKE_ARGUMENT...]: configures and builds, with
 # BUILD_JOBS jobs (as many as there are processors if unset).
 build_project() {
   local build_dir=$1
   shift
   cmake -S "$project_root" -B "$build_dir" "$@" >/dev/null
-  cmake --build "$build_dir" --parallel "${BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+  cmake --build "$build_dir" --parallel "${BUILD_JOBS:-$(processors)}"
 }
 
 # forget_left_out BUILD_DIR: clears what the last run of the tests noted as
