@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -18,9 +17,9 @@
 
 #include "audio/playback.hpp"
 #include "pace.hpp"
-#include "puzzle.hpp"
 #include "support/fake_openal.hpp"
 #include "support/fixture.hpp"
+#include "support/tone_figures.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -223,8 +222,6 @@ struct LoggedTone {
 };
 
 const std::string CLOCK_READ = "alcGetInteger64vSOFT(device1, 0x1600, 1, {";
-// The samples of every tone, two bytes each in its upload.
-constexpr std::int64_t TONE_SAMPLES = std::int64_t{TONE_MS} * SYNTH_RATE / 1'000;
 
 // The tones of a run on the fake's clock, from its log.
 std::vector<LoggedTone> logged_tones(const Calls& calls) {
@@ -239,7 +236,8 @@ std::vector<LoggedTone> logged_tones(const Calls& calls) {
       const long long nanoseconds = std::stoll(call.substr(CLOCK_READ.size()));
       mix = (nanoseconds * fake_openal::DEFAULT_FREQUENCY + NANOSECONDS_PER_SECOND - 1) / NANOSECONDS_PER_SECOND;
     } else if (std::regex_match(call, bytes, upload)) {
-      tones.push_back({mix, std::stoll(bytes[1]) / 2 - TONE_SAMPLES});
+      // Two bytes a sample.
+      tones.push_back({mix, std::stoll(bytes[1]) / 2 - std::int64_t{TONE_SAMPLES}});
     }
   }
   return tones;
@@ -397,7 +395,7 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   ASSERT_GE(sleeps.after.size(), 7U);
   EXPECT_EQ(std::vector<int>(sleeps.after.begin(), sleeps.after.begin() + 6),
             (std::vector<int>{tone, gap, tone, gap, tone, gap}));
-  EXPECT_EQ(sleeps.after.back(), 25) << "the device's latency";
+  EXPECT_EQ(sleeps.after.back(), fake_openal::DEFAULT_LATENCY_NS / 1'000'000) << "the device's latency";
 }
 
 // An output that has not started in 5 s: the run says so, and makes its

@@ -89,7 +89,7 @@ TEST(Stop, DuringTheWaitForTheOutputToStartWritesNoMoveAndReleases) {
   still.settings["CLOCK_START"] = "3:60000";
   still.real_sleeps = true;
   FakeRunInProgress running("2", still);
-  ASSERT_TRUE(running.wait_for_call("sleep(5 ms)"));
+  ASSERT_TRUE(running.wait_for_call(START_LOOK_SLEEP));
   running.process().send(SIGINT);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;

@@ -12,6 +12,7 @@
 #include "audio/playback.hpp"
 #include "fake_openal/device_clock.hpp"
 #include "pace.hpp"
+#include "support/tone_figures.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -319,9 +320,6 @@ std::uint64_t start_looks() {
   return looks;
 }
 
-// The samples of every tone, each a frame of the device.
-constexpr std::int64_t TONE_SAMPLES = std::int64_t{TONE_MS} * SYNTH_RATE / 1'000;
-
 // Where tone `number` of a run without faults sounds on the fake's device,
 // where its clock plays in the program's time and the run's sleeps end at
 // once: the mix that its clock reads before the upload (and after the play,
@@ -341,7 +339,7 @@ ToneOnClock tone_on_clock(unsigned number) {
   const auto since_first = static_cast<std::int64_t>(std::uint64_t{number - 1} * MOVE_MS);
   const std::int64_t beat = first_beat + (since_first * DEVICE_RATE + 500) / 1'000;
   const std::int64_t mix = frames_mixed_at(static_cast<std::int64_t>(time_of_tone(number)));
-  return {mix, beat - mix, beat + TONE_SAMPLES};
+  return {mix, beat - mix, beat + std::int64_t{TONE_SAMPLES}};
 }
 
 // The clock read until the device has mixed up to frame `end`, from the
@@ -459,7 +457,7 @@ Calls tone(unsigned number, const ToneOptions& options) {
   }
   // Two bytes a sample, after the silence that puts the tone on its beat.
   const int upload_fault = own_fault("alBufferData");
-  const std::int64_t bytes = 2 * (TONE_SAMPLES + (on_clock ? silence_of_tone(number) : 0));
+  const std::int64_t bytes = 2 * (std::int64_t{TONE_SAMPLES} + (on_clock ? silence_of_tone(number) : 0));
   calls = calls + Calls{now,
                         logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", " +
                                    std::to_string(BUFFER_RATE) + ")",
@@ -494,6 +492,7 @@ Calls tones(unsigned first, unsigned last, const RunOptions& run) {
 
 const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";
 const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
+const std::string START_LOOK_SLEEP = "sleep(" + std::to_string(START_LOOK_MS) + " ms)";
 
 Calls play_out(unsigned last, const PlayOutOptions& options) {
   if (options.clock == Clock::NotOffered) {

@@ -209,6 +209,8 @@ Calls tones(unsigned first, unsigned last, const RunOptions& run = {});
 // The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;
+// The sleep of each look of the wait before the first tone.
+extern const std::string START_LOOK_SLEEP;
 
 // The fake's device clock where no setting changes it: its mix, in frames,
 // and the frames that it has mixed by the program's time `milliseconds`,
