@@ -128,13 +128,6 @@ Calls without(Calls calls, const std::string& prefix) {
   return calls;
 }
 
-Calls set_up_offering(Answer disconnect, Clock clock) {
-  return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         Calls{"alcCreateContext(device1, null) = context1", make_current_call(Current::PerThread)} +
-         extension_check(DISCONNECT, {.answer = disconnect, .device = "device1"}) + device_clock_check(clock) +
-         listener_placement();
-}
-
 // A device that cannot tell it was lost plays on in silence.
 TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
   const auto run = run_on_fake(
@@ -142,7 +135,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
                                                              "ALC_SOFT_device_clock"}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up_offering(Answer::NotOffered, Clock::Offered) +
+  EXPECT_CALLS(run.calls, set_up({.disconnect = Answer::NotOffered}) +
                            without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
 }
 
@@ -153,7 +146,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
 TEST(PlayTone, WithoutTheDeviceClockUploadsEachToneAsItIsAndNeverAsksTheClock) {
   const auto run = run_on_fake("2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}});
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_CALLS(run.calls, set_up_offering(Answer::Resolved, Clock::NotOffered) +
+  EXPECT_CALLS(run.calls, set_up({.clock = Clock::NotOffered}) +
                            tones(1, 3, {.clock = Clock::NotOffered}) + release());
 }
 

@@ -176,8 +176,7 @@ TEST(Stop, ReleaseThatDoesNotEndIsCutShortByTheSignal) {
   running.process().send(SIGINT);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
-  const Calls context_destroyed{make_current_call(Current::PerThread, "null"), "alcDestroyContext(context1)"};
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + context_destroyed);
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + context_destroyed());
 }
 
 // After the last move, the release at the end of a complete run is stuck:

@@ -220,10 +220,10 @@ Calls device_listing(const std::string& specifier, const std::string& list) {
   return {"alcGetString(null, " + specifier + ") = " + list};
 }
 
-Calls device_opening(int major, int minor) {
-  return {"alcOpenDevice(null) = device1",
-          "alcGetIntegerv(device1, 0x1000, 1, {" + std::to_string(major) + "})",
-          "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(minor) + "})"};
+Calls device_opening(const OpeningOptions& options) {
+  return {"alcOpenDevice(" + options.device + ") = device1",
+          "alcGetIntegerv(device1, 0x1000, 1, {" + std::to_string(options.major) + "})",
+          "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(options.minor) + "})"};
 }
 
 namespace {
@@ -247,14 +247,15 @@ Calls device_clock_check(Clock clock) {
                "alcGetIntegerv(device1, 0x1008, 1, {" + std::to_string(DEVICE_REFRESH) + "})"};
 }
 
-Calls device_extension_checks(int pending, Clock clock) {
-  return extension_check(DISCONNECT, {.device = "device1", .pending = pending}) + device_clock_check(clock);
+Calls device_extension_checks(int pending, Clock clock, Answer disconnect) {
+  return extension_check(DISCONNECT, {.answer = disconnect, .device = "device1", .pending = pending}) +
+         device_clock_check(clock);
 }
 
 Calls context_creation(const ContextOptions& options) {
   return Calls{"alcCreateContext(device1, " + options.attributes + ") = context1",
                make_current_call(options.current)} +
-         device_extension_checks(options.pending, options.clock);
+         device_extension_checks(options.pending, options.clock, options.disconnect);
 }
 
 Calls listener_placement(Current current, const std::optional<Fault>& fault) {
@@ -277,7 +278,8 @@ Calls listener_placement(Current current, const std::optional<Fault>& fault) {
 
 Calls set_up(const RunOptions& run) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         context_creation({.current = run.current, .clock = run.clock}) + listener_placement(run.current);
+         context_creation({.current = run.current, .clock = run.clock, .disconnect = run.disconnect}) +
+         listener_placement(run.current);
 }
 
 Calls set_up_with_hrtf(Answer answer, int status) {
@@ -506,6 +508,10 @@ Calls play_out(unsigned last, const PlayOutOptions& options) {
          deletion(last, options.current, options.fault) + sleep_for(latency_ms);
 }
 
+Calls context_destroyed(Current current) {
+  return {make_current_call(current, "null"), "alcDestroyContext(context1)"};
+}
+
 Calls device_closing() { return {"alcCloseDevice(device1) = 1"}; }
 
 Calls library_unloaded(const std::string& left, const std::string& name) {
@@ -514,8 +520,8 @@ Calls library_unloaded(const std::string& left, const std::string& name) {
 
 Calls release(const ReleaseOptions& options) {
   const Calls tone = options.sounding != 0 ? deletion(options.sounding, options.current) : Calls{};
-  return tone + Calls{make_current_call(options.current, "null"), "alcDestroyContext(context1)"} +
-         device_closing() + library_unloaded(options.left);
+  return tone + context_destroyed(options.current) + device_closing() +
+         library_unloaded(options.left, options.library);
 }
 
 std::string output_of(unsigned discs, unsigned moves) {
