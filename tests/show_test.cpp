@@ -34,8 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
 const std::map<std::string, std::string> NULL_BACKEND{{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
 
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
@@ -110,15 +108,6 @@ std::vector<std::string> text_of(const std::vector<std::string>& screen) {
   }
   return rows;
 }
-
-void expect_modes_as_before(const termios& now, const termios& before) {
-  EXPECT_EQ(now.c_lflag, before.c_lflag);
-  EXPECT_EQ(now.c_iflag, before.c_iflag);
-  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
-}
-
-bool keys_taken(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
 
 // The program with --show on a pseudo-terminal of `size`.
 class ShowOnATerminal : public ::testing::Test {
@@ -431,10 +420,7 @@ TEST_F(ShowOnATerminal, CtrlZStopsWithTheTerminalAsItWasAndFgDrawsAgain) {
   ASSERT_TRUE(terminal.read_until([&] { return stopped_at_all() != std::string::npos; })) << terminal.output();
   const std::size_t stopped_at = stopped_at_all();
   EXPECT_TRUE(terminal.output().substr(0, stopped_at).contains(LEAVE_SCREEN));
-  const Seen stopped = seen_on(written(), "");
-  EXPECT_TRUE(stopped.normal_screen);
-  EXPECT_TRUE(stopped.cursor_shown);
-  expect_modes_as_before(terminal.modes(), before);
+  expect_terminal_as_it_was(seen_on(written(), ""));
   terminal.type("\n");
   ASSERT_TRUE(terminal.read_until([&] { return terminal.output().find(ENTER_SCREEN, stopped_at) != std::string::npos; }));
   ASSERT_NO_FATAL_FAILURE(expect_exit(0));
