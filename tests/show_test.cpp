@@ -38,24 +38,13 @@ const std::map<std::string, std::string> NULL_BACKEND{{"ALSOFT_DRIVERS", "null"}
 
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
 
-std::string size_text(TerminalSize size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
-
 // The frame of a tower of `discs` after `moves` moves, as frames_seen.py
 // looks for it: every row but that of the times, which the run's clock
 // sets, in text and in marks.
 std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSize size, FrameStyle style) {
   const Frame frame = draw_frame(PegState(discs, moves), {}, window_of(size), style);
-  std::vector<bool> compared;
-  std::string text = "frame " + std::to_string(moves) + "@" + size_text(size) + " " + size_text(size) + "\n";
-  for (std::size_t row = 0; row < size.rows; ++row) {
-    const std::string row_text = frame.text_of_row(row);
-    compared.push_back(row_text.find(" gone,") == std::string::npos);
-    text += (compared.back() ? row_text : "") + "\n";
-  }
-  for (std::size_t row = 0; row < size.rows; ++row) {
-    text += (compared[row] ? marks_of_row(frame, row) : "") + "\n";
-  }
-  return text;
+  return "frame " + std::to_string(moves) + "@" + size_text(size) + " " + size_text(size) + "\n" +
+         rows_and_marks(frame, [](const std::string& row) { return row.contains(" gone,"); });
 }
 
 // What the terminal showed as the run went, read through the emulator.
@@ -75,7 +64,7 @@ Seen seen_on(const std::vector<std::pair<TerminalSize, std::string>>& pieces, co
   ProcessOptions options{.arguments = {FRAMES_SEEN, folder.file("frames")}};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     folder.write("piece-" + std::to_string(i), pieces[i].second);
-    options.arguments.push_back(size_text(pieces[i].first) + ":" + folder.file("piece-" + std::to_string(i)));
+    options.arguments.push_back(written_at(pieces[i].first, folder.file("piece-" + std::to_string(i))));
   }
   const ProcessResult result = run_process(PYTHON, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
