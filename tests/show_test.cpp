@@ -34,8 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::map<std::string, std::string> NULL_BACKEND{{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
-
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
 
 // The frame of a tower of `discs` after `moves` moves, as frames_seen.py
