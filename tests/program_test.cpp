@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 ProcessOptions silent_run(std::vector<std::string> arguments) {
   ProcessOptions options;
   options.arguments = std::move(arguments);
-  options.environment = {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
+  options.environment = NULL_BACKEND;
   return options;
 }
 

@@ -24,16 +24,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds MOVE{MOVE_MS};
 
 // The frame as screen_of.py prints a screen.
-std::string as_screen(const Frame& frame) {
-  std::string text = "screen\n";
-  for (std::size_t row = 0; row < frame.size().rows; ++row) {
-    text += frame.text_of_row(row) + "\n";
-  }
-  for (std::size_t row = 0; row < frame.size().rows; ++row) {
-    text += testing::marks_of_row(frame, row) + "\n";
-  }
-  return text;
-}
+std::string as_screen(const Frame& frame) { return "screen\n" + testing::rows_and_marks(frame); }
 
 // What the emulator shows after each of `updates`, fed one after the other
 // to one screen that takes each one's size.
@@ -44,8 +35,7 @@ std::vector<std::string> screens_after(const std::vector<std::pair<WindowSize, s
   for (std::size_t i = 0; i < updates.size(); ++i) {
     const std::string name = "update-" + std::to_string(i);
     folder.write(name, updates[i].second);
-    options.arguments.push_back(std::to_string(updates[i].first.columns) + "x" +
-                                std::to_string(updates[i].first.rows) + ":" + folder.file(name));
+    options.arguments.push_back(testing::written_at(updates[i].first, folder.file(name)));
   }
   const testing::ProcessResult result = testing::run_process(PYTHON, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;

@@ -34,30 +34,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
-const std::map<std::string, std::string> NULL_BACKEND{{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
-
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
-
-std::string size_text(TerminalSize size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
 
 // The frame of a tower of `discs` after `moves` moves, as frames_seen.py
 // looks for it: every row but that of the times, which the run's clock
 // sets, in text and in marks.
 std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSize size, FrameStyle style) {
   const Frame frame = draw_frame(PegState(discs, moves), {}, window_of(size), style);
-  std::vector<bool> compared;
-  std::string text = "frame " + std::to_string(moves) + "@" + size_text(size) + " " + size_text(size) + "\n";
-  for (std::size_t row = 0; row < size.rows; ++row) {
-    const std::string row_text = frame.text_of_row(row);
-    compared.push_back(row_text.find(" gone,") == std::string::npos);
-    text += (compared.back() ? row_text : "") + "\n";
-  }
-  for (std::size_t row = 0; row < size.rows; ++row) {
-    text += (compared[row] ? marks_of_row(frame, row) : "") + "\n";
-  }
-  return text;
+  return "frame " + std::to_string(moves) + "@" + size_text(size) + " " + size_text(size) + "\n" +
+         rows_and_marks(frame, [](const std::string& row) { return row.contains(" gone,"); });
 }
 
 // What the terminal showed as the run went, read through the emulator.
@@ -77,7 +62,7 @@ Seen seen_on(const std::vector<std::pair<TerminalSize, std::string>>& pieces, co
   ProcessOptions options{.arguments = {FRAMES_SEEN, folder.file("frames")}};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     folder.write("piece-" + std::to_string(i), pieces[i].second);
-    options.arguments.push_back(size_text(pieces[i].first) + ":" + folder.file("piece-" + std::to_string(i)));
+    options.arguments.push_back(written_at(pieces[i].first, folder.file("piece-" + std::to_string(i))));
   }
   const ProcessResult result = run_process(PYTHON, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -110,15 +95,6 @@ std::vector<std::string> text_of(const std::vector<std::string>& screen) {
   }
   return rows;
 }
-
-void expect_modes_as_before(const termios& now, const termios& before) {
-  EXPECT_EQ(now.c_lflag, before.c_lflag);
-  EXPECT_EQ(now.c_iflag, before.c_iflag);
-  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
-}
-
-bool keys_taken(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
 
 // The program with --show on a pseudo-terminal of `size`.
 class ShowOnATerminal : public ::testing::Test {
@@ -431,10 +407,7 @@ TEST_F(ShowOnATerminal, CtrlZStopsWithTheTerminalAsItWasAndFgDrawsAgain) {
   ASSERT_TRUE(terminal.read_until([&] { return stopped_at_all() != std::string::npos; })) << terminal.output();
   const std::size_t stopped_at = stopped_at_all();
   EXPECT_TRUE(terminal.output().substr(0, stopped_at).contains(LEAVE_SCREEN));
-  const Seen stopped = seen_on(written(), "");
-  EXPECT_TRUE(stopped.normal_screen);
-  EXPECT_TRUE(stopped.cursor_shown);
-  expect_modes_as_before(terminal.modes(), before);
+  expect_terminal_as_it_was(seen_on(written(), ""));
   terminal.type("\n");
   ASSERT_TRUE(terminal.read_until([&] { return terminal.output().find(ENTER_SCREEN, stopped_at) != std::string::npos; }));
   ASSERT_NO_FATAL_FAILURE(expect_exit(0));

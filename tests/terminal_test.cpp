@@ -22,19 +22,11 @@ namespace hanoi {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ENTER_SCREEN;
+using testing::expect_modes_as_before;
+using testing::keys_taken;
+using testing::LEAVE_SCREEN;
 using testing::PseudoTerminal;
-
-constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
-
-bool keys_taken(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
-
-void expect_modes_as_before(const termios& now, const termios& before) {
-  EXPECT_EQ(now.c_lflag, before.c_lflag);
-  EXPECT_EQ(now.c_iflag, before.c_iflag);
-  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
-}
 
 // The screen given back after the last thing written on it.
 void expect_screen_given_back(const std::string& output) {

@@ -85,7 +85,7 @@ TEST(Package, DependsOnLibsndfile) {
 TEST(Package, InstalledProgramRunsOnTheNullBackend) {
   ProcessOptions options;
   options.arguments = {"1"};
-  options.environment = {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
+  options.environment = NULL_BACKEND;
   const auto result = run_process((INSTALLED_ROOT / "usr/bin/hanoi").string(), options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, "Found device: No Output\nMoving disc size 1/1 from 1 to 3\n");

@@ -140,8 +140,9 @@ TEST_P(AcceptedVersion, CreatesTheContext) {
   const Version version = GetParam();
   const auto run = run_on_fake("0", {.settings = {{"VERSION", version_setting(version)}}});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
-  EXPECT_CALLS(run.calls, up_to_listing() + device_listing() + device_opening(version.major, version.minor) +
-                           context_creation() + listener_placement() + release());
+  EXPECT_CALLS(run.calls, up_to_listing() + device_listing() +
+                           device_opening({.major = version.major, .minor = version.minor}) + context_creation() +
+                           listener_placement() + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioContext, AcceptedVersion, ::testing::Values(Version{1, 1}, Version{1, 2}),
@@ -158,8 +159,9 @@ TEST_P(RefusedVersion, ClosesTheDeviceUnloadsAndExitsWithOne) {
   EXPECT_EQ(run.process.err,
             "hanoi: cannot open audio output: MURVO ERROR: Unsupported Version (the device offers ALC " +
                 version_setting(version) + ", 1.1 or a later 1.x is needed)\n");
-  EXPECT_CALLS(run.calls, up_to_listing() + device_listing() + device_opening(version.major, version.minor) +
-                           device_closing() + library_unloaded());
+  EXPECT_CALLS(run.calls, up_to_listing() + device_listing() +
+                           device_opening({.major = version.major, .minor = version.minor}) + device_closing() +
+                           library_unloaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioContext, RefusedVersion,
@@ -202,11 +204,9 @@ TEST(AudioContext, TriesTheLibraryNamesInOrderAndTakesTheFirstThatLoads) {
   std::filesystem::copy_file(FAKE_OPENAL_LIBRARY, folder.file("libopenal.so.1"));
   const auto run = run_on_fake("0", {.settings = {}, .library_folder = folder.path()});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
-  const Calls context_released{make_current_call(Current::PerThread, "null"), "alcDestroyContext(context1)"};
   EXPECT_CALLS(run.calls, failed_loads(5) + library_loaded("libopenal.so.1") + extension_checks() +
                            device_listing() + device_opening() + context_creation() + listener_placement() +
-                           context_released + device_closing() +
-                           library_unloaded(NOTHING_LEFT, "libopenal.so.1"));
+                           release({.library = "libopenal.so.1"}));
 }
 
 TEST(AudioContext, WhenNoNameLoadsReportsTheLastFailureAndExitsWithOne) {

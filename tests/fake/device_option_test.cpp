@@ -31,9 +31,8 @@ constexpr const char* OUTPUT_LINES =
 
 // The listing of OUTPUTS, then the device of `logged_name` opened.
 Calls listing_then_opening(const std::string& logged_name) {
-  Calls opening = device_opening();
-  opening.front() = "alcOpenDevice(" + logged_name + ") = device1";
-  return library_loaded() + extension_checks() + device_listing("0x1013", LOGGED_OUTPUTS) + opening;
+  return library_loaded() + extension_checks() + device_listing("0x1013", LOGGED_OUTPUTS) +
+         device_opening({.device = logged_name});
 }
 
 struct NameCase {

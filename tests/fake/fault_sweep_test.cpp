@@ -60,6 +60,24 @@ std::string tone_failure(const std::string& text) { return "Failed to play sound
 
 Calls up_to_opening() { return library_loaded() + extension_checks() + device_listing() + device_opening(); }
 
+// The device's ALC errors around a context that came back null: the one that
+// alcCreateContext raised, if any, and the one read after it, which is an
+// earlier call's where it raised none.
+struct NullContextErrors {
+  int raised;
+  int read;
+};
+
+// A context that came back null after `opened`: the device closed and the
+// library unloaded.
+Calls null_context(const Calls& opened, const NullContextErrors& errors) {
+  return opened +
+         Calls{"alcCreateContext(device1, null) = null" +
+                   (errors.raised != 0 ? " ! ALC " + code_text(errors.raised) : ""),
+               "alcGetError(device1) = " + code_text(errors.read)} +
+         device_closing() + library_unloaded();
+}
+
 // A one-disc run whose set-up fails with `message`, status 1, before its move.
 FaultCase failed_set_up(const std::string& name, const std::map<std::string, std::string>& settings,
                         const std::string& message, Calls calls) {
@@ -149,20 +167,15 @@ void add_untested_faults(std::vector<FaultCase>& cases) {
 // A null context: the device's ALC error, or none, becomes the error; the
 // device is closed and the library unloaded.
 void add_context_faults(std::vector<FaultCase>& cases) {
-  const auto null_context = [](int code) {
-    return up_to_opening() +
-           Calls{"alcCreateContext(device1, null) = null" + (code != 0 ? " ! ALC " + code_text(code) : ""),
-                 "alcGetError(device1) = " + code_text(code)} +
-           device_closing() + library_unloaded();
-  };
   cases.push_back(failed_set_up("alcCreateContext_null", {{"NULL_RESULT", "alcCreateContext"}},
-                                open_failure("MURVO ERROR: Return value is NULL with no error code"), null_context(0)));
+                                open_failure("MURVO ERROR: Return value is NULL with no error code"),
+                                null_context(up_to_opening(), {.raised = 0, .read = 0})));
   for (const int code : CODES) {
     const Fault fault{"alcCreateContext", 1, code};
     auto settings = alc_fault(fault);
     settings["NULL_RESULT"] = "alcCreateContext";
-    cases.push_back(
-        failed_set_up(case_name(fault, "_null"), settings, open_failure(alc_error_text(code), code), null_context(code)));
+    cases.push_back(failed_set_up(case_name(fault, "_null"), settings, open_failure(alc_error_text(code), code),
+                                  null_context(up_to_opening(), {.raised = code, .read = code})));
   }
   cases.push_back(failed_set_up("alcOpenDevice_null", {{"NULL_RESULT", "alcOpenDevice"}},
                                 open_failure("MURVO ERROR: ALC Invalid Device"),
@@ -222,12 +235,10 @@ void add_extension_faults(std::vector<FaultCase>& cases) {
             extension_check(THREAD_LOCAL_CONTEXT) + after_checks("0x1005", Current::PerThread)));
     auto cleared = alc_fault(first_presence);
     cleared["EXTENSIONS"] = "ALC_EXT_thread_local_context,ALC_EXT_disconnect,ALC_SOFT_device_clock";
-    Calls second_check = extension_check(THREAD_LOCAL_CONTEXT);
-    second_check.front() = "alcGetError(null) = " + code_text(code);
     cases.push_back(complete_run(
         case_name(first_presence, "_cleared"), cleared,
         library_loaded() + check_with_error_after_presence(ENUMERATE_ALL, {.offered = false, .code = code}) +
-            second_check + after_checks("0x1005", Current::PerThread)));
+            extension_check(THREAD_LOCAL_CONTEXT, {.pending = code}) + after_checks("0x1005", Current::PerThread)));
     const Fault second_presence{"alcIsExtensionPresent", 2, code};
     cases.push_back(complete_run(
         case_name(second_presence), alc_fault(second_presence),
@@ -266,10 +277,7 @@ void add_untested_alc_faults(std::vector<FaultCase>& cases) {
     auto stale = alc_fault(minor);
     stale["NULL_RESULT"] = "alcCreateContext";
     cases.push_back(failed_set_up(case_name(minor, "_stale"), stale, open_failure(alc_error_text(code), code),
-                                  before + with_error(device_opening(), 2) +
-                                      Calls{"alcCreateContext(device1, null) = null",
-                                            "alcGetError(device1) = " + code_text(code)} +
-                                      device_closing() + library_unloaded()));
+                                  null_context(before + with_error(device_opening(), 2), {.raised = 0, .read = code})));
   }
 }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -18,9 +17,9 @@
 
 #include "audio/playback.hpp"
 #include "pace.hpp"
-#include "puzzle.hpp"
 #include "support/fake_openal.hpp"
 #include "support/fixture.hpp"
+#include "support/tone_figures.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -129,13 +128,6 @@ Calls without(Calls calls, const std::string& prefix) {
   return calls;
 }
 
-Calls set_up_offering(Answer disconnect, Clock clock) {
-  return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         Calls{"alcCreateContext(device1, null) = context1", make_current_call(Current::PerThread)} +
-         extension_check(DISCONNECT, {.answer = disconnect, .device = "device1"}) + device_clock_check(clock) +
-         listener_placement();
-}
-
 // A device that cannot tell it was lost plays on in silence.
 TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
   const auto run = run_on_fake(
@@ -143,7 +135,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
                                                              "ALC_SOFT_device_clock"}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up_offering(Answer::NotOffered, Clock::Offered) +
+  EXPECT_CALLS(run.calls, set_up({.disconnect = Answer::NotOffered}) +
                            without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
 }
 
@@ -154,7 +146,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
 TEST(PlayTone, WithoutTheDeviceClockUploadsEachToneAsItIsAndNeverAsksTheClock) {
   const auto run = run_on_fake("2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}});
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_CALLS(run.calls, set_up_offering(Answer::Resolved, Clock::NotOffered) +
+  EXPECT_CALLS(run.calls, set_up({.clock = Clock::NotOffered}) +
                            tones(1, 3, {.clock = Clock::NotOffered}) + release());
 }
 
@@ -223,8 +215,6 @@ struct LoggedTone {
 };
 
 const std::string CLOCK_READ = "alcGetInteger64vSOFT(device1, 0x1600, 1, {";
-// The samples of every tone, two bytes each in its upload.
-constexpr std::int64_t TONE_SAMPLES = std::int64_t{TONE_MS} * SYNTH_RATE / 1'000;
 
 // The tones of a run on the fake's clock, from its log.
 std::vector<LoggedTone> logged_tones(const Calls& calls) {
@@ -239,7 +229,8 @@ std::vector<LoggedTone> logged_tones(const Calls& calls) {
       const long long nanoseconds = std::stoll(call.substr(CLOCK_READ.size()));
       mix = (nanoseconds * fake_openal::DEFAULT_FREQUENCY + NANOSECONDS_PER_SECOND - 1) / NANOSECONDS_PER_SECOND;
     } else if (std::regex_match(call, bytes, upload)) {
-      tones.push_back({mix, std::stoll(bytes[1]) / 2 - TONE_SAMPLES});
+      // Two bytes a sample.
+      tones.push_back({mix, std::stoll(bytes[1]) / 2 - std::int64_t{TONE_SAMPLES}});
     }
   }
   return tones;
@@ -397,7 +388,7 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   ASSERT_GE(sleeps.after.size(), 7U);
   EXPECT_EQ(std::vector<int>(sleeps.after.begin(), sleeps.after.begin() + 6),
             (std::vector<int>{tone, gap, tone, gap, tone, gap}));
-  EXPECT_EQ(sleeps.after.back(), 25) << "the device's latency";
+  EXPECT_EQ(sleeps.after.back(), fake_openal::DEFAULT_LATENCY_NS / 1'000'000) << "the device's latency";
 }
 
 // An output that has not started in 5 s: the run says so, and makes its

@@ -89,7 +89,7 @@ TEST(Stop, DuringTheWaitForTheOutputToStartWritesNoMoveAndReleases) {
   still.settings["CLOCK_START"] = "3:60000";
   still.real_sleeps = true;
   FakeRunInProgress running("2", still);
-  ASSERT_TRUE(running.wait_for_call("sleep(5 ms)"));
+  ASSERT_TRUE(running.wait_for_call(START_LOOK_SLEEP));
   running.process().send(SIGINT);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
@@ -176,8 +176,7 @@ TEST(Stop, ReleaseThatDoesNotEndIsCutShortByTheSignal) {
   running.process().send(SIGINT);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
-  const Calls context_destroyed{make_current_call(Current::PerThread, "null"), "alcDestroyContext(context1)"};
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + context_destroyed);
+  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + context_destroyed());
 }
 
 // After the last move, the release at the end of a complete run is stuck:

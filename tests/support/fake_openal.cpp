@@ -12,6 +12,7 @@
 #include "audio/playback.hpp"
 #include "fake_openal/device_clock.hpp"
 #include "pace.hpp"
+#include "support/tone_figures.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -219,10 +220,10 @@ Calls device_listing(const std::string& specifier, const std::string& list) {
   return {"alcGetString(null, " + specifier + ") = " + list};
 }
 
-Calls device_opening(int major, int minor) {
-  return {"alcOpenDevice(null) = device1",
-          "alcGetIntegerv(device1, 0x1000, 1, {" + std::to_string(major) + "})",
-          "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(minor) + "})"};
+Calls device_opening(const OpeningOptions& options) {
+  return {"alcOpenDevice(" + options.device + ") = device1",
+          "alcGetIntegerv(device1, 0x1000, 1, {" + std::to_string(options.major) + "})",
+          "alcGetIntegerv(device1, 0x1001, 1, {" + std::to_string(options.minor) + "})"};
 }
 
 namespace {
@@ -246,14 +247,15 @@ Calls device_clock_check(Clock clock) {
                "alcGetIntegerv(device1, 0x1008, 1, {" + std::to_string(DEVICE_REFRESH) + "})"};
 }
 
-Calls device_extension_checks(int pending, Clock clock) {
-  return extension_check(DISCONNECT, {.device = "device1", .pending = pending}) + device_clock_check(clock);
+Calls device_extension_checks(int pending, Clock clock, Answer disconnect) {
+  return extension_check(DISCONNECT, {.answer = disconnect, .device = "device1", .pending = pending}) +
+         device_clock_check(clock);
 }
 
 Calls context_creation(const ContextOptions& options) {
   return Calls{"alcCreateContext(device1, " + options.attributes + ") = context1",
                make_current_call(options.current)} +
-         device_extension_checks(options.pending, options.clock);
+         device_extension_checks(options.pending, options.clock, options.disconnect);
 }
 
 Calls listener_placement(Current current, const std::optional<Fault>& fault) {
@@ -276,7 +278,8 @@ Calls listener_placement(Current current, const std::optional<Fault>& fault) {
 
 Calls set_up(const RunOptions& run) {
   return library_loaded() + extension_checks() + device_listing() + device_opening() +
-         context_creation({.current = run.current, .clock = run.clock}) + listener_placement(run.current);
+         context_creation({.current = run.current, .clock = run.clock, .disconnect = run.disconnect}) +
+         listener_placement(run.current);
 }
 
 Calls set_up_with_hrtf(Answer answer, int status) {
@@ -319,9 +322,6 @@ std::uint64_t start_looks() {
   return looks;
 }
 
-// The samples of every tone, each a frame of the device.
-constexpr std::int64_t TONE_SAMPLES = std::int64_t{TONE_MS} * SYNTH_RATE / 1'000;
-
 // Where tone `number` of a run without faults sounds on the fake's device,
 // where its clock plays in the program's time and the run's sleeps end at
 // once: the mix that its clock reads before the upload (and after the play,
@@ -341,7 +341,7 @@ ToneOnClock tone_on_clock(unsigned number) {
   const auto since_first = static_cast<std::int64_t>(std::uint64_t{number - 1} * MOVE_MS);
   const std::int64_t beat = first_beat + (since_first * DEVICE_RATE + 500) / 1'000;
   const std::int64_t mix = frames_mixed_at(static_cast<std::int64_t>(time_of_tone(number)));
-  return {mix, beat - mix, beat + TONE_SAMPLES};
+  return {mix, beat - mix, beat + std::int64_t{TONE_SAMPLES}};
 }
 
 // The clock read until the device has mixed up to frame `end`, from the
@@ -459,7 +459,7 @@ Calls tone(unsigned number, const ToneOptions& options) {
   }
   // Two bytes a sample, after the silence that puts the tone on its beat.
   const int upload_fault = own_fault("alBufferData");
-  const std::int64_t bytes = 2 * (TONE_SAMPLES + (on_clock ? silence_of_tone(number) : 0));
+  const std::int64_t bytes = 2 * (std::int64_t{TONE_SAMPLES} + (on_clock ? silence_of_tone(number) : 0));
   calls = calls + Calls{now,
                         logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", " +
                                    std::to_string(BUFFER_RATE) + ")",
@@ -494,6 +494,7 @@ Calls tones(unsigned first, unsigned last, const RunOptions& run) {
 
 const std::string TONE_SLEEP = "sleep(" + std::to_string(TONE_MS) + " ms)";
 const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
+const std::string START_LOOK_SLEEP = "sleep(" + std::to_string(START_LOOK_MS) + " ms)";
 
 Calls play_out(unsigned last, const PlayOutOptions& options) {
   if (options.clock == Clock::NotOffered) {
@@ -507,6 +508,10 @@ Calls play_out(unsigned last, const PlayOutOptions& options) {
          deletion(last, options.current, options.fault) + sleep_for(latency_ms);
 }
 
+Calls context_destroyed(Current current) {
+  return {make_current_call(current, "null"), "alcDestroyContext(context1)"};
+}
+
 Calls device_closing() { return {"alcCloseDevice(device1) = 1"}; }
 
 Calls library_unloaded(const std::string& left, const std::string& name) {
@@ -515,8 +520,8 @@ Calls library_unloaded(const std::string& left, const std::string& name) {
 
 Calls release(const ReleaseOptions& options) {
   const Calls tone = options.sounding != 0 ? deletion(options.sounding, options.current) : Calls{};
-  return tone + Calls{make_current_call(options.current, "null"), "alcDestroyContext(context1)"} +
-         device_closing() + library_unloaded(options.left);
+  return tone + context_destroyed(options.current) + device_closing() +
+         library_unloaded(options.left, options.library);
 }
 
 std::string output_of(unsigned discs, unsigned moves) {

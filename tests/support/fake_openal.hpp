@@ -134,7 +134,14 @@ Calls extension_check(const Extension& extension, const CheckOptions& options = 
 Calls extension_checks();
 Calls device_listing(const std::string& specifier = "0x1013",
                      const std::string& list = "\"Fake Device\\0\\0\"");
-Calls device_opening(int major = 1, int minor = 1);
+// The device opened, `device` the name that alcOpenDevice is given as the
+// fake logs it, and its ALC version asked.
+struct OpeningOptions {
+  std::string device = "null";
+  int major = 1;
+  int minor = 1;
+};
+Calls device_opening(const OpeningOptions& options = {});
 // Whether the device offers its clock (ALC_SOFT_device_clock), as the fake's
 // does unless FAKE_OPENAL_EXTENSIONS leaves it out. With it, the program asks
 // the device's rate and refresh at the set-up, waits for the clock to move
@@ -155,6 +162,8 @@ inline constexpr const char* EXTENSIONS_WITHOUT_DEVICE_CLOCK =
 struct RunOptions {
   Current current = Current::PerThread;
   Clock clock = Clock::Offered;
+  // How the set-up's check for ALC_EXT_disconnect on the open device is answered.
+  Answer disconnect = Answer::Resolved;
 };
 
 // The check for the device clock on the open device, and with it the asking
@@ -166,8 +175,9 @@ struct ContextOptions {
   int pending = 0;  // an ALC error left on the device, which the first check clears
   Clock clock = Clock::Offered;
   std::string attributes = "null";  // as the fake logs the list that alcCreateContext is given
+  Answer disconnect = Answer::Resolved;  // how the check for ALC_EXT_disconnect is answered
 };
-Calls device_extension_checks(int pending = 0, Clock clock = Clock::Offered);
+Calls device_extension_checks(int pending = 0, Clock clock = Clock::Offered, Answer disconnect = Answer::Resolved);
 Calls context_creation(const ContextOptions& options = {});
 // The three listener calls; a fault of alListenerfv ends the placing there.
 Calls listener_placement(Current current = Current::PerThread, const std::optional<Fault>& fault = {});
@@ -209,6 +219,8 @@ Calls tones(unsigned first, unsigned last, const RunOptions& run = {});
 // The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;
+// The sleep of each look of the wait before the first tone.
+extern const std::string START_LOOK_SLEEP;
 
 // The fake's device clock where no setting changes it: its mix, in frames,
 // and the frames that it has mixed by the program's time `milliseconds`,
@@ -235,6 +247,8 @@ struct PlayOutOptions {
 // the device's latency.
 Calls play_out(unsigned last, const PlayOutOptions& options = {});
 
+// No context current, and the context destroyed.
+Calls context_destroyed(Current current = Current::PerThread);
 Calls device_closing();
 Calls library_unloaded(const std::string& left = NOTHING_LEFT, const std::string& name = "libopenal.so");
 // The release at the end of the run: the tone that the run still kept
@@ -244,6 +258,7 @@ struct ReleaseOptions {
   Current current = Current::PerThread;
   std::string left = NOTHING_LEFT;  // what the fake finds left as it is unloaded
   unsigned sounding = 0;  // the tone still kept, none for 0
+  std::string library = "libopenal.so";  // the name that the library was loaded by
 };
 Calls release(const ReleaseOptions& options = {});
 

@@ -18,6 +18,11 @@ namespace hanoi::testing {
 // under it by the functions below.
 inline constexpr std::string_view EMULATOR = HANOI_TEST_EMULATOR;
 
+// The environment that has OpenAL Soft play on its silent null backend, with
+// no configuration file of the user's or the system's to change that.
+inline const std::map<std::string, std::string> NULL_BACKEND{{"ALSOFT_DRIVERS", "null"},
+                                                             {"ALSOFT_CONF", "/dev/null"}};
+
 struct ProcessOptions {
   std::vector<std::string> arguments{};              // after the program's name
   std::vector<std::string> launcher{};               // what starts the program, such as {"/usr/bin/nohup"}

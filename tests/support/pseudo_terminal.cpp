@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -37,6 +39,15 @@ void reset_signals() {
 }
 
 }  // namespace
+
+bool keys_taken(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
+
+void expect_modes_as_before(const termios& now, const termios& before) {
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+}
 
 PseudoTerminal::PseudoTerminal(TerminalSize size) {
   winsize window = window_of(size);

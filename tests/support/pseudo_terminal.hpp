@@ -19,6 +19,17 @@
 
 namespace hanoi::testing {
 
+// What a program writes as it takes the terminal over: the alternate screen,
+// the cursor hidden; and as it gives it back: whatever sequence was begun
+// cancelled, the attributes plain, the cursor shown, the normal screen.
+inline constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l";
+inline constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// Whether the terminal's modes give each key as it is typed, without echo.
+[[nodiscard]] bool keys_taken(const termios& modes);
+// Expects the modes that a program may change for its keys as they were.
+void expect_modes_as_before(const termios& now, const termios& before);
+
 struct TerminalSize {
   std::uint16_t columns = 0;
   std::uint16_t rows = 0;

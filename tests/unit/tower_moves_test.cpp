@@ -184,12 +184,6 @@ TEST(FormatMoveLine, WritesTheDiscTwiceAndBothPegs) {
             "Moving disc size 4294967295/4294967295 from 255 to 255");
 }
 
-}  // namespace
-}  // namespace hanoi
-
-namespace hanoi {
-namespace {
-
 // 2^64 - 1 is the last count that 64 bits hold; beyond it the count is said
 // as a power of two.
 TEST(NumberOfMovesText, IsDecimalWhere64BitsHoldItAndAPowerOfTwoBeyond) {
