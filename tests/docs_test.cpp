@@ -525,9 +525,7 @@ const std::vector<PaceFigure>& pace_figures() {
   // A run of n discs makes 2^n - 1 moves; the sound of its moves, as a
   // 16-bit stereo file of the render holds it.
   const auto run_seconds = [](std::uint32_t discs) { return static_cast<double>(number_of_moves(discs)) * MOVE_SECONDS; };
-  const auto file_bytes = [](std::uint64_t moves) {
-    return static_cast<double>(moves * MOVE_MS * FILE_RATE / 1'000 * 4);
-  };
+  const auto file_bytes = [](std::uint64_t moves) { return static_cast<double>(sixteen_bit_stereo_bytes(moves)); };
   static const std::vector<PaceFigure> figures{
       {R"((\d+) ms of samples)", {tone}},
       {R"(([\d,]+) of them)", {samples}},
