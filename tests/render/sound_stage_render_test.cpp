@@ -99,6 +99,12 @@ std::vector<Heard> render_heard(const std::vector<std::string>& options) {
   return heard;
 }
 
+// The run without options, which every case is held against: rendered once.
+const std::vector<Heard>& plain_run() {
+  static const std::vector<Heard> plain = render_heard({});
+  return plain;
+}
+
 struct StageCase {
   std::string name;
   std::vector<std::string> options;
@@ -116,8 +122,8 @@ class RenderedStage : public ::testing::TestWithParam<StageCase> {};
 // the right, and is heard the same.
 TEST_P(RenderedStage, EachToneIsHeardFromWhereItStands) {
   const StageCase& stage = GetParam();
-  const auto plain = render_heard({});
-  const auto heard = render_heard(stage.options);
+  const auto& plain = plain_run();
+  const auto heard = stage.options.empty() ? plain : render_heard(stage.options);
   ASSERT_EQ(plain.size(), LANDINGS.size());
   ASSERT_EQ(heard.size(), LANDINGS.size());
   for (std::size_t move = 0; move < heard.size(); ++move) {
