@@ -54,7 +54,7 @@ struct BeatRun {
 BeatRun hear_five_discs(ServerKind kind) {
   try {
     const SoundServer server(kind);
-    return {hear_run(server, "5", {STEADY_LATENCY, SMALL_LATENCY}), ""};
+    return {hear_run(server, {"5"}, {RecordedSink{STEADY_LATENCY}, RecordedSink{SMALL_LATENCY}}), ""};
   } catch (const std::runtime_error& error) {
     return {std::nullopt, error.what()};
   }

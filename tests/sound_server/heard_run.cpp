@@ -58,27 +58,30 @@ TimedRun run_timing_lines(const ProcessOptions& options) {
   return run;
 }
 
-HeardRun hear_run(const SoundServer& server, const std::string& discs,
-                  const std::vector<std::chrono::milliseconds>& latencies) {
+HeardRun hear_run(const SoundServer& server, const std::vector<std::string>& arguments,
+                  const std::vector<RecordedSink>& sinks) {
   std::vector<std::unique_ptr<MonitorRecorder>> recorders;
-  for (const auto latency : latencies) {
-    recorders.push_back(std::make_unique<MonitorRecorder>(server, latency));
+  for (const RecordedSink& recorded : sinks) {
+    recorders.push_back(std::make_unique<MonitorRecorder>(server, recorded.latency, recorded.sink));
     if (!recorders.back()->wait_for_sound(10s)) {
-      throw std::runtime_error("no sound came from the sink's monitor within 10 s; the server logged:\n" +
+      throw std::runtime_error("no sound came from " + recorded.sink + ".monitor within 10 s; the server logged:\n" +
                                server.log());
     }
   }
-  auto run = run_timing_lines(on_pulse_backend(server.client({discs})));
+  auto run = run_timing_lines(on_pulse_backend(server.client(arguments)));
   // What the server still holds when the program ends plays out meanwhile,
-  // and a recorder at a large latency has it some time later.
-  for (const auto& recorder : recorders) {
-    if (!recorder->wait_for_sound_made_by(run.lines.ended + 600ms, 10s)) {
-      throw std::runtime_error("the sink's monitor did not bring the sound of the run's end within 10 s");
+  // and a recorder at a large latency has it some time later. A monitor
+  // brings its sink's silence as it does its sound, so a sink that the run
+  // did not play on has it too.
+  for (std::size_t index = 0; index < recorders.size(); ++index) {
+    if (!recorders[index]->wait_for_sound_made_by(run.lines.ended + 600ms, 10s)) {
+      throw std::runtime_error(sinks[index].sink + ".monitor did not bring the sound of the run's end within 10 s");
     }
   }
-  HeardRun heard{std::move(run.program), std::move(run.lines), {}, {}, {}};
+  HeardRun heard{std::move(run.program), std::move(run.lines), {}, {}, {}, {}};
   for (const auto& recorder : recorders) {
-    heard.heard.push_back(find_tones(recorder->stop()));
+    heard.recordings.push_back(recorder->stop());
+    heard.heard.push_back(find_tones(heard.recordings.back()));
     heard.first_frames.push_back(recorder->first_frame_made());
   }
   heard.tones = heard.heard.front();

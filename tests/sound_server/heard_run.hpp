@@ -62,19 +62,30 @@ struct TimedRun {
 // Runs the program with `options` to its end, timing its move lines.
 TimedRun run_timing_lines(const ProcessOptions& options);
 
+// A sink whose monitor a run is recorded from, and the latency it is
+// recorded at.
+struct RecordedSink {
+  std::chrono::milliseconds latency = SMALL_LATENCY;
+  std::string sink = TEST_SINK;
+};
+
 struct HeardRun {
   ProcessResult program;
   TimedLines lines;
   std::vector<Tone> tones;  // as the first recorder heard them
-  std::vector<std::vector<Tone>> heard;  // by each recorder, in the order of their latencies
+  // By each recorder, in the order of their sinks: what it recorded, in
+  // stereo, and the tones in that.
+  std::vector<Recording> recordings;
+  std::vector<std::vector<Tone>> heard;
   // When each recorder's first frame was made, for the time of a tone.
   std::vector<Clock::time_point> first_frames;
 };
 
-// Runs the program with `discs` on the server while its sink's monitor is
-// recorded, by one recorder at each of `latencies` at the same time.
-HeardRun hear_run(const SoundServer& server, const std::string& discs,
-                  const std::vector<std::chrono::milliseconds>& latencies = {SMALL_LATENCY});
+// Runs the program with `arguments` on the server while a recorder records
+// each of `sinks`, all at the same time, until each has what its sink made
+// up to a while after the run's end.
+HeardRun hear_run(const SoundServer& server, const std::vector<std::string>& arguments,
+                  const std::vector<RecordedSink>& sinks = {RecordedSink{}});
 
 // The time from each move line to the onset of its tone as the first
 // recorder heard it, in seconds; nothing where the tones are not one a line.

@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -53,7 +51,6 @@ const std::vector<std::string> THREE_DISC_MOVES{"Moving disc size 1/1 from 1 to 
                                                 "Moving disc size 1/1 from 3 to 2", "Moving disc size 3/3 from 1 to 3",
                                                 "Moving disc size 1/1 from 2 to 1", "Moving disc size 2/2 from 2 to 3",
                                                 "Moving disc size 1/1 from 1 to 3"};
-constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device";
 
@@ -104,7 +101,7 @@ class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase
 
 TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirPitch) {
   // The device's line and the moves'.
-  const auto heard = hear_run(*server_, "3");
+  const auto heard = hear_run(*server_, {"3"});
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   auto expected_lines = server_case().device_lines;
   expected_lines.insert(expected_lines.end(), THREE_DISC_MOVES.begin(), THREE_DISC_MOVES.end());
@@ -112,10 +109,10 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
 
   // Every tone whole, at its disc's pitch, at the pace.
   const auto& tones = heard.tones;
-  ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
+  ASSERT_EQ(tones.size(), THREE_DISC_MOVES.size()) << describe(tones);
   for (std::size_t move = 0; move < tones.size(); ++move) {
     SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
-    expect_heard_whole(tones[move], THREE_DISC_MOVED_DISCS[move]);
+    expect_heard_whole(tones[move], disc_of_move(move + 1));
   }
   const double mean_interval = (tones.back().start - tones.front().start) / static_cast<double>(tones.size() - 1);
   EXPECT_NEAR(mean_interval, MOVE_SECONDS, MEAN_INTERVAL_TOLERANCE) << describe(tones);
