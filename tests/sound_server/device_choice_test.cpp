@@ -47,8 +47,6 @@ void start_with_both_sinks(ServerKind kind, std::optional<SoundServer>& server) 
   }
 }
 
-std::string server_name(ServerKind kind) { return kind == ServerKind::PipeWire ? "PipeWire" : "PulseAudio"; }
-
 struct ChoiceCase {
   std::string name;
   ServerKind server;

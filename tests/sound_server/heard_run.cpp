@@ -30,7 +30,32 @@ const double HEARD_PITCH_FACTOR = SHARP * (343.3 - 2.5 / std::sqrt(42.0)) / 343.
 constexpr double PITCH_TOLERANCE = 0.002;   // of the pitch
 constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 
+// OpenAL Soft's mix, the period it renders at a time, at its default.
+constexpr double OPENAL_MIX_FRAMES = 1'024.0;
+
 }  // namespace
+
+double beat_deviation(ServerKind kind) {
+  return kind == ServerKind::PipeWire ? PIPEWIRE_BEAT_DEVIATION : PULSEAUDIO_BEAT_DEVIATION;
+}
+
+double mix_seconds(ServerKind kind) { return OPENAL_MIX_FRAMES / (kind == ServerKind::PipeWire ? 48'000.0 : 44'100.0); }
+
+std::string server_name(ServerKind kind) {
+  switch (kind) {
+    case ServerKind::PulseAudio:
+      return "PulseAudio";
+    case ServerKind::PulseAudioWithDefaultSink:
+      return "PulseAudioWithDefaultSink";
+    case ServerKind::PulseAudioWithoutASink:
+      return "PulseAudioWithoutASink";
+    case ServerKind::PipeWire:
+      return "PipeWire";
+  }
+  return "an unknown server";
+}
+
+void PrintTo(ServerKind kind, std::ostream* out) { *out << server_name(kind); }
 
 void start_server(ServerKind kind, std::optional<SoundServer>& server) {
   try {
@@ -119,15 +144,20 @@ void expect_lines_at_the_pace(const TimedLines& lines, std::size_t moves) {
   EXPECT_LE(length, all_moves + LONGEST_PLAY_OUT) << "from the first move to the end";
 }
 
-std::string describe(const TimedLines& lines) {
-  std::string text = std::to_string(lines.moves.size()) + " move lines, the gaps between them in ms:";
-  for (std::size_t move = 1; move < lines.moves.size(); ++move) {
+std::string gaps_between(const TimedLines& lines, std::size_t moves) {
+  std::string text;
+  for (std::size_t move = 1; move < std::min(moves, lines.moves.size()); ++move) {
     std::array<char, 16> gap{};
-    std::snprintf(gap.data(), gap.size(), " %.1f",
+    std::snprintf(gap.data(), gap.size(), "%s%.1f", move == 1 ? "" : ", ",
                   std::chrono::duration<double, std::milli>(lines.moves[move] - lines.moves[move - 1]).count());
     text += gap.data();
   }
   return text;
+}
+
+std::string describe(const TimedLines& lines) {
+  return std::to_string(lines.moves.size()) + " move lines, the gaps between them in ms: " +
+         gaps_between(lines, lines.moves.size());
 }
 
 std::string dropouts_in(const std::vector<Tone>& tones, std::size_t moves) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ inline constexpr double MEAN_LINE_GAP_TOLERANCE = 0.003;  // seconds
 // makes 1 to 1.5 ms: its bound is twice the 1 ms aimed at.
 inline constexpr double PULSEAUDIO_BEAT_DEVIATION = 0.002;  // seconds
 inline constexpr double PIPEWIRE_BEAT_DEVIATION = 0.001;    // seconds
+
+// The bound above for a server of `kind`.
+[[nodiscard]] double beat_deviation(ServerKind kind);
+
+// OpenAL Soft's mix of 1,024 frames at the rate of the server's sinks, in
+// seconds: 44,100 frames a second on PulseAudio's null sinks, as they are
+// made here, and 48,000 on PipeWire's, its default.
+[[nodiscard]] double mix_seconds(ServerKind kind);
+
+// The server's kind as the tests' names and figures say it.
+[[nodiscard]] std::string server_name(ServerKind kind);
+void PrintTo(ServerKind kind, std::ostream* out);
 
 // The longest that a run waits at its end for the output to play its last
 // tone, as the program bounds it (MAX_PLAY_OUT).
@@ -111,6 +124,10 @@ std::string mixes_missed(const std::vector<Tone>& tones, double mix_seconds);
 
 // The tones, one line each, for a failure's message.
 std::string describe(const std::vector<Tone>& tones);
+
+// The gaps between the first `moves` move lines, in milliseconds, with
+// commas between.
+std::string gaps_between(const TimedLines& lines, std::size_t moves);
 
 // The gaps between the move lines, in milliseconds, for a failure's message.
 std::string describe(const TimedLines& lines);

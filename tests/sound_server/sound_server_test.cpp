@@ -63,17 +63,15 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 struct ServerCase {
-  std::string name;
   ServerKind kind;
   std::vector<std::string> device_lines;  // the sink's description
-  double mix_seconds;  // OpenAL Soft's mix of 1,024 frames at the server's rate
 };
 
-void PrintTo(const ServerCase& server, std::ostream* out) { *out << server.name; }
+void PrintTo(const ServerCase& server, std::ostream* out) { *out << server_name(server.kind); }
 
 const std::vector<ServerCase> SERVERS{
-    {"PulseAudio", ServerKind::PulseAudio, {"Found device: Null Output"}, 1'024.0 / 44'100.0},
-    {"PipeWire", ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}, 1'024.0 / 48'000.0},
+    {ServerKind::PulseAudio, {"Found device: Null Output"}},
+    {ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}},
 };
 
 // Several runs on each server, since a last tone was cut short in most runs
@@ -120,7 +118,7 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
   // Each tone heard after its line, a few mixes at most.
   const auto to_onsets = line_to_onset(heard);
   ASSERT_TRUE(to_onsets);
-  const double farthest = LINE_TO_ONSET_MIXES * server_case().mix_seconds + LINE_TO_ONSET_SPARE;
+  const double farthest = LINE_TO_ONSET_MIXES * mix_seconds(server_case().kind) + LINE_TO_ONSET_SPARE;
   for (std::size_t move = 0; move < to_onsets->size(); ++move) {
     EXPECT_GE((*to_onsets)[move], 0.0) << "move " << move + 1 << " sounds before its line";
     EXPECT_LE((*to_onsets)[move], farthest) << "move " << move + 1 << " sounds long after its line";
@@ -129,7 +127,7 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
   std::printf(
       "[ figures  ] %s, run %d: %s; last tone %.1f ms, ending at %.2f of its peak; "
       "mean interval between onsets %.1f ms; from a line to its tone %.1f to %.1f ms\n",
-      server_case().name.c_str(), run(), joined(server_case().device_lines).c_str(), tones.back().length * 1e3,
+      server_name(server_case().kind).c_str(), run(), joined(server_case().device_lines).c_str(), tones.back().length * 1e3,
       tones.back().end_level, mean_interval * 1e3, nearest * 1e3, latest * 1e3);
   RecordProperty("line_to_onset_ms", std::to_string(latest * 1e3));
   RecordProperty("last_tone_ms", std::to_string(tones.back().length * 1e3));
@@ -138,7 +136,8 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
 INSTANTIATE_TEST_SUITE_P(SoundServer, HeardThroughServer,
                          ::testing::Combine(::testing::ValuesIn(SERVERS), ::testing::Range(1, RUNS + 1)),
                          [](const auto& test) {
-                           return std::get<0>(test.param).name + "Run" + std::to_string(std::get<1>(test.param));
+                           return server_name(std::get<0>(test.param).kind) + "Run" +
+                                  std::to_string(std::get<1>(test.param));
                          });
 
 TEST(LostSoundServer, KilledMidRunEndsTheRunAsAFailedToneWithinAMove) {
