@@ -218,18 +218,29 @@ std::string font_macro_text(const std::string& macro, const std::string& argumen
   return text;
 }
 
+// What a line of the manual page shows as text, its escapes resolved: a font
+// macro's arguments, or a line of text; nothing for any other request.
+std::optional<std::string> manual_page_line_text(const std::string& line) {
+  static const std::regex FONT_MACRO(R"(^\.(B|I|BR|RB|IR|RI|BI|IB|SM) ?(.*)$)");
+  std::smatch macro;
+  if (std::regex_match(line, macro, FONT_MACRO)) {
+    return troff_text(font_macro_text(macro[1], macro[2]));
+  }
+  if (line.starts_with(".") || line.starts_with("'")) {
+    return std::nullopt;
+  }
+  return troff_text(line);
+}
+
 // Example and no-fill blocks line by line; the rest as running text, in which
 // the “quotes” are found.
 std::vector<Quote> read_manual_page(const std::string& file) {
-  static const std::regex FONT_MACRO(R"(^\.(B|I|BR|RB|IR|RI|BI|IB|SM) ?(.*)$)");
   std::vector<Quote> quotes;
   Prose prose;
   bool in_block = false;
   const auto lines = split_lines(read_file(file));
   for (unsigned index = 0; index < lines.size(); ++index) {
     const std::string& line = lines[index];
-    std::smatch macro;
-    std::string text;
     if (line == ".EX" || line == ".nf") {
       in_block = true;
       continue;
@@ -238,12 +249,7 @@ std::vector<Quote> read_manual_page(const std::string& file) {
       in_block = false;
       continue;
     }
-    if (std::regex_match(line, macro, FONT_MACRO)) {
-      text = font_macro_text(macro[1], macro[2]);
-    } else if (!line.starts_with(".") && !line.starts_with("'")) {
-      text = line;
-    }
-    text = troff_text(text);
+    const std::string text = manual_page_line_text(line).value_or("");
     if (in_block) {
       quotes.push_back({file, index + 1, with_ellipses_as_any(collapsed(text))});
     } else {
@@ -525,9 +531,7 @@ const std::vector<PaceFigure>& pace_figures() {
   // A run of n discs makes 2^n - 1 moves; the sound of its moves, as a
   // 16-bit stereo file of the render holds it.
   const auto run_seconds = [](std::uint32_t discs) { return static_cast<double>(number_of_moves(discs)) * MOVE_SECONDS; };
-  const auto file_bytes = [](std::uint64_t moves) {
-    return static_cast<double>(moves * MOVE_MS * FILE_RATE / 1'000 * 4);
-  };
+  const auto file_bytes = [](std::uint64_t moves) { return static_cast<double>(sixteen_bit_stereo_bytes(moves)); };
   static const std::vector<PaceFigure> figures{
       {R"((\d+) ms of samples)", {tone}},
       {R"(([\d,]+) of them)", {samples}},
@@ -576,15 +580,11 @@ DocText markdown_text(const std::string& file) {
 }
 
 DocText manual_page_text(const std::string& file) {
-  static const std::regex FONT_MACRO(R"(^\.(B|I|BR|RB|IR|RI|BI|IB|SM) ?(.*)$)");
   DocText doc{file, {}};
   const auto lines = split_lines(read_file(file));
   for (unsigned index = 0; index < lines.size(); ++index) {
-    std::smatch macro;
-    if (std::regex_match(lines[index], macro, FONT_MACRO)) {
-      doc.prose.add(collapsed(troff_text(font_macro_text(macro[1], macro[2]))) + " ", index + 1);
-    } else if (!lines[index].starts_with(".") && !lines[index].starts_with("'")) {
-      doc.prose.add(collapsed(troff_text(lines[index])) + " ", index + 1);
+    if (const auto text = manual_page_line_text(lines[index])) {
+      doc.prose.add(collapsed(*text) + " ", index + 1);
     }
   }
   return doc;

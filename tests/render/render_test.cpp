@@ -44,14 +44,6 @@ using namespace std::chrono_literals;
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 constexpr std::array<std::size_t, 7> MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
 
-// The frame of a file at `rate` at which the run's clock reads
-// `milliseconds`, counted from the run's start, and the frames of `moves`
-// moves of a tone and its gap each.
-std::uint64_t frame_at(std::uint64_t milliseconds, std::uint64_t rate = FILE_RATE) {
-  return milliseconds * rate / 1'000;
-}
-std::uint64_t frames_of_moves(std::uint64_t moves) { return frame_at(MOVE_MS * moves); }
-
 // A sound file as libsndfile reads it, channels apart.
 struct StereoFile {
   int format = 0;
@@ -297,7 +289,7 @@ TEST_F(Render, EveryListedExtensionRendersOneDiscThatReadsBack) {
     const auto stereo = read_stereo(file);
     ASSERT_TRUE(stereo);
     ASSERT_TRUE(stereo->rate == FILE_RATE || stereo->rate == OTHER_FILE_RATE) << stereo->rate;
-    const auto expected_frames = static_cast<double>(frame_at(MOVE_MS, static_cast<std::uint64_t>(stereo->rate)));
+    const auto expected_frames = static_cast<double>(frames_of_moves(1, stereo->rate));
     // A lossy encoder's delay and padding make its file a little longer.
     EXPECT_NEAR(static_cast<double>(stereo->left.size()), expected_frames, 2'500.0);
     const auto tones = find_tones(read_recording(file));
@@ -397,8 +389,8 @@ TEST_F(Render, SaysThatLibsndfileIsMissingAndTouchesNoFile) {
 // The frames that a render stopped at some point has: the run's clock stops
 // at the end of a tone or of its gap, or where the run began.
 bool ends_at_a_wait(std::size_t frames) {
-  for (std::uint64_t move = 0; frame_at(MOVE_MS * move) <= frames; ++move) {
-    if (frames == frame_at(MOVE_MS * move) || frames == frame_at(MOVE_MS * move + TONE_MS)) {
+  for (std::uint64_t move = 0; frames_of_moves(move) <= frames; ++move) {
+    if (frames == frames_of_moves(move) || frames == frame_at(MOVE_MS * move + TONE_MS, FILE_RATE)) {
       return true;
     }
   }
@@ -552,7 +544,7 @@ TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
   std::array<char, 16> needed{};
-  std::snprintf(needed.data(), needed.size(), "%.1f MB", static_cast<double>(frames_of_moves(63) * 4) / 1e6);
+  std::snprintf(needed.data(), needed.size(), "%.1f MB", static_cast<double>(sixteen_bit_stereo_bytes(63)) / 1e6);
   const std::string said = "hanoi: cannot render into \"" + folder + "/run.wav\": the file needs " +
                            needed.data() + ", and its file system has ";
   EXPECT_EQ(result.err.rfind(said, 0), 0U) << result.err;

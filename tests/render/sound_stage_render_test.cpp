@@ -28,9 +28,6 @@ namespace {
 // The pegs that the seven moves of three discs land on.
 constexpr std::array<int, 7> LANDINGS{3, 2, 2, 3, 1, 3, 3};
 
-// The frame at which tone `move` (from 0) begins on the run's grid.
-std::size_t grid_frame(std::size_t move) { return move * MOVE_MS * FILE_RATE / 1'000; }
-
 // OpenAL Soft's mixer fades a source in over a frame or so; its HRTF filters
 // delay the ear that a tone reaches first by a constant of their own for
 // each direction: 1 frame more for a tone on peg 1 or 3, 9 (0.2 ms) straight
@@ -44,8 +41,8 @@ constexpr float FIRST_SOUND = 2.0F / 32'768.0F;
 // Where tone `move` rises in `channel`: from a little before its frame on the
 // grid to its end.
 std::optional<std::size_t> onset_in(const std::vector<float>& channel, std::size_t move) {
-  const std::size_t from = grid_frame(move) - std::min<std::size_t>(grid_frame(move), 50);
-  for (std::size_t i = from; i < channel.size() && i < grid_frame(move) + TONE_SAMPLES; ++i) {
+  const auto grid = static_cast<std::size_t>(frames_of_moves(move));
+  for (std::size_t i = grid - std::min<std::size_t>(grid, 50); i < channel.size() && i < grid + TONE_SAMPLES; ++i) {
     if (std::fabs(channel[i]) > FIRST_SOUND) {
       return i;
     }
@@ -102,6 +99,12 @@ std::vector<Heard> render_heard(const std::vector<std::string>& options) {
   return heard;
 }
 
+// The run without options, which every case is held against: rendered once.
+const std::vector<Heard>& plain_run() {
+  static const std::vector<Heard> plain = render_heard({});
+  return plain;
+}
+
 struct StageCase {
   std::string name;
   std::vector<std::string> options;
@@ -119,8 +122,8 @@ class RenderedStage : public ::testing::TestWithParam<StageCase> {};
 // the right, and is heard the same.
 TEST_P(RenderedStage, EachToneIsHeardFromWhereItStands) {
   const StageCase& stage = GetParam();
-  const auto plain = render_heard({});
-  const auto heard = render_heard(stage.options);
+  const auto& plain = plain_run();
+  const auto heard = stage.options.empty() ? plain : render_heard(stage.options);
   ASSERT_EQ(plain.size(), LANDINGS.size());
   ASSERT_EQ(heard.size(), LANDINGS.size());
   for (std::size_t move = 0; move < heard.size(); ++move) {
@@ -133,10 +136,11 @@ TEST_P(RenderedStage, EachToneIsHeardFromWhereItStands) {
     EXPECT_LE(level, 2.0);
 
     // On the grid, or the filters' delay after it.
+    const auto grid = static_cast<std::size_t>(frames_of_moves(move));
     const auto first = std::min(tone.left_onset.value_or(SIZE_MAX), tone.right_onset.value_or(SIZE_MAX));
     ASSERT_NE(first, SIZE_MAX);
-    EXPECT_GE(first, grid_frame(move));
-    EXPECT_LE(first, grid_frame(move) + MIXER_FRAMES + (stage.hrtf ? HRTF_FRAMES : 0));
+    EXPECT_GE(first, grid);
+    EXPECT_LE(first, grid + MIXER_FRAMES + (stage.hrtf ? HRTF_FRAMES : 0));
 
     if (!stage.spatial) {
       // The plain run's balance, the one the README gives: 0.054 of full
@@ -166,7 +170,7 @@ TEST_P(RenderedStage, EachToneIsHeardFromWhereItStands) {
                                               : "one ear hears nothing";
     std::printf("[ figures  ] %s, move %zu on peg %d: left/right %.3f, level %.2f of the plain run's, "
                 "onset %zu frames after the grid, %s\n",
-                stage.name.c_str(), move + 1, peg, tone.left_over_right(), level, first - grid_frame(move),
+                stage.name.c_str(), move + 1, peg, tone.left_over_right(), level, first - grid,
                 lead.c_str());
   }
 }

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <future>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,16 +33,7 @@ constexpr std::chrono::milliseconds STEADY_LATENCY{50};
 constexpr int BEAT_RUNS = 3;
 constexpr std::size_t FIVE_DISC_MOVES = 31;
 
-struct BeatCase {
-  std::string name;
-  ServerKind kind;
-  double deviation;    // at most, in seconds
-  double mix_seconds;  // OpenAL Soft's mix of 1,024 frames at the server's rate
-};
-
-void PrintTo(const BeatCase& beat, std::ostream* out) { *out << beat.name; }
-
-class BeatThroughServer : public ::testing::TestWithParam<BeatCase> {};
+class BeatThroughServer : public ::testing::TestWithParam<ServerKind> {};
 
 // One run of five discs on a server of its own.
 struct BeatRun {
@@ -54,7 +44,7 @@ struct BeatRun {
 BeatRun hear_five_discs(ServerKind kind) {
   try {
     const SoundServer server(kind);
-    return {hear_run(server, "5", {STEADY_LATENCY, SMALL_LATENCY}), ""};
+    return {hear_run(server, {"5"}, {RecordedSink{STEADY_LATENCY}, RecordedSink{SMALL_LATENCY}}), ""};
   } catch (const std::runtime_error& error) {
     return {std::nullopt, error.what()};
   }
@@ -71,7 +61,7 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   // The runs side by side.
   std::vector<std::future<BeatRun>> started;
   for (int run = 0; run < BEAT_RUNS; ++run) {
-    started.push_back(std::async(std::launch::async, hear_five_discs, GetParam().kind));
+    started.push_back(std::async(std::launch::async, hear_five_discs, GetParam()));
   }
   struct HeardBeat {
     Spread spread;
@@ -83,7 +73,7 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   for (int run = 1; run <= BEAT_RUNS; ++run) {
     const BeatRun beat = started[static_cast<std::size_t>(run - 1)].get();
     if (!beat.heard) {
-      if (GetParam().kind == ServerKind::PipeWire) {
+      if (GetParam() == ServerKind::PipeWire) {
         GTEST_SKIP() << "PipeWire does not start headless here: " << beat.failure;
       }
       FAIL() << beat.failure;
@@ -98,35 +88,33 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
       expect_heard_whole(tones[move], disc_of_move(move + 1));
     }
     const Spread steady = spread_of(onset_intervals(tones));
-    beats.push_back({steady, mixes_missed(tones, GetParam().mix_seconds), describe(tones)});
+    beats.push_back({steady, mixes_missed(tones, mix_seconds(GetParam())), describe(tones)});
 
     const Spread small = spread_of(onset_intervals(heard.heard.back()));
     std::printf(
         "[ figures  ] %s, run %d, 30 intervals between onsets: mean %.3f ms, standard deviation %.3f ms "
         "recorded at %lld ms, %.3f ms at %lld ms\n",
-        GetParam().name.c_str(), run, steady.mean * 1e3, steady.deviation * 1e3,
+        server_name(GetParam()).c_str(), run, steady.mean * 1e3, steady.deviation * 1e3,
         static_cast<long long>(STEADY_LATENCY.count()), small.deviation * 1e3,
         static_cast<long long>(SMALL_LATENCY.count()));
     if (!beats.back().faults.empty()) {
-      std::printf("[ figures  ] %s, run %d: %s", GetParam().name.c_str(), run, beats.back().faults.c_str());
+      std::printf("[ figures  ] %s, run %d: %s", server_name(GetParam()).c_str(), run, beats.back().faults.c_str());
     }
   }
   // The beat of the run of the middle spread.
   std::ranges::sort(beats, {}, [](const HeardBeat& beat) { return beat.spread.deviation; });
   const HeardBeat& middle = beats[beats.size() / 2];
   EXPECT_EQ(middle.faults, "") << "the run of the middle deviation of " << BEAT_RUNS << ", of " << middle.tones;
-  EXPECT_LE(middle.spread.deviation, GetParam().deviation)
+  EXPECT_LE(middle.spread.deviation, beat_deviation(GetParam()))
       << "the beat: the middle standard deviation of " << BEAT_RUNS << " runs, of " << middle.tones;
   EXPECT_NEAR(middle.spread.mean, MOVE_SECONDS, 0.001) << "the beat: the mean of the run of the middle deviation, of "
                                                        << middle.tones;
   RecordProperty("onset_deviation_ms", std::to_string(middle.spread.deviation * 1e3));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SoundServer, BeatThroughServer,
-    ::testing::Values(BeatCase{"PulseAudio", ServerKind::PulseAudio, PULSEAUDIO_BEAT_DEVIATION, 1'024.0 / 44'100.0},
-                      BeatCase{"PipeWire", ServerKind::PipeWire, PIPEWIRE_BEAT_DEVIATION, 1'024.0 / 48'000.0}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(SoundServer, BeatThroughServer,
+                         ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         [](const auto& test) { return server_name(test.param); });
 
 }  // namespace
 }  // namespace hanoi::testing

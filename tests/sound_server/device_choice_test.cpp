@@ -9,28 +9,20 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sound_server/heard_run.hpp"
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
-#include "support/left_out.hpp"
 #include "support/process.hpp"
 
 namespace hanoi::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Each null sink, by its name and by its description, which OpenAL Soft
 // lists.
@@ -40,33 +32,20 @@ struct Sink {
 };
 const std::array<Sink, 2> SINKS{{{"speakers", "Speakers"}, {"headphones", "Headphones"}}};
 
-constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
+constexpr std::size_t THREE_DISC_MOVES = 7;
 
-// A server of `kind` with both sinks. A PulseAudio has them alone; PipeWire
-// keeps its test sink beside them, as its default.
-std::unique_ptr<SoundServer> two_sink_server(ServerKind kind) {
-  auto server = std::make_unique<SoundServer>(
-      kind == ServerKind::PulseAudio ? ServerKind::PulseAudioWithoutASink : ServerKind::PipeWire);
+// Starts a server of `kind` with both sinks into `server`, as start_server
+// does. A PulseAudio has them alone; PipeWire keeps its test sink beside
+// them, as its default.
+void start_with_both_sinks(ServerKind kind, std::optional<SoundServer>& server) {
+  start_server(kind == ServerKind::PulseAudio ? ServerKind::PulseAudioWithoutASink : ServerKind::PipeWire, server);
+  if (!server) {
+    return;
+  }
   for (const Sink& sink : SINKS) {
     server->add_null_sink(sink.name, sink.description);
   }
-  return server;
 }
-
-// Starts the server into `server`; it stays empty where the test is left
-// out, PipeWire not starting here, or fails.
-void start(ServerKind kind, std::unique_ptr<SoundServer>& server) {
-  try {
-    server = two_sink_server(kind);
-  } catch (const std::runtime_error& error) {
-    if (kind == ServerKind::PipeWire) {
-      HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
-    }
-    FAIL() << error.what();
-  }
-}
-
-std::string server_name(ServerKind kind) { return kind == ServerKind::PipeWire ? "PipeWire" : "PulseAudio"; }
 
 struct ChoiceCase {
   std::string name;
@@ -81,27 +60,21 @@ class HeardOnTheChosenOutput : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
   const ChoiceCase& choice = GetParam();
-  std::unique_ptr<SoundServer> server;
-  start(choice.server, server);
+  std::optional<SoundServer> server;
+  start_with_both_sinks(choice.server, server);
   if (!server) {
     return;
   }
   // Both sinks recorded, and the run played on the one the option names.
-  std::vector<std::unique_ptr<MonitorRecorder>> recorders;
-  for (const Sink& sink : SINKS) {
-    recorders.push_back(std::make_unique<MonitorRecorder>(*server, SMALL_LATENCY, sink.name));
-    ASSERT_TRUE(recorders.back()->wait_for_sound(10s)) << "no sound from " << sink.name << ".monitor\n"
-                                                       << server->log();
-  }
   std::vector<std::string> arguments = choice.option;
   arguments.emplace_back("3");
-  const auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server->client(arguments)));
-  // What the server still holds when the program ends plays out meanwhile.
-  std::this_thread::sleep_for(600ms);
-  std::vector<std::vector<Tone>> heard;
-  for (const auto& recorder : recorders) {
-    heard.push_back(find_tones(recorder->stop()));
+  std::vector<RecordedSink> both;
+  for (const Sink& sink : SINKS) {
+    both.push_back({SMALL_LATENCY, sink.name});
   }
+  const HeardRun run = hear_run(*server, arguments, both);
+  const ProcessResult& program = run.program;
+  const auto& heard = run.heard;
 
   // The run lists both outputs and makes its seven moves.
   ASSERT_EQ(program.exit_status, 0) << program.err;
@@ -113,10 +86,10 @@ TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
       << program.out;
   // Every tone on the chosen sink, whole, and none on the other.
   const auto& tones = heard[choice.chosen];
-  ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
+  ASSERT_EQ(tones.size(), THREE_DISC_MOVES) << describe(tones);
   for (std::size_t move = 0; move < tones.size(); ++move) {
     SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
-    expect_heard_whole(tones[move], THREE_DISC_MOVED_DISCS[move]);
+    expect_heard_whole(tones[move], disc_of_move(move + 1));
   }
   const std::size_t other = 1 - choice.chosen;
   EXPECT_TRUE(heard[other].empty()) << "heard on " << SINKS.at(other).description << ": " << describe(heard[other]);
@@ -157,8 +130,8 @@ class ListedByTheServer : public ::testing::TestWithParam<ServerKind> {};
 // The names are the sinks' descriptions, as --device takes them, and the
 // default is one of them.
 TEST_P(ListedByTheServer, AreTheDescriptionsOfItsSinks) {
-  std::unique_ptr<SoundServer> server;
-  start(GetParam(), server);
+  std::optional<SoundServer> server;
+  start_with_both_sinks(GetParam(), server);
   if (!server) {
     return;
   }

@@ -30,7 +30,32 @@ const double HEARD_PITCH_FACTOR = SHARP * (343.3 - 2.5 / std::sqrt(42.0)) / 343.
 constexpr double PITCH_TOLERANCE = 0.002;   // of the pitch
 constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 
+// OpenAL Soft's mix, the period it renders at a time, at its default.
+constexpr double OPENAL_MIX_FRAMES = 1'024.0;
+
 }  // namespace
+
+double beat_deviation(ServerKind kind) {
+  return kind == ServerKind::PipeWire ? PIPEWIRE_BEAT_DEVIATION : PULSEAUDIO_BEAT_DEVIATION;
+}
+
+double mix_seconds(ServerKind kind) { return OPENAL_MIX_FRAMES / (kind == ServerKind::PipeWire ? 48'000.0 : 44'100.0); }
+
+std::string server_name(ServerKind kind) {
+  switch (kind) {
+    case ServerKind::PulseAudio:
+      return "PulseAudio";
+    case ServerKind::PulseAudioWithDefaultSink:
+      return "PulseAudioWithDefaultSink";
+    case ServerKind::PulseAudioWithoutASink:
+      return "PulseAudioWithoutASink";
+    case ServerKind::PipeWire:
+      return "PipeWire";
+  }
+  return "an unknown server";
+}
+
+void PrintTo(ServerKind kind, std::ostream* out) { *out << server_name(kind); }
 
 void start_server(ServerKind kind, std::optional<SoundServer>& server) {
   try {
@@ -58,27 +83,30 @@ TimedRun run_timing_lines(const ProcessOptions& options) {
   return run;
 }
 
-HeardRun hear_run(const SoundServer& server, const std::string& discs,
-                  const std::vector<std::chrono::milliseconds>& latencies) {
+HeardRun hear_run(const SoundServer& server, const std::vector<std::string>& arguments,
+                  const std::vector<RecordedSink>& sinks) {
   std::vector<std::unique_ptr<MonitorRecorder>> recorders;
-  for (const auto latency : latencies) {
-    recorders.push_back(std::make_unique<MonitorRecorder>(server, latency));
+  for (const RecordedSink& recorded : sinks) {
+    recorders.push_back(std::make_unique<MonitorRecorder>(server, recorded.latency, recorded.sink));
     if (!recorders.back()->wait_for_sound(10s)) {
-      throw std::runtime_error("no sound came from the sink's monitor within 10 s; the server logged:\n" +
+      throw std::runtime_error("no sound came from " + recorded.sink + ".monitor within 10 s; the server logged:\n" +
                                server.log());
     }
   }
-  auto run = run_timing_lines(on_pulse_backend(server.client({discs})));
+  auto run = run_timing_lines(on_pulse_backend(server.client(arguments)));
   // What the server still holds when the program ends plays out meanwhile,
-  // and a recorder at a large latency has it some time later.
-  for (const auto& recorder : recorders) {
-    if (!recorder->wait_for_sound_made_by(run.lines.ended + 600ms, 10s)) {
-      throw std::runtime_error("the sink's monitor did not bring the sound of the run's end within 10 s");
+  // and a recorder at a large latency has it some time later. A monitor
+  // brings its sink's silence as it does its sound, so a sink that the run
+  // did not play on has it too.
+  for (std::size_t index = 0; index < recorders.size(); ++index) {
+    if (!recorders[index]->wait_for_sound_made_by(run.lines.ended + 600ms, 10s)) {
+      throw std::runtime_error(sinks[index].sink + ".monitor did not bring the sound of the run's end within 10 s");
     }
   }
-  HeardRun heard{std::move(run.program), std::move(run.lines), {}, {}, {}};
+  HeardRun heard{std::move(run.program), std::move(run.lines), {}, {}, {}, {}};
   for (const auto& recorder : recorders) {
-    heard.heard.push_back(find_tones(recorder->stop()));
+    heard.recordings.push_back(recorder->stop());
+    heard.heard.push_back(find_tones(heard.recordings.back()));
     heard.first_frames.push_back(recorder->first_frame_made());
   }
   heard.tones = heard.heard.front();
@@ -116,15 +144,20 @@ void expect_lines_at_the_pace(const TimedLines& lines, std::size_t moves) {
   EXPECT_LE(length, all_moves + LONGEST_PLAY_OUT) << "from the first move to the end";
 }
 
-std::string describe(const TimedLines& lines) {
-  std::string text = std::to_string(lines.moves.size()) + " move lines, the gaps between them in ms:";
-  for (std::size_t move = 1; move < lines.moves.size(); ++move) {
+std::string gaps_between(const TimedLines& lines, std::size_t moves) {
+  std::string text;
+  for (std::size_t move = 1; move < std::min(moves, lines.moves.size()); ++move) {
     std::array<char, 16> gap{};
-    std::snprintf(gap.data(), gap.size(), " %.1f",
+    std::snprintf(gap.data(), gap.size(), "%s%.1f", move == 1 ? "" : ", ",
                   std::chrono::duration<double, std::milli>(lines.moves[move] - lines.moves[move - 1]).count());
     text += gap.data();
   }
   return text;
+}
+
+std::string describe(const TimedLines& lines) {
+  return std::to_string(lines.moves.size()) + " move lines, the gaps between them in ms: " +
+         gaps_between(lines, lines.moves.size());
 }
 
 std::string dropouts_in(const std::vector<Tone>& tones, std::size_t moves) {

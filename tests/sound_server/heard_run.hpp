@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ inline constexpr double MEAN_LINE_GAP_TOLERANCE = 0.003;  // seconds
 inline constexpr double PULSEAUDIO_BEAT_DEVIATION = 0.002;  // seconds
 inline constexpr double PIPEWIRE_BEAT_DEVIATION = 0.001;    // seconds
 
+// The bound above for a server of `kind`.
+[[nodiscard]] double beat_deviation(ServerKind kind);
+
+// OpenAL Soft's mix of 1,024 frames at the rate of the server's sinks, in
+// seconds: 44,100 frames a second on PulseAudio's null sinks, as they are
+// made here, and 48,000 on PipeWire's, its default.
+[[nodiscard]] double mix_seconds(ServerKind kind);
+
+// The server's kind as the tests' names and figures say it.
+[[nodiscard]] std::string server_name(ServerKind kind);
+void PrintTo(ServerKind kind, std::ostream* out);
+
 // The longest that a run waits at its end for the output to play its last
 // tone, as the program bounds it (MAX_PLAY_OUT).
 inline constexpr double LONGEST_PLAY_OUT = 0.5;  // seconds
@@ -62,19 +75,30 @@ struct TimedRun {
 // Runs the program with `options` to its end, timing its move lines.
 TimedRun run_timing_lines(const ProcessOptions& options);
 
+// A sink whose monitor a run is recorded from, and the latency it is
+// recorded at.
+struct RecordedSink {
+  std::chrono::milliseconds latency = SMALL_LATENCY;
+  std::string sink = TEST_SINK;
+};
+
 struct HeardRun {
   ProcessResult program;
   TimedLines lines;
   std::vector<Tone> tones;  // as the first recorder heard them
-  std::vector<std::vector<Tone>> heard;  // by each recorder, in the order of their latencies
+  // By each recorder, in the order of their sinks: what it recorded, in
+  // stereo, and the tones in that.
+  std::vector<Recording> recordings;
+  std::vector<std::vector<Tone>> heard;
   // When each recorder's first frame was made, for the time of a tone.
   std::vector<Clock::time_point> first_frames;
 };
 
-// Runs the program with `discs` on the server while its sink's monitor is
-// recorded, by one recorder at each of `latencies` at the same time.
-HeardRun hear_run(const SoundServer& server, const std::string& discs,
-                  const std::vector<std::chrono::milliseconds>& latencies = {SMALL_LATENCY});
+// Runs the program with `arguments` on the server while a recorder records
+// each of `sinks`, all at the same time, until each has what its sink made
+// up to a while after the run's end.
+HeardRun hear_run(const SoundServer& server, const std::vector<std::string>& arguments,
+                  const std::vector<RecordedSink>& sinks = {RecordedSink{}});
 
 // The time from each move line to the onset of its tone as the first
 // recorder heard it, in seconds; nothing where the tones are not one a line.
@@ -100,6 +124,10 @@ std::string mixes_missed(const std::vector<Tone>& tones, double mix_seconds);
 
 // The tones, one line each, for a failure's message.
 std::string describe(const std::vector<Tone>& tones);
+
+// The gaps between the first `moves` move lines, in milliseconds, with
+// commas between.
+std::string gaps_between(const TimedLines& lines, std::size_t moves);
 
 // The gaps between the move lines, in milliseconds, for a failure's message.
 std::string describe(const TimedLines& lines);

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -30,47 +29,27 @@ constexpr std::size_t FOUR_DISC_MOVES = 15;
 // What the program says on standard error when it waits long for the output.
 const std::string START_WAIT_SAID = "hanoi: waiting for the sound output to start playing: it has taken no sound yet\n";
 
-struct PaceCase {
-  std::string name;
-  ServerKind kind;
-  double deviation;  // the bound on the onsets' standard deviation, in seconds
-};
-
-void PrintTo(const PaceCase& pace, std::ostream* out) { *out << pace.name; }
-
 // A private PulseAudio with the tests' sink, with a sink as PulseAudio makes
 // it by default, which takes a new stream in only up to 2 s after it starts
 // when nothing is attached, and PipeWire.
-const std::vector<PaceCase> SERVERS{
-    {"PulseAudio", ServerKind::PulseAudio, PULSEAUDIO_BEAT_DEVIATION},
-    {"PulseAudioWithDefaultSink", ServerKind::PulseAudioWithDefaultSink, PULSEAUDIO_BEAT_DEVIATION},
-    {"PipeWire", ServerKind::PipeWire, PIPEWIRE_BEAT_DEVIATION},
-};
+const std::vector<ServerKind> SERVERS{ServerKind::PulseAudio, ServerKind::PulseAudioWithDefaultSink,
+                                      ServerKind::PipeWire};
 
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The gaps between the first six moves, in milliseconds.
-std::string first_gaps(const TimedLines& lines) {
-  std::string text;
-  for (std::size_t move = 1; move < std::min<std::size_t>(6, lines.moves.size()); ++move) {
-    std::array<char, 16> gap{};
-    std::snprintf(gap.data(), gap.size(), "%s%.1f", move == 1 ? "" : ", ",
-                  milliseconds_between(lines.moves[move - 1], lines.moves[move]));
-    text += gap.data();
-  }
-  return text;
-}
+// The figures give the gaps between this many first moves.
+constexpr std::size_t FIRST_MOVES = 6;
 
-class LinesThroughServer : public ::testing::TestWithParam<PaceCase> {};
+class LinesThroughServer : public ::testing::TestWithParam<ServerKind> {};
 
 // Nothing records the sink, so nothing has set its pace before the run: the
 // run waits before its first move until the output plays, and from there the
 // lines come a move apart, not held up by a stream that has not started.
 TEST_P(LinesThroughServer, FourDiscsPrintTheirMovesAtThePaceFromTheFirst) {
   std::optional<SoundServer> server;
-  start_server(GetParam().kind, server);
+  start_server(GetParam(), server);
   if (!server) {
     return;
   }
@@ -80,29 +59,29 @@ TEST_P(LinesThroughServer, FourDiscsPrintTheirMovesAtThePaceFromTheFirst) {
   expect_lines_at_the_pace(run.lines, FOUR_DISC_MOVES);
   ASSERT_FALSE(run.lines.moves.empty());
   std::printf("[ figures  ] %s: first move %.0f ms after the start; gaps between the first six moves %s ms\n",
-              GetParam().name.c_str(), milliseconds_between(run.lines.started, run.lines.moves.front()),
-              first_gaps(run.lines).c_str());
+              server_name(GetParam()).c_str(), milliseconds_between(run.lines.started, run.lines.moves.front()),
+              gaps_between(run.lines, FIRST_MOVES).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServer, LinesThroughServer, ::testing::ValuesIn(SERVERS),
-                         [](const auto& test) { return test.param.name; });
+                         [](const auto& test) { return server_name(test.param); });
 
 class RecordedThroughServer
-    : public ::testing::TestWithParam<std::tuple<PaceCase, std::chrono::milliseconds>> {};
+    : public ::testing::TestWithParam<std::tuple<ServerKind, std::chrono::milliseconds>> {};
 
 // The same run with a recorder on the sink's monitor, at the server's default
 // latency or at 50 ms: the lines keep their pace, and each of the 15 tones is
 // whole and on its beat, at the distance from its line that the first one
 // has (by the recorder's times, whose offset does not matter here).
 TEST_P(RecordedThroughServer, FourDiscsSoundFifteenWholeTonesOnTheirBeatAtTheirLines) {
-  const auto& [pace, latency] = GetParam();
+  const auto& [kind, latency] = GetParam();
   std::optional<SoundServer> server;
-  start_server(pace.kind, server);
+  start_server(kind, server);
   if (!server) {
     return;
   }
   // The lines at the pace.
-  const HeardRun heard = hear_run(*server, "4", {latency});
+  const HeardRun heard = hear_run(*server, {"4"}, {RecordedSink{latency}});
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   expect_lines_at_the_pace(heard.lines, FOUR_DISC_MOVES);
 
@@ -113,7 +92,7 @@ TEST_P(RecordedThroughServer, FourDiscsSoundFifteenWholeTonesOnTheirBeatAtTheirL
     expect_heard_whole(heard.tones[move], disc_of_move(move + 1));
   }
   const Spread onsets = spread_of(onset_intervals(heard.tones));
-  EXPECT_LE(onsets.deviation, pace.deviation) << describe(heard.tones);
+  EXPECT_LE(onsets.deviation, beat_deviation(kind)) << describe(heard.tones);
   EXPECT_NEAR(onsets.mean, MOVE_SECONDS, 0.001) << describe(heard.tones);
 
   // Each tone as far from its line as the first.
@@ -124,9 +103,9 @@ TEST_P(RecordedThroughServer, FourDiscsSoundFifteenWholeTonesOnTheirBeatAtTheirL
   std::printf(
       "[ figures  ] %s recorded at %s: gaps between the first six moves %s ms; 14 intervals between onsets: "
       "mean %.3f ms, standard deviation %.3f ms; line to onset within %.1f ms of each other\n",
-      pace.name.c_str(),
+      server_name(kind).c_str(),
       latency == DEFAULT_LATENCY ? "the default latency" : (std::to_string(latency.count()) + " ms").c_str(),
-      first_gaps(heard.lines).c_str(), onsets.mean * 1e3, onsets.deviation * 1e3, (farthest - nearest) * 1e3);
+      gaps_between(heard.lines, FIRST_MOVES).c_str(), onsets.mean * 1e3, onsets.deviation * 1e3, (farthest - nearest) * 1e3);
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServer, RecordedThroughServer,
@@ -134,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(SoundServer, RecordedThroughServer,
                                             ::testing::Values(DEFAULT_LATENCY, std::chrono::milliseconds{50})),
                          [](const auto& test) {
                            const auto latency = std::get<1>(test.param);
-                           return std::get<0>(test.param).name + "At" +
+                           return server_name(std::get<0>(test.param)) + "At" +
                                   (latency == DEFAULT_LATENCY ? std::string("DefaultLatency")
                                                               : std::to_string(latency.count()) + "ms");
                          });

@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -53,7 +51,6 @@ const std::vector<std::string> THREE_DISC_MOVES{"Moving disc size 1/1 from 1 to 
                                                 "Moving disc size 1/1 from 3 to 2", "Moving disc size 3/3 from 1 to 3",
                                                 "Moving disc size 1/1 from 2 to 1", "Moving disc size 2/2 from 2 to 3",
                                                 "Moving disc size 1/1 from 1 to 3"};
-constexpr std::array<std::uint32_t, 7> THREE_DISC_MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
 
 const std::string DEVICE_LOST = "Failed to play sound: MURVO ERROR: ALC Invalid Device";
 
@@ -66,17 +63,15 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 struct ServerCase {
-  std::string name;
   ServerKind kind;
   std::vector<std::string> device_lines;  // the sink's description
-  double mix_seconds;  // OpenAL Soft's mix of 1,024 frames at the server's rate
 };
 
-void PrintTo(const ServerCase& server, std::ostream* out) { *out << server.name; }
+void PrintTo(const ServerCase& server, std::ostream* out) { *out << server_name(server.kind); }
 
 const std::vector<ServerCase> SERVERS{
-    {"PulseAudio", ServerKind::PulseAudio, {"Found device: Null Output"}, 1'024.0 / 44'100.0},
-    {"PipeWire", ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}, 1'024.0 / 48'000.0},
+    {ServerKind::PulseAudio, {"Found device: Null Output"}},
+    {ServerKind::PipeWire, {"Found device: testsink Audio/Sink sink"}},
 };
 
 // Several runs on each server, since a last tone was cut short in most runs
@@ -104,7 +99,7 @@ class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase
 
 TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirPitch) {
   // The device's line and the moves'.
-  const auto heard = hear_run(*server_, "3");
+  const auto heard = hear_run(*server_, {"3"});
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   auto expected_lines = server_case().device_lines;
   expected_lines.insert(expected_lines.end(), THREE_DISC_MOVES.begin(), THREE_DISC_MOVES.end());
@@ -112,10 +107,10 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
 
   // Every tone whole, at its disc's pitch, at the pace.
   const auto& tones = heard.tones;
-  ASSERT_EQ(tones.size(), THREE_DISC_MOVED_DISCS.size()) << describe(tones);
+  ASSERT_EQ(tones.size(), THREE_DISC_MOVES.size()) << describe(tones);
   for (std::size_t move = 0; move < tones.size(); ++move) {
     SCOPED_TRACE("move " + std::to_string(move + 1) + " of " + describe(tones));
-    expect_heard_whole(tones[move], THREE_DISC_MOVED_DISCS[move]);
+    expect_heard_whole(tones[move], disc_of_move(move + 1));
   }
   const double mean_interval = (tones.back().start - tones.front().start) / static_cast<double>(tones.size() - 1);
   EXPECT_NEAR(mean_interval, MOVE_SECONDS, MEAN_INTERVAL_TOLERANCE) << describe(tones);
@@ -123,7 +118,7 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
   // Each tone heard after its line, a few mixes at most.
   const auto to_onsets = line_to_onset(heard);
   ASSERT_TRUE(to_onsets);
-  const double farthest = LINE_TO_ONSET_MIXES * server_case().mix_seconds + LINE_TO_ONSET_SPARE;
+  const double farthest = LINE_TO_ONSET_MIXES * mix_seconds(server_case().kind) + LINE_TO_ONSET_SPARE;
   for (std::size_t move = 0; move < to_onsets->size(); ++move) {
     EXPECT_GE((*to_onsets)[move], 0.0) << "move " << move + 1 << " sounds before its line";
     EXPECT_LE((*to_onsets)[move], farthest) << "move " << move + 1 << " sounds long after its line";
@@ -132,7 +127,7 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
   std::printf(
       "[ figures  ] %s, run %d: %s; last tone %.1f ms, ending at %.2f of its peak; "
       "mean interval between onsets %.1f ms; from a line to its tone %.1f to %.1f ms\n",
-      server_case().name.c_str(), run(), joined(server_case().device_lines).c_str(), tones.back().length * 1e3,
+      server_name(server_case().kind).c_str(), run(), joined(server_case().device_lines).c_str(), tones.back().length * 1e3,
       tones.back().end_level, mean_interval * 1e3, nearest * 1e3, latest * 1e3);
   RecordProperty("line_to_onset_ms", std::to_string(latest * 1e3));
   RecordProperty("last_tone_ms", std::to_string(tones.back().length * 1e3));
@@ -141,7 +136,8 @@ TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirP
 INSTANTIATE_TEST_SUITE_P(SoundServer, HeardThroughServer,
                          ::testing::Combine(::testing::ValuesIn(SERVERS), ::testing::Range(1, RUNS + 1)),
                          [](const auto& test) {
-                           return std::get<0>(test.param).name + "Run" + std::to_string(std::get<1>(test.param));
+                           return server_name(std::get<0>(test.param).kind) + "Run" +
+                                  std::to_string(std::get<1>(test.param));
                          });
 
 TEST(LostSoundServer, KilledMidRunEndsTheRunAsAFailedToneWithinAMove) {

@@ -8,16 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sound_server/heard_run.hpp"
-#include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -25,8 +22,6 @@
 
 namespace hanoi::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The pegs that the seven moves of three discs land on.
 constexpr std::array<int, 7> LANDINGS{3, 2, 2, 3, 1, 3, 3};
@@ -54,15 +49,12 @@ TEST_P(HeardAtThePegs, EachToneIsLouderOnTheSideOfItsPeg) {
   }
   // The run recorded in stereo.
   const SoundServer server(ServerKind::PulseAudio);
-  MonitorRecorder recorder(server);
-  ASSERT_TRUE(recorder.wait_for_sound(10s)) << server.log();
   std::vector<std::string> arguments = stage.options;
   arguments.emplace_back("3");
-  const auto program = run_process(HANOI_PROGRAM, on_pulse_backend(server.client(arguments)));
-  // What the server still holds when the program ends plays out meanwhile.
-  std::this_thread::sleep_for(600ms);
-  const Recording recording = recorder.stop();
-  const auto tones = find_tones(recording);
+  const HeardRun heard = hear_run(server, arguments);
+  const ProcessResult& program = heard.program;
+  const Recording& recording = heard.recordings.front();
+  const auto& tones = heard.tones;
 
   ASSERT_EQ(program.exit_status, 0) << program.err;
   // PulseAudio's null sink takes HRTF as any stereo output does.
