@@ -102,6 +102,15 @@ std::string size_text(std::uint64_t bytes) {
   return text.data();
 }
 
+// `names`, each after `prefix`, between commas.
+std::string listed(const std::vector<std::string>& names, std::string_view prefix) {
+  std::string list;
+  for (const std::string& name : names) {
+    list += (list.empty() ? "" : ", ") + std::string(prefix) + name;
+  }
+  return list;
+}
+
 // An output asked for by name that did not open: which, and the names that
 // can be asked for, where it is not one of them.
 void report_unopened_output(const NamedDevice& device) {
@@ -173,21 +182,30 @@ void report_failed_tone_in_file(const std::string& path) {
 }
 
 void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions) {
-  std::string known;
-  for (const std::string& extension : extensions) {
-    known += (known.empty() ? "." : ", .") + extension;
-  }
   say("cannot render into " + quoted_argument(path) + ": its extension names no format that libsndfile can write");
-  say("the extensions it can write: " + known);
+  say("the extensions it can write: " + listed(extensions, "."));
 }
 
-void report_render_to_standard_output() {
-  say("cannot render into \"-\": a render is written to a file, not to standard output");
+void report_unknown_format_name(const std::string& name, const std::vector<std::string>& names) {
+  say("--format " + quoted_argument(name) + " names no format that libsndfile can write");
+  say("the formats it can write: " + listed(names, ""));
+}
+
+void report_unstreamable_format(const std::string& path, const std::string& name,
+                                const std::vector<std::string>& names) {
+  say("cannot stream " + quote_argument(name) + " into " + quoted_argument(path) +
+      ": libsndfile completes it by going back over what it wrote, which a stream cannot take");
+  say("the formats that stream: " + listed(names, ""));
 }
 
 void report_render_into_folder(const std::string& path) {
   say("cannot render into " + quoted_argument(path) + ": it is a folder; name a file, such as " +
       quoted_argument((path.ends_with('/') ? path : path + "/") + "hanoi.wav"));
+}
+
+void report_render_into_no_file(const std::string& path) {
+  say("cannot render into " + quoted_argument(path) +
+      ": it is neither a file nor a FIFO nor a character device, and is left as it is");
 }
 
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes) {
