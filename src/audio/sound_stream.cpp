@@ -107,19 +107,25 @@ SF_VIRTUAL_IO stream_io() {
 }
 
 // Has libsndfile write the header of a stream of `frames` frames as that of a
-// complete file: it counts the frames that a file holds from the furthest one
-// written or truncated to, and so is told the run's frames by a truncation to
-// that length (whose truncation of the file itself does nothing for a virtual
-// one), then goes back to the first frame.
+// complete file, with the commands given so far: it counts the frames that a
+// file holds from the furthest one written or truncated to, and so is told
+// the run's frames by a truncation to that length (whose truncation of the
+// file itself does nothing for a virtual one), then goes back to the first
+// frame. What was held back past the header as it then stands was an earlier,
+// longer one's.
 bool settle_exact_header(const Loaded& sndfile, SNDFILE* file, Sink& sink, sf_count_t frames) {
+  sndfile.sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
   sf_count_t truncated = frames;
   static_cast<void>(sndfile.sf_command(file, SFC_FILE_TRUNCATE, &truncated, sizeof truncated));
   if (sndfile.sf_seek(file, 0, SEEK_SET) != 0) {
     return false;
   }
   sndfile.sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-  // The samples begin where the header ends.
-  return static_cast<std::size_t>(sink.position) == sink.head.size();
+  if (static_cast<std::size_t>(sink.position) > sink.head.size()) {
+    return false;
+  }
+  sink.head.resize(static_cast<std::size_t>(sink.position));
+  return true;
 }
 
 // Sends what was held back: from here on, each byte goes as it is written.
@@ -167,8 +173,10 @@ std::expected<SoundStream, AudioError> SoundLibrary::stream(const std::string& p
     static_cast<void>(close_stream_target(*descriptor));
     return std::unexpected(file_failure(loaded_->sf_strerror(nullptr)));
   }
-  // Floats beyond full scale are clipped rather than wrapped round.
+  // Floats beyond full scale are clipped rather than wrapped round; and no
+  // peak is noted in the header, which only the end of the run knows.
   loaded_->sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  loaded_->sf_command(handle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   SoundStream stream(loaded_, std::move(sink), handle);
   const auto most = static_cast<std::uint64_t>(INT64_MAX);
   const bool settled = *form != StreamForm::ExactHeader ||
