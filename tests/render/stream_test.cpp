@@ -187,6 +187,26 @@ INSTANTIATE_TEST_SUITE_P(Render, StreamIntoSox,
                                            ReaderCase{"Ogg", "ogg", "ogg", false}),
                          [](const auto& test) { return test.param.name; });
 
+class StreamIntoAplay : public ::testing::TestWithParam<std::string> {};
+
+// aplay takes the stream from the pipe by its header and reads it to its end
+// (a reader that stopped early would end the run by SIGPIPE), playing it into
+// ALSA's null device, which every machine has.
+TEST_P(StreamIntoAplay, ReadsItToItsEnd) {
+  if (std::string(APLAY).empty()) {
+    HANOI_LEAVE_OUT("the tests of a stream read by aplay", "aplay is not installed");
+  }
+  const std::string format = GetParam().empty() ? "" : " --format " + GetParam();
+  const auto result = run_shell("set -o pipefail; " + program_in_shell() + " --render -" + format +
+                                " 3 2>/dev/null | '" APLAY "' -D null");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_NE(result.err.find(GetParam().empty() ? "Playing Sparc Audio" : "Playing WAVE"), std::string::npos)
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, StreamIntoAplay, ::testing::Values("", "wav"),
+                         [](const auto& test) { return test.param.empty() ? std::string("Default") : readable_name(test.param); });
+
 // A reader that has had enough ends the run by SIGPIPE, long before the end
 // of its two days of sound; with SIGPIPE ignored from the start, the write
 // fails instead and says so.
