@@ -15,11 +15,13 @@ namespace hanoi {
 
 namespace {
 
-// The stream that the run's lines go to.
-std::FILE*& lines_stream() {
-  static std::FILE* stream = stdout;
-  return stream;
+// Whether the run's lines go to standard error rather than standard output.
+bool& lines_to_standard_error() {
+  static bool to_standard_error = false;
+  return to_standard_error;
 }
+
+std::FILE* lines_stream() { return lines_to_standard_error() ? stderr : stdout; }
 
 }  // namespace
 
@@ -46,8 +48,8 @@ Written print_line(std::string_view text) {
   return Written::Out;
 }
 
-void send_lines_to_standard_error() { lines_stream() = stderr; }
+void send_lines_to_standard_error() { lines_to_standard_error() = true; }
 
-bool watched_apart_from_the_moves() { return lines_stream() == stdout && _isatty(2) != 0 && _isatty(1) == 0; }
+bool watched_apart_from_the_moves() { return !lines_to_standard_error() && _isatty(2) != 0 && _isatty(1) == 0; }
 
 }  // namespace hanoi

@@ -229,7 +229,8 @@ std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestinati
   }
   // The file or the stream first, so that a folder that cannot be written is
   // said before any device line.
-  auto sink = *target == Target::File ? file_sink(*library, destination.path, *format) : stream_sink(*library, destination.path, *format, milliseconds);
+  auto sink = *target == Target::File ? file_sink(*library, destination.path, *format)
+                                      : stream_sink(*library, destination.path, *format, milliseconds);
   if (!sink) {
     return std::unexpected(std::move(sink.error()));
   }

@@ -134,7 +134,8 @@ class RunOutput {
   friend std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
                                                                   const std::optional<std::string>& device,
                                                                   SoundStage stage);
-  friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination, std::uint32_t discs,
+  friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
+                                                                    std::uint32_t discs,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);

@@ -3,6 +3,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -178,9 +180,9 @@ std::expected<SoundStream, AudioError> SoundLibrary::stream(const std::string& p
   loaded_->sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   loaded_->sf_command(handle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   SoundStream stream(loaded_, std::move(sink), handle);
-  const auto most = static_cast<std::uint64_t>(INT64_MAX);
-  const bool settled = *form != StreamForm::ExactHeader ||
-                       settle_exact_header(*loaded_, handle, *stream.sink_, static_cast<sf_count_t>(std::min(frames, most)));
+  const auto counted = static_cast<sf_count_t>(std::min(frames, static_cast<std::uint64_t>(INT64_MAX)));
+  const bool settled =
+      *form != StreamForm::ExactHeader || settle_exact_header(*loaded_, handle, *stream.sink_, counted);
   if (!settled) {
     stream.sink_->failure = "libsndfile cannot write its header first";
   }
@@ -237,8 +239,8 @@ std::expected<void, AudioError> SoundStream::write(const float* frames, std::siz
 std::expected<void, AudioError> SoundStream::finish() {
   const int closed = library_->sf_close(static_cast<SNDFILE*>(std::exchange(handle_, nullptr)));
   const int released = close_stream_target(std::exchange(sink_->descriptor, -1));
-  if (sink_->failure) {
-    return std::unexpected(file_failure(*sink_->failure));
+  if (const auto& failed = sink_->failure) {
+    return std::unexpected(file_failure(*failed));
   }
   if (closed != 0) {
     return std::unexpected(file_failure(library_->sf_error_number(closed)));

@@ -15,10 +15,10 @@ std::expected<int, int> open_stream_target(const std::string& path) {
     return STDOUT_FILENO;
   }
   // A FIFO opens once a reader has it open too.
-  int descriptor = -1;
-  do {
+  int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  while (descriptor < 0 && errno == EINTR) {
     descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  } while (descriptor < 0 && errno == EINTR);
+  }
   if (descriptor < 0) {
     return std::unexpected(errno);
   }

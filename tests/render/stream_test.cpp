@@ -205,7 +205,9 @@ TEST_P(StreamIntoAplay, ReadsItToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, StreamIntoAplay, ::testing::Values("", "wav"),
-                         [](const auto& test) { return test.param.empty() ? std::string("Default") : readable_name(test.param); });
+                         [](const auto& test) {
+                           return test.param.empty() ? std::string("Default") : readable_name(test.param);
+                         });
 
 // A reader that has had enough ends the run by SIGPIPE, long before the end
 // of its two days of sound; with SIGPIPE ignored from the start, the write
@@ -329,7 +331,8 @@ TEST_P(StreamRefusal, NamesTheFormatsThatCanBeHad) {
   EXPECT_EQ(list.find(", " + refusal.not_listed + ","), std::string::npos) << lines[1];
 }
 
-const std::string CANNOT_GO_BACK = "libsndfile completes it by going back over what it wrote, which a stream cannot take";
+const std::string CANNOT_GO_BACK =
+    "libsndfile completes it by going back over what it wrote, which a stream cannot take";
 
 INSTANTIATE_TEST_SUITE_P(
     Render, StreamRefusal,

@@ -110,8 +110,9 @@ std::string shown(const Request& request) {
              stage_of(play.stage) + (play.show ? ", show" : "") + "}";
     }
     std::string operator()(const request::Render& render) const {
-      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + stage_of(render.stage) +
-             (render.format ? ", format \"" + quote_argument(*render.format) + "\"" : "") + "}";
+      const std::string format = render.format ? ", format \"" + quote_argument(*render.format) + "\"" : "";
+      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) +
+             stage_of(render.stage) + format + "}";
     }
     static std::string stage_of(const SoundStage& stage) {
       return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "");
@@ -149,7 +150,8 @@ using request::Version;
 
 const std::string NEEDS_AN_OUTPUT = "--device needs the name of an output (hanoi --list-devices lists them)";
 const std::string NEEDS_A_FILE = "--render needs the name of the file to write";
-const std::string NEEDS_A_FORMAT = "--format needs the name of a sound format, as its extension (wav, flac, ogg, au, ...)";
+const std::string NEEDS_A_FORMAT =
+    "--format needs the name of a sound format, as its extension (wav, flac, ogg, au, ...)";
 
 Rejected not_a_count(const std::string& quoted) {
   return {quoted, "invalid disc count " + quoted + ": expected a whole number from 0 to 4294967295"};
