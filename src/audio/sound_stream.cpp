@@ -3,7 +3,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -160,9 +159,12 @@ std::optional<StreamForm> stream_form(const SoundFormat& format) {
 std::expected<SoundStream, AudioError> SoundLibrary::stream(const std::string& path, SoundFormat format,
                                                             std::uint64_t frames) const {
   const auto form = stream_form(format);
+  if (!form) {
+    return std::unexpected(file_failure("libsndfile cannot write this format into a stream"));
+  }
   const auto descriptor = open_stream_target(path);
-  if (!form || !descriptor) {
-    return std::unexpected(file_failure(std::strerror(descriptor ? EINVAL : descriptor.error())));
+  if (!descriptor) {
+    return std::unexpected(file_failure(std::strerror(descriptor.error())));
   }
   auto sink = std::make_unique<Sink>(Sink{.descriptor = *descriptor, .form = *form});
   SF_INFO info{};

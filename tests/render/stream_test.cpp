@@ -281,6 +281,22 @@ TEST_F(StreamIntoNode, ACharacterDeviceTakesTheStreamAndStays) {
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"null.wav"});
 }
 
+// A device that takes no write, as the full device takes none, fails the run
+// at its first write, saying why, and stays as it is.
+TEST_F(StreamIntoNode, ADeviceThatTakesNoWriteFailsTheRunAndSaysWhy) {
+  const std::string node = folder_.file("full.au");
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    HANOI_LEAVE_OUT("the test of a render into a device node", std::string("mknod: ") + std::strerror(errno));
+  }
+  const auto result = run_program({"--render", node, "3"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "hanoi: cannot write \"" + node + "\": " + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(result.out, "") << "the header's write fails before the audio is opened";
+  struct stat status {};
+  ASSERT_EQ(lstat(node.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device node was replaced";
+}
+
 // A socket takes no render: it is refused before anything is loaded, and
 // stays as it is.
 TEST_F(StreamIntoNode, ASocketIsRefusedAndStays) {
