@@ -1,5 +1,6 @@
 #include "audio/output.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -70,11 +71,12 @@ std::expected<SoundFormat, OutputFailure> format_of(const SoundLibrary& library,
                                                     std::uint64_t milliseconds) {
   const std::string extension = std::filesystem::path(destination.path).extension().string();
   const bool named = destination.format.has_value();
-  std::string name = named ? *destination.format : extension.size() < 2 ? "" : extension.substr(1);
-  if (target == Target::Stream && name.empty()) {
-    name = DEFAULT_STREAM_FORMAT;
-  }
-  const auto format = library.format_named(name, milliseconds);
+  const bool unnamed_stream = !named && target == Target::Stream && extension.size() < 2;
+  const std::string name = named            ? *destination.format
+                           : unnamed_stream ? DEFAULT_STREAM_FORMAT
+                                            : extension.substr(std::min<std::size_t>(extension.size(), 1));
+  const auto format = named || unnamed_stream ? library.format_named(name, milliseconds)
+                                              : library.format_for(destination.path, milliseconds);
   if (!format) {
     return std::unexpected(OutputFailure{.kind = named ? OutputFailure::Kind::FormatName : OutputFailure::Kind::Format,
                                          .writable_extensions = library.writable_extensions(),
