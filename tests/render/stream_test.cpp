@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -224,12 +225,18 @@ TEST(StreamIntoAPipe, ThatClosesEndsTheRunBySigpipe) {
   EXPECT_EQ(lines.back(), "hanoi: cannot write \"-\": Broken pipe");
 }
 
-TEST(StreamIntoAPipe, IsStoppedBySigintAtOnce) {
+// Ctrl-C in the middle of a stream ends the run by SIGINT, the stream cut
+// where the stop came.
+TEST(StreamIntoAPipe, EndsBySigintInTheMiddle) {
   ProcessOptions options;
   options.arguments = {"--render", "-", "20"};
   options.environment = NULL_BACKEND;
   RunningProcess program(HANOI_PROGRAM, options);
-  program.read_for(300ms);
+  // Once the stream flows; the deadline only guards against a hang.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (program.out().size() < 4096 && program.streams_open() && std::chrono::steady_clock::now() < deadline) {
+    program.read_for(10ms);
+  }
   program.send(SIGINT);
   const auto result = program.finish();
   EXPECT_EQ(result.signal, SIGINT) << "status " << result.exit_status << "\n" << result.err;
