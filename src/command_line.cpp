@@ -27,6 +27,7 @@ struct Options {
   bool show = false;
   std::optional<std::string> device;
   std::optional<std::string> render;
+  std::optional<std::string> format;
   bool spatial = false;
   bool hrtf = false;
 };
@@ -48,6 +49,8 @@ constexpr std::array OPTIONS{
     Option{"device", 'd', &Options::device, "the name of an output (hanoi --list-devices lists them)"},
     Option{"list-devices", 'l', &Options::list_devices},
     Option{"render", '\0', &Options::render, "the name of the file to write"},
+    Option{"format", '\0', &Options::format,
+           "the name of a sound format, as its extension (wav, flac, ogg, au, ...)"},
     Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
@@ -210,6 +213,9 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.show && options.render) {
     return Rejected{"--show", "--show cannot be used with --render: a render plays nothing to watch"};
   }
+  if (options.format && !options.render) {
+    return Rejected{"--format", "--format cannot be used without --render: it names the format of a render"};
+  }
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   if (count_argument) {
     const auto count = parse_disc_count(*count_argument);
@@ -221,7 +227,7 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   }
   const SoundStage stage{options.spatial, options.hrtf};
   if (options.render) {
-    return Render{*options.render, discs, stage};
+    return Render{*options.render, discs, stage, options.format};
   }
   return Play{discs, options.device, stage, options.show};
 }

@@ -46,11 +46,14 @@ struct Play {
   friend bool operator==(const Play&, const Play&) = default;
 };
 
-// A run rendered into the sound file `path`, its tones placed as `stage` says.
+// A run rendered into the sound file `path` ("-": streamed to standard
+// output), its tones placed as `stage` says, in the format named `format`
+// (as --format gives it) where one is named rather than by the extension.
 struct Render {
   std::string path;
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   SoundStage stage{};
+  std::optional<std::string> format{};
 
   friend bool operator==(const Render&, const Render&) = default;
 };

@@ -23,13 +23,18 @@ enum class Written : std::uint8_t {
   Failed,   // standard output cannot be written; the reason is on standard error
 };
 
-// Writes `text` and a line feed to standard output, so that the line is out
+// Writes `text` and a line feed to standard output (or standard error, once
+// send_lines_to_standard_error has been called), so that the line is out
 // before anything that follows it. A pipe whose reader has gone is a stop
 // request, unless SIGPIPE was ignored from the start.
 [[nodiscard]] Written print_line(std::string_view text);
 
-// Whether standard error is a terminal that standard output is not: a run
-// whose lines go to a file or a pipe, watched on the terminal.
+// Has print_line write the run's lines to standard error from now on, for a
+// run whose standard output carries its sound (a render into "-").
+void send_lines_to_standard_error();
+
+// Whether standard error is a terminal that the run's lines do not go to: a
+// run whose lines go to a file or a pipe, watched on the terminal.
 [[nodiscard]] bool watched_apart_from_the_moves();
 
 }  // namespace hanoi

@@ -17,6 +17,16 @@
 
 namespace hanoi {
 
+namespace {
+
+// The descriptor that the run's lines go to.
+int& lines_descriptor() {
+  static int descriptor = STDOUT_FILENO;
+  return descriptor;
+}
+
+}  // namespace
+
 void set_up_standard_streams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
@@ -31,11 +41,12 @@ void set_up_standard_streams() {
 Written print_line(std::string_view text) {
   std::string line(text);
   line += '\n';
+  const int descriptor = lines_descriptor();
   for (std::string_view left = line; !left.empty();) {
-    if (!wait_writable_unless_stopped(STDOUT_FILENO)) {
+    if (!wait_writable_unless_stopped(descriptor)) {
       return Written::Stopped;
     }
-    const ssize_t written = write(STDOUT_FILENO, left.data(), std::min<std::size_t>(left.size(), PIPE_BUF));
+    const ssize_t written = write(descriptor, left.data(), std::min<std::size_t>(left.size(), PIPE_BUF));
     const int error = errno;
     if (written >= 0) {
       left.remove_prefix(static_cast<std::size_t>(written));
@@ -49,8 +60,10 @@ Written print_line(std::string_view text) {
   return Written::Out;
 }
 
+void send_lines_to_standard_error() { lines_descriptor() = STDERR_FILENO; }
+
 bool watched_apart_from_the_moves() {
-  if (isatty(STDERR_FILENO) == 0) {
+  if (lines_descriptor() == STDERR_FILENO || isatty(STDERR_FILENO) == 0) {
     return false;
   }
   struct stat output {};

@@ -13,18 +13,31 @@
 
 namespace hanoi {
 
+namespace {
+
+// Whether the run's lines go to standard error rather than standard output.
+bool& lines_to_standard_error() {
+  static bool to_standard_error = false;
+  return to_standard_error;
+}
+
+std::FILE* lines_stream() { return lines_to_standard_error() ? stderr : stdout; }
+
+}  // namespace
+
 void set_up_standard_streams() { _setmode(_fileno(stdout), _O_BINARY); }
 
 Written print_line(std::string_view text) {
   if (stop_requested()) {
     return Written::Stopped;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-  if (std::ferror(stdout) != 0) {
+  std::FILE* const stream = lines_stream();
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+  if (std::ferror(stream) != 0) {
     const int error = errno;
-    std::clearerr(stdout);
+    std::clearerr(stream);
     // A write that the stop request cancelled.
     if (stop_requested()) {
       return Written::Stopped;
@@ -35,6 +48,8 @@ Written print_line(std::string_view text) {
   return Written::Out;
 }
 
-bool watched_apart_from_the_moves() { return _isatty(2) != 0 && _isatty(1) == 0; }
+void send_lines_to_standard_error() { lines_to_standard_error() = true; }
+
+bool watched_apart_from_the_moves() { return !lines_to_standard_error() && _isatty(2) != 0 && _isatty(1) == 0; }
 
 }  // namespace hanoi

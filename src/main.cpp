@@ -32,13 +32,14 @@ namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
 // output it plays on, if it is named; where its tones stand, and whether
-// it is drawn in the terminal.
+// it is drawn in the terminal; the format of a render, where it is named.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
   hanoi::SoundStage stage{};
   bool show = false;
+  std::optional<std::string> format{};
 };
 
 // A writer of the device lines to standard output that notes in `listing`
@@ -59,14 +60,20 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
   const std::string path = request.render_path.value_or("");
   switch (failure.kind) {
     case Kind::SoundLibrary: hanoi::report_missing_sound_library(failure.error); break;
-    case Kind::StandardOutput:
-      hanoi::report_render_to_standard_output();
-      return hanoi::EXIT_USAGE;
     case Kind::Folder:
       hanoi::report_render_into_folder(path);
       return hanoi::EXIT_USAGE;
+    case Kind::NotAFile:
+      hanoi::report_render_into_no_file(path);
+      return hanoi::EXIT_USAGE;
     case Kind::Format:
       hanoi::report_unwritable_format(path, failure.writable_extensions);
+      return hanoi::EXIT_USAGE;
+    case Kind::FormatName:
+      hanoi::report_unknown_format_name(failure.format_name, failure.writable_extensions);
+      return hanoi::EXIT_USAGE;
+    case Kind::Unstreamable:
+      hanoi::report_unstreamable_format(path, failure.format_name, failure.writable_extensions);
       return hanoi::EXIT_USAGE;
     case Kind::NoRoom:
       hanoi::report_no_room(path, failure.needed_bytes, failure.free_bytes);
@@ -89,7 +96,8 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output(*request.render_path, request.discs, write_line, request.stage);
+    return hanoi::open_render_output({*request.render_path, request.format}, request.discs, write_line,
+                                     request.stage);
   }
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
@@ -147,8 +155,12 @@ int run(const RunRequest& request) {
   hanoi::Written listing = hanoi::Written::Out;
   hanoi::RunEnd end{hanoi::RunOutcome::Complete};
   std::unique_ptr<hanoi::RunView> view;
+  // A render into standard output leaves it to the sound alone.
+  if (request.render_path == "-") {
+    hanoi::send_lines_to_standard_error();
+  }
   {
-    // Open the output: the device lines, the device or the file.
+    // Open the output: the device lines, the device, the file or the stream.
     auto output = open_output(request, device_line_writer(listing));
     if (!output) {
       return fail_to_open(output.error(), request, listing);
@@ -220,7 +232,7 @@ int act_on(const hanoi::Request& request) {
       return run({play.discs, std::nullopt, play.device, play.stage, play.show});
     }
     int operator()(const hanoi::request::Render& render) const {
-      return run({render.discs, render.path, std::nullopt, render.stage});
+      return run({render.discs, render.path, std::nullopt, render.stage, false, render.format});
     }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);

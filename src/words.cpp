@@ -44,7 +44,13 @@ constexpr std::string_view HELP =
     "  -l, --list-devices\n"
     "              print the names of the outputs, one per line, and exit\n"
     "  --render FILE, --render=FILE\n"
-    "              write the run's sound to FILE rather than play it\n"
+    "              write the run's sound to FILE rather than play it; a FILE of\n"
+    "              \"-\" streams it to standard output, the lines going to\n"
+    "              standard error, as it streams into a FIFO or a device\n"
+    "  --format NAME, --format=NAME\n"
+    "              write FILE in the format NAME, as an extension names it (wav,\n"
+    "              flac, ogg, au, ...), whatever FILE's extension; a stream is au\n"
+    "              without it\n"
     "  --spatial   sound each tone from the peg its disc lands on: peg 1 on the\n"
     "              left, peg 2 ahead, peg 3 on the right\n"
     "  --hrtf      ask the output for HRTF, a binaural mix for headphones\n"
@@ -100,6 +106,15 @@ std::string size_text(std::uint64_t bytes) {
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%.*f %s", decimals, size, UNITS.at(unit));
   return text.data();
+}
+
+// `names`, each after `prefix`, between commas.
+std::string listed(const std::vector<std::string>& names, std::string_view prefix) {
+  std::string list;
+  for (const std::string& name : names) {
+    list += (list.empty() ? "" : ", ") + std::string(prefix) + name;
+  }
+  return list;
 }
 
 // An output asked for by name that did not open: which, and the names that
@@ -173,21 +188,30 @@ void report_failed_tone_in_file(const std::string& path) {
 }
 
 void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions) {
-  std::string known;
-  for (const std::string& extension : extensions) {
-    known += (known.empty() ? "." : ", .") + extension;
-  }
   say("cannot render into " + quoted_argument(path) + ": its extension names no format that libsndfile can write");
-  say("the extensions it can write: " + known);
+  say("the extensions it can write: " + listed(extensions, "."));
 }
 
-void report_render_to_standard_output() {
-  say("cannot render into \"-\": a render is written to a file, not to standard output");
+void report_unknown_format_name(const std::string& name, const std::vector<std::string>& names) {
+  say("--format " + quoted_argument(name) + " names no format that libsndfile can write");
+  say("the formats it can write: " + listed(names, ""));
+}
+
+void report_unstreamable_format(const std::string& path, const std::string& name,
+                                const std::vector<std::string>& names) {
+  say("cannot stream " + quote_argument(name) + " into " + quoted_argument(path) +
+      ": libsndfile completes it by going back over what it wrote, which a stream cannot take");
+  say("the formats that stream: " + listed(names, ""));
 }
 
 void report_render_into_folder(const std::string& path) {
   say("cannot render into " + quoted_argument(path) + ": it is a folder; name a file, such as " +
       quoted_argument((path.ends_with('/') ? path : path + "/") + "hanoi.wav"));
+}
+
+void report_render_into_no_file(const std::string& path) {
+  say("cannot render into " + quoted_argument(path) +
+      ": it is neither a file nor a FIFO nor a character device, and is left as it is");
 }
 
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes) {

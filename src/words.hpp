@@ -55,8 +55,11 @@ void report_render_failure(const std::string& path, const AudioError& error);
 void report_file_failure(const std::string& path, std::string_view reason);
 void report_failed_tone_in_file(const std::string& path);
 void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions);
-void report_render_to_standard_output();
+void report_unknown_format_name(const std::string& name, const std::vector<std::string>& names);
+void report_unstreamable_format(const std::string& path, const std::string& name,
+                                const std::vector<std::string>& names);
 void report_render_into_folder(const std::string& path);
+void report_render_into_no_file(const std::string& path);
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes);
 void report_missing_sound_library(const AudioError& error);
 

@@ -9,7 +9,8 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 RUN_PACKAGES=(cmake make g++ libopenal-dev libsndfile1-dev)
 
 # What the tests and the benchmarks need on top: GoogleTest and Google
-# Benchmark, valgrind for the memory check, sox to draw the spectrogram of a WAV run,
+# Benchmark, valgrind for the memory check, sox to draw the spectrogram of a WAV run
+# and, with aplay, to read a render streamed through a pipe,
 # groff to format the manual page, dpkg-dev and file for CPack to work out
 # the Debian package's dependencies, lintian to check the package, pyte, a
 # terminal emulator that shows what the terminal view's bytes draw, and the
@@ -17,7 +18,7 @@ RUN_PACKAGES=(cmake make g++ libopenal-dev libsndfile1-dev)
 # desktop user does: PulseAudio with parec and pactl, and PipeWire with its
 # session manager, its PulseAudio service and a D-Bus of its own.
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev valgrind
-               sox groff-base dpkg-dev file lintian python3-pyte
+               sox alsa-utils groff-base dpkg-dev file lintian python3-pyte
                pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon)
 
 # What the arm64 build and its tests need on top: the cross compiler, qemu-user

@@ -1,5 +1,6 @@
 #include "audio/output.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "audio/playback.hpp"
 #include "audio/render.hpp"
 #include "audio/sound_file.hpp"
+#include "audio/sound_sink.hpp"
+#include "audio/sound_stream.hpp"
 #include "pace.hpp"
 #include "stop.hpp"
 #include "tower_moves.hpp"
@@ -26,17 +29,91 @@ std::unexpected<OutputFailure> failure(OutputFailure::Kind kind, AudioError erro
   return std::unexpected(OutputFailure{kind, std::move(error)});
 }
 
-// Why a render cannot go into `path` at all, whatever its format: standard
-// output, or a folder.
-std::optional<OutputFailure::Kind> refusal_of_target(const std::string& path) {
+// What a render's path names: a file, made or replaced, or a stream into what
+// is there already, which is written into and never replaced.
+enum class Target : std::uint8_t { File, Stream };
+
+// Where a render into `path` goes, or why it cannot go there at all, whatever
+// its format: a folder, or what is neither a file nor a stream (a block
+// device, a socket).
+std::expected<Target, OutputFailure::Kind> target_of(const std::string& path) {
   if (path == "-") {
-    return OutputFailure::Kind::StandardOutput;
+    return Target::Stream;
   }
   std::error_code unknown;
   if (path.ends_with('/') || std::filesystem::is_directory(path, unknown)) {
-    return OutputFailure::Kind::Folder;
+    return std::unexpected(OutputFailure::Kind::Folder);
   }
-  return std::nullopt;
+  switch (std::filesystem::status(path, unknown).type()) {
+    case std::filesystem::file_type::fifo:
+    case std::filesystem::file_type::character: return Target::Stream;
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::socket: return std::unexpected(OutputFailure::Kind::NotAFile);
+    default: return Target::File;
+  }
+}
+
+// The names of the formats that can be written into a stream.
+std::vector<std::string> stream_format_names(const SoundLibrary& library, std::uint64_t milliseconds) {
+  std::vector<std::string> names;
+  for (std::string& name : library.writable_extensions()) {
+    if (const auto format = library.format_named(name, milliseconds); format && stream_form(*format)) {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+// The format of a render into `destination`, which is `target`; why none,
+// where none can be had.
+std::expected<SoundFormat, OutputFailure> format_of(const SoundLibrary& library,
+                                                    const RenderDestination& destination, Target target,
+                                                    std::uint64_t milliseconds) {
+  const std::string extension = std::filesystem::path(destination.path).extension().string();
+  const bool named = destination.format.has_value();
+  const bool unnamed_stream = !named && target == Target::Stream && extension.size() < 2;
+  const std::string name = named            ? *destination.format
+                           : unnamed_stream ? DEFAULT_STREAM_FORMAT
+                                            : extension.substr(std::min<std::size_t>(extension.size(), 1));
+  const auto format = named || unnamed_stream ? library.format_named(name, milliseconds)
+                                              : library.format_for(destination.path, milliseconds);
+  if (!format) {
+    return std::unexpected(OutputFailure{.kind = named ? OutputFailure::Kind::FormatName : OutputFailure::Kind::Format,
+                                         .writable_extensions = library.writable_extensions(),
+                                         .format_name = name});
+  }
+  if (target == Target::Stream && !stream_form(*format)) {
+    return std::unexpected(OutputFailure{.kind = OutputFailure::Kind::Unstreamable,
+                                         .writable_extensions = stream_format_names(library, milliseconds),
+                                         .format_name = name});
+  }
+  return *format;
+}
+
+// The stream that a render of `milliseconds` into `path` goes into.
+std::expected<SoundSink, OutputFailure> stream_sink(const SoundLibrary& library, const std::string& path,
+                                                    const SoundFormat& format, std::uint64_t milliseconds) {
+  auto stream = library.stream(path, format, frame_at(milliseconds, format.rate));
+  if (!stream) {
+    return failure(OutputFailure::Kind::File, std::move(stream.error()));
+  }
+  return SoundSink(std::move(*stream));
+}
+
+// The file that a render into `path` goes into, which goes again on every
+// way out until it is finished, after a check of its room where its format
+// tells it.
+std::expected<SoundSink, OutputFailure> file_sink(const SoundLibrary& library, const std::string& path,
+                                                  const SoundFormat& format) {
+  if (const auto free = free_space_for(path); free && format.sample_bytes && *format.sample_bytes > *free) {
+    return std::unexpected(OutputFailure{
+        .kind = OutputFailure::Kind::NoRoom, .needed_bytes = *format.sample_bytes, .free_bytes = *free});
+  }
+  auto file = library.create(path, format);
+  if (!file) {
+    return failure(OutputFailure::Kind::File, std::move(file.error()));
+  }
+  return SoundSink(std::move(*file));
 }
 
 // Completes the render's file, unless its frames could not all be written;
@@ -134,39 +211,37 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
   return RunOutput(std::move(*audio), std::move(timing), stage);
 }
 
-std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
-                                                           const DeviceLineWriter& write_line, SoundStage stage) {
-  // What the file can never be, before anything is loaded.
-  if (const auto refused = refusal_of_target(path)) {
-    return std::unexpected(OutputFailure{*refused});
+std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
+                                                           std::uint32_t discs, const DeviceLineWriter& write_line,
+                                                           SoundStage stage) {
+  // What the path can never be, before anything is loaded.
+  const auto target = target_of(destination.path);
+  if (!target) {
+    return std::unexpected(OutputFailure{target.error()});
   }
-  // libsndfile, and the format that the file's extension names.
+  // libsndfile, and the format that --format or the extension names.
   auto library = SoundLibrary::load();
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
   }
-  const auto format = library->format_for(path, run_milliseconds(number_of_moves(discs)));
+  const std::uint64_t milliseconds = run_milliseconds(number_of_moves(discs));
+  const auto format = format_of(*library, destination, *target, milliseconds);
   if (!format) {
-    return std::unexpected(
-        OutputFailure{.kind = OutputFailure::Kind::Format, .writable_extensions = library->writable_extensions()});
+    return std::unexpected(format.error());
   }
-  // The room the file needs, where its format tells it.
-  if (const auto free = free_space_for(path); free && format->sample_bytes && *format->sample_bytes > *free) {
-    return std::unexpected(OutputFailure{
-        .kind = OutputFailure::Kind::NoRoom, .needed_bytes = *format->sample_bytes, .free_bytes = *free});
-  }
-  // The file first, so that a folder that cannot be written is said before
-  // any device line; it goes again on every way out until it is finished.
-  auto file = library->create(path, *format);
-  if (!file) {
-    return failure(OutputFailure::Kind::File, std::move(file.error()));
+  // The file or the stream first, so that a folder that cannot be written is
+  // said before any device line.
+  auto sink = *target == Target::File ? file_sink(*library, destination.path, *format)
+                                      : stream_sink(*library, destination.path, *format, milliseconds);
+  if (!sink) {
+    return std::unexpected(std::move(sink.error()));
   }
   // The loopback device that mixes the run into it.
   auto audio = open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage));
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(*audio, *format, std::move(*file), discs, MOVE_MS);
+  auto render = std::make_unique<Render>(*audio, *format, std::move(*sink), discs, MOVE_MS);
   return RunOutput(std::move(*audio), std::move(render), stage);
 }
 

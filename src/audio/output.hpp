@@ -30,19 +30,33 @@ struct OutputFailure {
   enum class Kind : std::uint8_t {
     Audio,           // the OpenAL set-up failed: `error`
     SoundLibrary,    // libsndfile could not be loaded: `error`
-    StandardOutput,  // the file named is "-", standard output, which a render cannot write
     Folder,          // the file named is a folder
+    NotAFile,        // the file named is neither a file nor a FIFO nor a character device
     Format,          // the file's extension names no format that can be written
+    FormatName,      // --format names no format that can be written
+    Unstreamable,    // the format named cannot be written into a stream: `format_name`
     NoRoom,          // the file would not fit on its file system
     File,            // the file could not be made: `error`
   };
   Kind kind;
   AudioError error{AudioErrorKind::FileFailure};
-  // For Format: the extensions that can be written.
+  // For Format and FormatName: the extensions that can be written; for
+  // Unstreamable, the names of those that stream.
   std::vector<std::string> writable_extensions{};
+  std::string format_name{};
   // For NoRoom: the bytes that the file needs, and those that are free.
   std::uint64_t needed_bytes = 0;
   std::uint64_t free_bytes = 0;
+};
+
+// Where a render goes: the sound file `path`, whose extension names its
+// format unless `format` names one; or a stream, for a `path` of "-"
+// (standard output) or one that names a FIFO or a character device, which is
+// written into as it is, never replaced; a stream without a format named by
+// either is in DEFAULT_STREAM_FORMAT.
+struct RenderDestination {
+  std::string path;
+  std::optional<std::string> format{};
 };
 
 // How a run's output ended.
@@ -120,7 +134,8 @@ class RunOutput {
   friend std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
                                                                   const std::optional<std::string>& device,
                                                                   SoundStage stage);
-  friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
+  friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
+                                                                    std::uint32_t discs,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
@@ -144,15 +159,14 @@ class RunOutput {
                                                                        const std::optional<std::string>& device = {},
                                                                        SoundStage stage = {});
 
-// The output of a render of a tower of `discs` discs into the sound file
-// `path`, whose extension names its format, the tones placed as `stage`
-// says. What `path` names, the format
+// The output of a render of a tower of `discs` discs into `destination`, the
+// tones placed as `stage` says. What the target's path names, the format
 // and the room the file needs are settled before any audio or file is
-// touched, and the file is made before the audio is opened, so that a folder
-// that cannot be written is said before any device line. Until it is
-// finished, the file has a temporary name and a file at `path` stays as it
-// was.
-[[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path,
+// touched, and the file is made (or the stream opened) before the audio is
+// opened, so that a folder that cannot be written is said before any device
+// line. Until it is finished, the file has a temporary name and a file at
+// its path stays as it was.
+[[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                          std::uint32_t discs,
                                                                          const DeviceLineWriter& write_line,
                                                                          SoundStage stage = {});

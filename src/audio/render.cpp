@@ -18,9 +18,9 @@ constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FI
 
 }  // namespace
 
-Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs,
+Render::Render(AudioContext loopback, SoundFormat format, SoundSink sink, std::uint32_t discs,
                std::uint32_t move_ms)
-    : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
+    : loopback_(std::move(loopback)), rate_(format.rate), sink_(std::move(sink)), progress_(discs, move_ms) {
   if (format.samples == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {
@@ -34,7 +34,7 @@ std::expected<void, AudioError> Render::render_into(std::vector<Sample>& block, 
   while (frames > 0) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, BLOCK_FRAMES));
     record.render_samples()(record.device(), block.data(), static_cast<ALCsizei>(count));
-    if (auto written = file_.write(block.data(), count); !written) {
+    if (auto written = sink_.write(block.data(), count); !written) {
       return written;
     }
     frames -= count;
@@ -59,7 +59,7 @@ bool Render::pass(std::uint64_t from, std::uint64_t until) {
 
 std::expected<void, AudioError> Render::finish() {
   progress_.erase();
-  return file_.finish();
+  return sink_.finish();
 }
 
 }  // namespace hanoi

@@ -1,5 +1,5 @@
-// A run rendered into a sound file: a loopback device's mix, written as the
-// run's clock passes, with no sleep and no sound card.
+// A run rendered into a sound file or a stream: a loopback device's mix,
+// written as the run's clock passes, with no sleep and no sound card.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/sound_file.hpp"
+#include "audio/sound_sink.hpp"
 #include "progress.hpp"
 
 namespace hanoi {
@@ -17,10 +18,10 @@ namespace hanoi {
 class Render {
  public:
   // Renders from `loopback` (open_loopback_audio, with the samples and the
-  // rate of `format`) into `file`, and shows how far it has come on a status
+  // rate of `format`) into `sink`, and shows how far it has come on a status
   // line (ProgressLine) for a run of a tower of `discs` discs whose moves take
   // `move_ms` each.
-  Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs, std::uint32_t move_ms);
+  Render(AudioContext loopback, SoundFormat format, SoundSink sink, std::uint32_t discs, std::uint32_t move_ms);
 
   // Renders the frames from `from` to `until` milliseconds on the run's
   // clock, counted from the run's start so that no wait's rounding adds up,
@@ -32,7 +33,8 @@ class Render {
   // Why the file could not be written, once it could not.
   [[nodiscard]] const std::optional<AudioError>& failure() const { return failure_; }
 
-  // Completes the file and renames it into place; see SoundFile::finish.
+  // Completes the file and renames it into place, or ends the stream; see
+  // SoundSink::finish.
   [[nodiscard]] std::expected<void, AudioError> finish();
 
  private:
@@ -41,7 +43,7 @@ class Render {
 
   AudioContext loopback_;
   std::int32_t rate_;
-  SoundFile file_;
+  SoundSink sink_;
   ProgressLine progress_;
   // One block of the mix: only the vector of the file's sample type is used.
   std::vector<std::int16_t> int16_block_;

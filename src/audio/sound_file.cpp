@@ -209,7 +209,11 @@ std::optional<SoundFormat> SoundLibrary::format_for(const std::string& path, std
   if (extension.size() < 2) {
     return std::nullopt;
   }
-  const std::string wanted = lower_case(extension.substr(1));
+  return format_named(extension.substr(1), milliseconds);
+}
+
+std::optional<SoundFormat> SoundLibrary::format_named(const std::string& name, std::uint64_t milliseconds) const {
+  const std::string wanted = lower_case(name);
   for (const SF_FORMAT_INFO& format : simple_formats(*loaded_)) {
     if (wanted != format.extension) {
       continue;

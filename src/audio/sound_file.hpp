@@ -47,6 +47,7 @@ struct SoundFormat {
 };
 
 class SoundFile;
+class SoundStream;  // audio/sound_stream.hpp
 
 // The loaded libsndfile. It stays loaded while it or a file it opened lives.
 class SoundLibrary {
@@ -64,6 +65,10 @@ class SoundLibrary {
   // not fit in the 4 GiB that a RIFF header can count is written as RF64.
   [[nodiscard]] std::optional<SoundFormat> format_for(const std::string& path, std::uint64_t milliseconds) const;
 
+  // The format that libsndfile names by the extension `name` (without its
+  // dot), as format_for has it: the format of --format.
+  [[nodiscard]] std::optional<SoundFormat> format_named(const std::string& name, std::uint64_t milliseconds) const;
+
   // The extensions that format_for knows, each once, in libsndfile's order.
   [[nodiscard]] std::vector<std::string> writable_extensions() const;
 
@@ -71,6 +76,13 @@ class SoundLibrary {
   // a temporary name in the same folder, and a file at `path` stays as it is.
   // FileFailure, with the system's reason, when it cannot be created.
   [[nodiscard]] std::expected<SoundFile, AudioError> create(const std::string& path, SoundFormat format) const;
+
+  // Opens a stream of `frames` frames in `format` into `path`: standard
+  // output for "-", or the FIFO or device there, which stays as it is
+  // (sound_stream.cpp). FileFailure, with the reason, when it cannot be
+  // opened or its header cannot be written first.
+  [[nodiscard]] std::expected<SoundStream, AudioError> stream(const std::string& path, SoundFormat format,
+                                                              std::uint64_t frames) const;
 
  private:
   explicit SoundLibrary(std::shared_ptr<const Loaded> loaded) : loaded_(std::move(loaded)) {}

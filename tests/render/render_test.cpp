@@ -555,7 +555,7 @@ TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
 
 struct TargetCase {
   std::string name;
-  std::string target;  // within the test's folder, but for "-"
+  std::string target;  // within the test's folder
   std::string reason;
 };
 
@@ -564,7 +564,7 @@ class RenderTarget : public Render, public ::testing::WithParamInterface<TargetC
 // What can never take a render is refused before anything is loaded or made.
 TEST_P(RenderTarget, ThatCannotTakeAFileIsRefusedAtOnce) {
   std::filesystem::create_directory(folder_.file("sounds"));
-  const std::string target = GetParam().target == "-" ? "-" : folder_.file(GetParam().target);
+  const std::string target = folder_.file(GetParam().target);
   const auto result = render(target, "2");
   EXPECT_EQ(result.exit_status, 64) << result.err;
   EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
@@ -580,7 +580,6 @@ TEST_P(RenderTarget, ThatCannotTakeAFileIsRefusedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Render, RenderTarget,
     ::testing::Values(
-        TargetCase{"StandardOutput", "-", "a render is written to a file, not to standard output"},
         TargetCase{"Folder", "sounds", "it is a folder; name a file, such as \"FOLDER/sounds/hanoi.wav\""},
         TargetCase{"FolderWithSlash", "sounds/", "it is a folder; name a file, such as \"FOLDER/sounds/hanoi.wav\""},
         TargetCase{"MissingFolderWithSlash", "gone/",

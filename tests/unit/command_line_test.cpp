@@ -110,8 +110,9 @@ std::string shown(const Request& request) {
              stage_of(play.stage) + (play.show ? ", show" : "") + "}";
     }
     std::string operator()(const request::Render& render) const {
-      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) + stage_of(render.stage) +
-             "}";
+      const std::string format = render.format ? ", format \"" + quote_argument(*render.format) + "\"" : "";
+      return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) +
+             stage_of(render.stage) + format + "}";
     }
     static std::string stage_of(const SoundStage& stage) {
       return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "");
@@ -149,6 +150,8 @@ using request::Version;
 
 const std::string NEEDS_AN_OUTPUT = "--device needs the name of an output (hanoi --list-devices lists them)";
 const std::string NEEDS_A_FILE = "--render needs the name of the file to write";
+const std::string NEEDS_A_FORMAT =
+    "--format needs the name of a sound format, as its extension (wav, flac, ogg, au, ...)";
 
 Rejected not_a_count(const std::string& quoted) {
   return {quoted, "invalid disc count " + quoted + ": expected a whole number from 0 to 4294967295"};
@@ -185,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"RenderWithEqualsAfterCount", {"5", "--render=out.wav"}, Render{"out.wav", 5}},
     CommandLineCase{"RenderWithoutCount", {"--render", "out.wav"}, Render{"out.wav", 8}},
     CommandLineCase{"RenderIntoAFileNamedAsANegativeNumber", {"--render", "-3"}, Render{"-3", 8}},
+    CommandLineCase{"RenderIntoStandardOutput", {"--render", "-", "3"}, Render{"-", 3}},
+    CommandLineCase{"RenderIntoStandardOutputWithEquals", {"3", "--render=-"}, Render{"-", 3}},
+    CommandLineCase{"FormatBeforeRender", {"--format", "flac", "--render", "-", "2"}, Render{"-", 2, {}, "flac"}},
+    CommandLineCase{"FormatAfterCount", {"--render", "out.wav", "2", "--format=au"}, Render{"out.wav", 2, {}, "au"}},
+    CommandLineCase{"FormatAbbreviated", {"--render", "-", "--form", "ogg"}, Render{"-", 8, {}, "ogg"}},
+    CommandLineCase{"FormatOfAnyBytes", {"--render", "-", "--format", "W\xC3\xA4V"}, Render{"-", 8, {}, "W\xC3\xA4V"}},
     CommandLineCase{"Spatial", {"--spatial", "3"}, Play{3, {}, {.spatial = true}}},
     CommandLineCase{"SpatialAfterCount", {"3", "--spatial"}, Play{3, {}, {.spatial = true}}},
     CommandLineCase{"SpatialAbbreviated", {"--spa", "3"}, Play{3, {}, {.spatial = true}}},
@@ -239,6 +248,14 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
                     Rejected{"--device", "--device is given twice"}},
     CommandLineCase{"RenderTwice", {"--render", "a.wav", "--render", "b.wav"},
                     Rejected{"--render", "--render is given twice"}},
+    CommandLineCase{"FormatTwice", {"--render", "-", "--format", "au", "--format=wav"},
+                    Rejected{"--format", "--format is given twice"}},
+    CommandLineCase{"FormatMissingAtTheEnd", {"--render", "-", "--format"},
+                    Rejected{"--format", NEEDS_A_FORMAT}},
+    CommandLineCase{"FormatEmpty", {"--render", "-", "--format="},
+                    Rejected{"--format", NEEDS_A_FORMAT}},
+    CommandLineCase{"FormatWithoutRender", {"--format", "wav", "3"},
+                    Rejected{"--format", "--format cannot be used without --render: it names the format of a render"}},
     CommandLineCase{"DeviceWithRender", {"--render", "a.wav", "3", "-d", "Speakers"},
                     Rejected{"--device", "--device cannot be used with --render: a render plays on no output"}},
     CommandLineCase{"ShowWithRender", {"--render", "out.wav", "--show"},

@@ -28,6 +28,7 @@ namespace hanoi {
   X(sf_open) \
   X(sf_open_fd) \
   X(sf_open_virtual) \
+  X(sf_seek) \
   X(sf_writef_short) \
   X(sf_writef_float) \
   X(sf_strerror) \
