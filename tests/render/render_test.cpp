@@ -488,6 +488,33 @@ TEST_F(Render, KilledOutrightLeavesNothingBehindAndTheEarlierFile) {
   EXPECT_EQ(read_file(file), "earlier");
 }
 
+// Where the file system makes no file without a name, the file has its
+// hidden name from the start, as short as the other: a render goes on as
+// ever, into a name as long as any, and one killed outright leaves that
+// name, which the manual page tells of.
+TEST_F(Render, WhereNoFileCanBeWithoutANameItHasAShortHiddenOne) {
+  const std::string name = std::string(251, 'n') + ".wav";
+  folder_.write(name, "earlier");
+  ProcessOptions options = render_options(folder_.file(name), "1");
+  preload(options, WITHOUT_UNNAMED_FILES);
+  const auto rendered = run_process(HANOI_PROGRAM, options);
+  ASSERT_EQ(rendered.exit_status, 0) << rendered.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{name});
+  EXPECT_EQ(wave_header_fault(folder_.file(name)), std::nullopt);
+
+  options.arguments = {"--render", folder_.file(name), "16"};
+  RunningProcess program(HANOI_PROGRAM, options);
+  ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
+  program.send(SIGKILL);
+  EXPECT_EQ(program.finish().signal, SIGKILL);
+  const auto left = files_in(folder_.path());
+  ASSERT_EQ(left.size(), 2U);
+  EXPECT_TRUE(left.contains(name));
+  const std::string hidden = left.begin()->starts_with(".") ? *left.begin() : *left.rbegin();
+  EXPECT_TRUE(hidden.starts_with(".hanoi-")) << hidden;
+  EXPECT_EQ(hidden.size(), std::string(".hanoi-XXXXXX").size()) << hidden;
+}
+
 class RenderNameLength : public Render, public ::testing::WithParamInterface<std::size_t> {};
 
 // Whatever name the folder takes, up to the most bytes a name may have, takes
