@@ -407,17 +407,24 @@ struct StopCase {
 
 class RenderStop : public Render, public ::testing::WithParamInterface<StopCase> {};
 
+// Stops `program` by `signal`, or for SIGPIPE by `close_pipe`, which closes
+// the test's end of its standard output; what it did.
+template <typename ClosePipe>
+ProcessResult stop_by(RunningProcess& program, int signal, ClosePipe close_pipe) {
+  if (signal == SIGPIPE) {
+    close_pipe();
+  } else {
+    program.send(signal);
+  }
+  return program.finish();
+}
+
 TEST_P(RenderStop, LeavesAWholeFileOfWhatWasRenderedAndEndsByTheSignal) {
   const std::string file = folder_.file("long.wav");
   folder_.write("long.wav", "earlier");
   RunningProcess program(HANOI_PROGRAM, render_options(file, "16"));
   ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
-  if (GetParam().signal == SIGPIPE) {
-    program.close_stdout();
-  } else {
-    program.send(GetParam().signal);
-  }
-  const auto result = program.finish();
+  const auto result = stop_by(program, GetParam().signal, [&program] { program.close_stdout(); });
   EXPECT_EQ(result.signal, GetParam().signal) << "status " << result.exit_status << "\n" << result.err;
 
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"long.wav"});
@@ -610,12 +617,7 @@ TEST_P(RenderStopBeforeTheFirstMove, LeavesTheEarlierFileAlone) {
   RunningProcess program(HANOI_PROGRAM, options);
   // The device line is in; the first move's line cannot be.
   ASSERT_TRUE(moves.wait_for(std::string("Found device: No Output\n").size())) << program.err();
-  if (GetParam().signal == SIGPIPE) {
-    moves.close_read_end();
-  } else {
-    program.send(GetParam().signal);
-  }
-  const auto result = program.finish();
+  const auto result = stop_by(program, GetParam().signal, [&moves] { moves.close_read_end(); });
   EXPECT_EQ(result.signal, GetParam().signal) << "status " << result.exit_status << "\n" << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(files_in(folder_.path()), (std::set<std::string>{"moves", "run.wav"}));

@@ -13,19 +13,16 @@ namespace {
 
 using Open = int (*)(const char*, int, ...);
 
-int open_unless_unnamed(const char* name, int flags, mode_t mode, const char* next) {
+int open_unless_unnamed(const char* next, const char* name, int flags, va_list more) {
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     errno = EOPNOTSUPP;
     return -1;
   }
+  // The mode follows the flags where they make a file.
+  const auto mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(more, int)) : mode_t{0};
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives any symbol as void*
-  static const auto c_library_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, next));
+  const auto c_library_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, next));
   return c_library_open(name, flags, mode);
-}
-
-// The mode that follows the flags, where they make a file.
-mode_t mode_of(int flags, va_list more) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(more, int)) : 0;
 }
 
 }  // namespace
@@ -34,16 +31,16 @@ mode_t mode_of(int flags, va_list more) {
 extern "C" int open(const char* name, int flags, ...) {
   va_list more;
   va_start(more, flags);
-  const mode_t mode = mode_of(flags, more);
+  const int opened = open_unless_unnamed("open", name, flags, more);
   va_end(more);
-  return open_unless_unnamed(name, flags, mode, "open");
+  return opened;
 }
 
 extern "C" int open64(const char* name, int flags, ...) {
   va_list more;
   va_start(more, flags);
-  const mode_t mode = mode_of(flags, more);
+  const int opened = open_unless_unnamed("open64", name, flags, more);
   va_end(more);
-  return open_unless_unnamed(name, flags, mode, "open64");
+  return opened;
 }
 // NOLINTEND(cert-dcl50-cpp)
