@@ -684,39 +684,61 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   EXPECT_EQ(result.out, "") << "the file comes before the audio";
 }
 
-// The extension of a format that compresses.
-class RenderFullDisk : public Render, public ::testing::WithParamInterface<std::string> {};
+struct FullDiskCase {
+  std::string extension;  // of a format that compresses
+  std::uint32_t discs;
+  std::string disk_size;
+  // Whether every move gets into the file's encoder, and the disk fills as
+  // the encoder writes out what it held back, at the close.
+  bool full_at_the_close;
+};
+
+class RenderFullDisk : public Render, public ::testing::WithParamInterface<FullDiskCase> {};
 
 // A compressed file's size is not known before it is written: the disk fills
 // during the run, in a write of the encoder's that it may not check, or in
 // its last ones at the close. Each is noticed, and said as a full disk, with
 // the room the file needed and what was free.
 TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
+  const FullDiskCase& test = GetParam();
   const std::string folder = folder_.file("small");
-  const Mount mounted(folder, "size=64k,mode=0755");
+  const Mount mounted(folder, "size=" + test.disk_size + ",mode=0755");
   if (mounted.refusal()) {
     GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
   }
-  const std::string name = "run." + GetParam();
-  if (const auto probe = render(folder_.file("probe." + GetParam()), "0"); probe.exit_status == 64) {
-    HANOI_LEAVE_OUT("the full-disk render in ." + GetParam(), "this libsndfile cannot write it");
+  const std::string name = "run." + test.extension;
+  if (const auto probe = render(folder_.file("probe." + test.extension), "0"); probe.exit_status == 64) {
+    HANOI_LEAVE_OUT("the full-disk render in ." + test.extension, "this libsndfile cannot write it");
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/" + name, "earlier");
-  // 127 moves, 21 seconds of sound: far more than the disk holds, even
-  // compressed.
-  const auto result = render(folder + "/" + name, "7");
+  const auto result = render(folder + "/" + name, std::to_string(test.discs));
   expect_failed_render(result, folder, folder + "/" + name,
                        std::string(std::strerror(ENOSPC)) + ": the file needs more than ");
   EXPECT_NE(result.err.find(" kB, and its file system had "), std::string::npos) << result.err;
   EXPECT_TRUE(result.err.ends_with(" kB free\n")) << result.err;
   EXPECT_EQ(split_lines(result.err).size(), 1U) << result.err;
-  // The run ends at the failure rather than carrying on without its file.
-  EXPECT_LT(split_lines(result.out).size(), 128U);
+  // The device line and the move lines: a run that fails on the way ends at
+  // the failure rather than carrying on without its file.
+  const std::uint64_t moves = (std::uint64_t{1} << test.discs) - 1;
+  if (test.full_at_the_close) {
+    EXPECT_EQ(split_lines(result.out).size(), moves + 1);
+  } else {
+    EXPECT_LT(split_lines(result.out).size(), moves + 1);
+  }
 }
 
+// 7 discs, 127 moves and 21 seconds of sound, are far more than 64 kB holds,
+// even compressed; one or two discs' are a little more than the page of an
+// 8 kB disk that the earlier file leaves.
 INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk,
-                         ::testing::Values("flac", "ogg", "opus", "mp3"),
-                         [](const auto& test) { return readable_name(test.param); });
+                         ::testing::Values(FullDiskCase{"flac", 7, "64k", false}, FullDiskCase{"ogg", 7, "64k", false},
+                                           FullDiskCase{"opus", 7, "64k", false}, FullDiskCase{"mp3", 7, "64k", false},
+                                           FullDiskCase{"flac", 1, "8k", true}, FullDiskCase{"ogg", 1, "8k", true},
+                                           FullDiskCase{"opus", 2, "8k", true}, FullDiskCase{"mp3", 2, "8k", true}),
+                         [](const auto& test) {
+                           return readable_name(test.param.extension) +
+                                  (test.param.full_at_the_close ? "FullAtTheClose" : "FullOnTheWay");
+                         });
 
 // A WAV file's size is known before the run: one that the disk cannot hold is
 // refused before any audio or file is touched.
