@@ -206,13 +206,16 @@ struct SoundFile::Writer {
   // The bytes that its file system had free for it when it was made.
   std::optional<std::uint64_t> free_bytes;
   Place place;
-  int error = 0;  // errno of the first write that did not get in
+  int error = 0;  // errno of the first write or seek that did not get in
   // The bytes that the file would have held with that write.
   sf_count_t needed_bytes = 0;
 
+  // A seek that fails fails the file too: what came after it would be
+  // written in the wrong place.
   sf_count_t seek(sf_count_t offset, int whence) {
     const sf_count_t target = place.after_seek(offset, whence);
     if (target < 0 || seek_descriptor(file.descriptor, target) < 0) {
+      keep_failure(target < 0 ? EINVAL : errno, place.position);
       return -1;
     }
     place.position = target;
@@ -242,14 +245,20 @@ struct SoundFile::Writer {
       }
       if (written <= 0) {
         // A write that takes nothing of what it is given has no room.
-        error = written < 0 ? errno : ENOSPC;
-        needed_bytes = place.position + (count - done);
+        keep_failure(written < 0 ? errno : ENOSPC, place.position + (count - done));
         break;
       }
       place.advance(written);
       done += written;
     }
     return done;
+  }
+
+  void keep_failure(int reason, sf_count_t needed) {
+    if (error == 0) {
+      error = reason;
+      needed_bytes = needed;
+    }
   }
 };
 

@@ -52,22 +52,13 @@ int with_fresh_name(std::string& name, Attempt attempt) {
 // or a folder's default ACL, where mkstemp(3) would narrow them to 0600.
 constexpr mode_t NEW_FILE_MODE = 0666;
 
-// Links the file without a name open on `descriptor` as `name`: through its
-// entry in /proc, or where there is none, through the descriptor itself,
-// which only a process that may search any folder can link. -1, with the
-// first reason in errno, where neither does.
-int link_unnamed(int descriptor, const char* name) {
-  const std::string own_entry = "/proc/self/fd/" + std::to_string(descriptor);
-  if (linkat(AT_FDCWD, own_entry.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) {
-    return 0;
-  }
-  const int reason = errno;
-  if (reason != EEXIST && linkat(descriptor, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) {
-    return 0;
-  }
-  errno = reason;
-  return -1;
-}
+// Where the file without a name open on `descriptor` can be linked from, to
+// give it a name: its entry in /proc.
+std::string entry_of(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// Whether a file without a name can be given one: where /proc shows the
+// process's descriptors.
+bool can_name_unnamed_files() { return access("/proc/self/fd", X_OK) == 0; }
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -133,10 +124,12 @@ std::error_code put_in_place(const std::string& temporary, const std::string& pa
 std::expected<TemporaryFile, std::error_code> create_temporary(const std::string& path) {
   // A file without a name, in the folder, which goes with the process if it
   // ends before the file is finished, however it ends.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  const int unnamed = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NEW_FILE_MODE);
-  if (unnamed >= 0) {
-    return TemporaryFile{unnamed, {}};
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (can_name_unnamed_files()) {
+    const int unnamed = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NEW_FILE_MODE);
+    if (unnamed >= 0) {
+      return TemporaryFile{unnamed, {}};
+    }
   }
   // A file system that makes none: a hidden name from the start.
   std::string name = temporary_name_for(path);
@@ -153,7 +146,10 @@ std::error_code name_temporary(TemporaryFile& file, const std::string& path) {
     return {};
   }
   std::string name = temporary_name_for(path);
-  if (with_fresh_name(name, [&file](const char* fresh) { return link_unnamed(file.descriptor, fresh); }) != 0) {
+  const std::string entry = entry_of(file.descriptor);
+  if (with_fresh_name(name, [&entry](const char* fresh) {
+        return linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, fresh, AT_SYMLINK_FOLLOW);
+      }) != 0) {
     return last_error();
   }
   file.name = std::move(name);
