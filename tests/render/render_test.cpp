@@ -548,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderNameLength, ::testing::Values(200, 248, 2
 // holds its read end.
 class PipeFullAfterOneLine {
  public:
-  PipeFullAfterOneLine(const std::string& path) {
+  explicit PipeFullAfterOneLine(const std::string& path) {
     if (mkfifo(path.c_str(), 0600) != 0 || (read_end_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
       refusal_ = std::strerror(errno);
       return;
@@ -610,7 +610,8 @@ TEST_P(RenderStopBeforeTheFirstMove, LeavesTheEarlierFileAlone) {
   folder_.write("run.wav", "earlier");
   PipeFullAfterOneLine moves(folder_.file("moves"));
   if (moves.refusal()) {
-    GTEST_SKIP() << "no pipe of the least capacity: " << *moves.refusal();
+    HANOI_LEAVE_OUT("the render tests of a stop before the first move",
+                    "no pipe of the least capacity: " + *moves.refusal());
   }
   ProcessOptions options = render_options(file, "12");
   options.stdout_path = folder_.file("moves");
@@ -675,7 +676,7 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   const std::string folder = folder_.file("read-only");
   const Mount mounted(folder, "size=1m,mode=0755");
   if (mounted.refusal()) {
-    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+    HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
   ASSERT_TRUE(mounted.make_read_only()) << std::strerror(errno);
@@ -688,8 +689,8 @@ struct FullDiskCase {
   std::string extension;  // of a format that compresses
   std::uint32_t discs;
   std::string disk_size;
-  // Whether every move gets into the file's encoder, and the disk fills as
-  // the encoder writes out what it held back, at the close.
+  // Whether every move gets into the file's encoder, and the disk fills with
+  // its last writes, of what it held back until the close.
   bool full_at_the_close;
 };
 
@@ -704,7 +705,7 @@ TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
   const std::string folder = folder_.file("small");
   const Mount mounted(folder, "size=" + test.disk_size + ",mode=0755");
   if (mounted.refusal()) {
-    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+    HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   const std::string name = "run." + test.extension;
   if (const auto probe = render(folder_.file("probe." + test.extension), "0"); probe.exit_status == 64) {
@@ -728,12 +729,14 @@ TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
 }
 
 // 7 discs, 127 moves and 21 seconds of sound, are far more than 64 kB holds,
-// even compressed; one or two discs' are a little more than the page of an
-// 8 kB disk that the earlier file leaves.
+// even compressed; a few discs' are a little more than the one or two pages
+// of an 8 or 12 kB disk that the earlier file leaves. (Vorbis is not given
+// less room than its first pages take: libsndfile then writes them again at
+// the close, and loses the memory of the first.)
 INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk,
                          ::testing::Values(FullDiskCase{"flac", 7, "64k", false}, FullDiskCase{"ogg", 7, "64k", false},
                                            FullDiskCase{"opus", 7, "64k", false}, FullDiskCase{"mp3", 7, "64k", false},
-                                           FullDiskCase{"flac", 1, "8k", true}, FullDiskCase{"ogg", 1, "8k", true},
+                                           FullDiskCase{"flac", 1, "8k", true}, FullDiskCase{"ogg", 3, "12k", true},
                                            FullDiskCase{"opus", 2, "8k", true}, FullDiskCase{"mp3", 2, "8k", true}),
                          [](const auto& test) {
                            return readable_name(test.param.extension) +
@@ -746,7 +749,7 @@ TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
   const std::string folder = folder_.file("small");
   const Mount mounted(folder, "size=64k,mode=0755");
   if (mounted.refusal()) {
-    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+    HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
   // 63 moves of 16-bit stereo, in megabytes to a tenth, as the program says
