@@ -319,7 +319,8 @@ std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& pat
   SF_VIRTUAL_IO io = virtual_io<SoundFile::Writer>();
   file.handle_ = loaded_->sf_open_virtual(&io, SFM_WRITE, &info, file.writer_.get());
   if (file.handle_ == nullptr) {
-    return std::unexpected(file.writer_->error != 0 ? file.write_failure() : file_failure(loaded_->sf_strerror(nullptr)));
+    return std::unexpected(file.writer_->error != 0 ? file.write_failure()
+                                                    : file_failure(loaded_->sf_strerror(nullptr)));
   }
   // Floats beyond full scale are clipped rather than wrapped round.
   loaded_->sf_command(static_cast<SNDFILE*>(file.handle_), SFC_SET_CLIPPING, nullptr, SF_TRUE);
