@@ -171,7 +171,7 @@ void report_file_failure(const std::string& path, std::string_view reason) {
 void report_file_failure(const std::string& path, const AudioError& error) {
   std::string reason(error.text());
   if (const auto* full = std::get_if<FullDisk>(&error.datum)) {
-    reason += ": the file needs more than " + size_text(full->needed_bytes);
+    reason += ": the file needs at least " + size_text(full->needed_bytes);
     if (full->free_bytes) {
       reason += ", and its file system had " + size_text(*full->free_bytes) + " free";
     }

@@ -714,7 +714,7 @@ TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
   folder_.write(std::filesystem::path(folder).filename().string() + "/" + name, "earlier");
   const auto result = render(folder + "/" + name, std::to_string(test.discs));
   expect_failed_render(result, folder, folder + "/" + name,
-                       std::string(std::strerror(ENOSPC)) + ": the file needs more than ");
+                       std::string(std::strerror(ENOSPC)) + ": the file needs at least ");
   EXPECT_NE(result.err.find(" kB, and its file system had "), std::string::npos) << result.err;
   EXPECT_TRUE(result.err.ends_with(" kB free\n")) << result.err;
   EXPECT_EQ(split_lines(result.err).size(), 1U) << result.err;
