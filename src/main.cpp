@@ -78,7 +78,7 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
     case Kind::NoRoom:
       hanoi::report_no_room(path, failure.needed_bytes, failure.free_bytes);
       break;
-    case Kind::File: hanoi::report_file_failure(path, failure.error.text()); break;
+    case Kind::File: hanoi::report_file_failure(path, failure.error); break;
     case Kind::Audio:
       if (listing != hanoi::Written::Out || hanoi::stop_requested()) {
         break;
@@ -141,7 +141,8 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
       return hanoi::EXIT_TONE_FAILED;
     case hanoi::RunOutcome::OutputFailed: return hanoi::EXIT_FAILED;
     case hanoi::RunOutcome::FileFailed:
-      hanoi::report_file_failure(request.render_path.value_or(""), end.file_failure ? end.file_failure->text() : "");
+      hanoi::report_file_failure(request.render_path.value_or(""),
+                                 end.file_failure.value_or(hanoi::AudioError{hanoi::AudioErrorKind::FileFailure}));
       return hanoi::EXIT_FAILED;
   }
   return hanoi::EXIT_FAILED;

@@ -183,6 +183,17 @@ void report_file_failure(const std::string& path, std::string_view reason) {
   say("cannot write " + quoted_argument(path) + ": " + std::string(reason));
 }
 
+void report_file_failure(const std::string& path, const AudioError& error) {
+  std::string reason(error.text());
+  if (const auto* full = std::get_if<FullDisk>(&error.datum)) {
+    reason += ": the file needs at least " + size_text(full->needed_bytes);
+    if (full->free_bytes) {
+      reason += ", and its file system had " + size_text(*full->free_bytes) + " free";
+    }
+  }
+  report_file_failure(path, reason);
+}
+
 void report_failed_tone_in_file(const std::string& path) {
   report_file_failure(path, "a tone could not be played (see the last line of standard output)");
 }

@@ -53,6 +53,9 @@ void report_no_hrtf(const std::optional<std::string>& status);
 // Why the sound file `path` could not be rendered into or written.
 void report_render_failure(const std::string& path, const AudioError& error);
 void report_file_failure(const std::string& path, std::string_view reason);
+// The same for a file that could not be made, written or finished: for a
+// full file system (FullDisk), with the room it needed and had.
+void report_file_failure(const std::string& path, const AudioError& error);
 void report_failed_tone_in_file(const std::string& path);
 void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions);
 void report_unknown_format_name(const std::string& name, const std::vector<std::string>& names);

@@ -25,6 +25,9 @@ std::string_view AudioError::text() const {
       if (const auto* reason = std::get_if<SystemError>(&datum)) {
         return reason->description;
       }
+      if (const auto* full = std::get_if<FullDisk>(&datum)) {
+        return full->description;
+      }
       return kind == AudioErrorKind::LoadFailure ? "the OpenAL library could not be loaded"
                                                  : "the sound file could not be written";
     }

@@ -24,7 +24,7 @@ enum class AudioErrorKind : std::uint8_t {
   NullResult,
   ForeignDevice,
   LoadFailure,     // datum: the operating system's error
-  FileFailure,     // datum: why a sound file could not be written
+  FileFailure,     // datum: why a sound file could not be written (SystemError, or FullDisk)
   Cancelled,       // the caller had the set-up end early
 };
 
@@ -42,6 +42,17 @@ struct SystemError {
   friend bool operator==(const SystemError&, const SystemError&) = default;
 };
 
+// A sound file that its file system had no more room for: the system's
+// description, the bytes that the file needed at least, and those that its
+// file system had free for it when it was made, where the system said.
+struct FullDisk {
+  std::string description;
+  std::uint64_t needed_bytes = 0;
+  std::optional<std::uint64_t> free_bytes;
+
+  friend bool operator==(const FullDisk&, const FullDisk&) = default;
+};
+
 // An output asked for by name that did not open: the name as it was given,
 // whether it is one that OpenAL lists, and the names it lists, as the device
 // lines print them.
@@ -55,9 +66,10 @@ struct NamedDevice {
 
 struct AudioError {
   AudioErrorKind kind;
-  std::variant<std::monostate, std::int32_t, DeviceVersion, SystemError, NamedDevice> datum{};
+  std::variant<std::monostate, std::int32_t, DeviceVersion, SystemError, NamedDevice, FullDisk> datum{};
 
-  // The text of the kind, or for LoadFailure the system's description.
+  // The text of the kind, or for LoadFailure and FileFailure the system's
+  // description.
   [[nodiscard]] std::string_view text() const;
 
   friend bool operator==(const AudioError&, const AudioError&) = default;

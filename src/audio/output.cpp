@@ -188,6 +188,11 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::Complete: return complete(*render_);
     case RunOutcome::Stopped: {
+      // Stopped before its first move, it has nothing to put in place of an
+      // earlier file.
+      if (!render_->begun()) {
+        return {outcome};
+      }
       const RunEnd completed = complete(*render_);
       return completed.outcome == RunOutcome::Complete ? RunEnd{RunOutcome::Stopped} : completed;
     }

@@ -47,6 +47,7 @@ bool Render::pass(std::uint64_t from, std::uint64_t until) {
     return false;
   }
   const std::uint64_t frames = frame_at(until, rate_) - frame_at(from, rate_);
+  begun_ = begun_ || frames > 0;
   auto rendered = int16_block_.empty() ? render_into(float_block_, frames) : render_into(int16_block_, frames);
   if (!rendered) {
     failure_ = std::move(rendered.error());

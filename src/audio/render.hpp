@@ -30,6 +30,10 @@ class Render {
   // rendered.
   [[nodiscard]] bool pass(std::uint64_t from, std::uint64_t until);
 
+  // Whether any of the run's sound has been rendered: none before its first
+  // move.
+  [[nodiscard]] bool begun() const { return begun_; }
+
   // Why the file could not be written, once it could not.
   [[nodiscard]] const std::optional<AudioError>& failure() const { return failure_; }
 
@@ -49,6 +53,7 @@ class Render {
   std::vector<std::int16_t> int16_block_;
   std::vector<float> float_block_;
   std::optional<AudioError> failure_;
+  bool begun_ = false;
 };
 
 }  // namespace hanoi

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "audio/internal/free_space.hpp"
 #include "audio/internal/sound_library.hpp"
 
 namespace hanoi {
@@ -40,39 +42,58 @@ bool is_writable(const Loaded& sndfile, int code, std::int32_t rate) {
   return sndfile.sf_format_check(&info) == SF_TRUE;
 }
 
+// Where libsndfile stands in a file that it writes, and how long the file is.
+struct Place {
+  sf_count_t position = 0;
+  sf_count_t length = 0;
+
+  // The offset that a seek from `whence` by `offset` goes to.
+  [[nodiscard]] sf_count_t after_seek(sf_count_t offset, int whence) const {
+    return (whence == SEEK_CUR ? position : whence == SEEK_END ? length : 0) + offset;
+  }
+  void advance(sf_count_t count) {
+    position += count;
+    length = std::max(length, position);
+  }
+};
+
+// The calls of libsndfile's virtual I/O on `Target`, which has a Place,
+// `place`, and does the seeks, reads and writes.
+template <typename Target>
+SF_VIRTUAL_IO virtual_io() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* data) { return static_cast<Target*>(data)->place.length; };
+  io.seek = [](sf_count_t offset, int whence, void* data) { return static_cast<Target*>(data)->seek(offset, whence); };
+  io.read = [](void* into, sf_count_t count, void* data) { return static_cast<Target*>(data)->read(into, count); };
+  io.write = [](const void* from, sf_count_t count, void* data) {
+    return static_cast<Target*>(data)->write(from, count);
+  };
+  io.tell = [](void* data) { return static_cast<Target*>(data)->place.position; };
+  return io;
+}
+
 // A file that takes whatever is written to it and keeps nothing, to try a
 // format on before a real file is made.
 struct Nowhere {
-  sf_count_t position = 0;
-  sf_count_t length = 0;
-};
+  Place place;
 
-SF_VIRTUAL_IO nowhere_io() {
-  SF_VIRTUAL_IO io{};
-  io.get_filelen = [](void* data) { return static_cast<Nowhere*>(data)->length; };
-  io.seek = [](sf_count_t offset, int whence, void* data) {
-    auto* nowhere = static_cast<Nowhere*>(data);
-    const sf_count_t base = whence == SEEK_CUR ? nowhere->position : whence == SEEK_END ? nowhere->length : 0;
-    nowhere->position = base + offset;
-    return nowhere->position;
-  };
-  io.read = [](void* /*into*/, sf_count_t /*count*/, void* /*data*/) -> sf_count_t { return 0; };
-  io.write = [](const void* /*from*/, sf_count_t count, void* data) {
-    auto* nowhere = static_cast<Nowhere*>(data);
-    nowhere->position += count;
-    nowhere->length = std::max(nowhere->length, nowhere->position);
+  sf_count_t seek(sf_count_t offset, int whence) {
+    place.position = place.after_seek(offset, whence);
+    return place.position;
+  }
+  static sf_count_t read(void* /*into*/, sf_count_t /*count*/) { return 0; }
+  sf_count_t write(const void* /*from*/, sf_count_t count) {
+    place.advance(count);
     return count;
-  };
-  io.tell = [](void* data) { return static_cast<Nowhere*>(data)->position; };
-  return io;
-}
+  }
+};
 
 // Whether libsndfile opens a stereo file of format `code` at `rate` for
 // writing: some formats take only some rates, which only the opening tells.
 bool opens_at(const Loaded& sndfile, int code, std::int32_t rate) {
   SF_INFO info = stereo_file(code, rate);
   Nowhere nowhere;
-  SF_VIRTUAL_IO io = nowhere_io();
+  SF_VIRTUAL_IO io = virtual_io<Nowhere>();
   SNDFILE* file = sndfile.sf_open_virtual(&io, SFM_WRITE, &info, &nowhere);
   if (file == nullptr) {
     return false;
@@ -126,17 +147,6 @@ int within_size_limit(int code, std::uint64_t frames) {
   return (code & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_RF64;
 }
 
-template <typename Sample>
-std::expected<void, AudioError> write_frames(const Loaded& sndfile, SNDFILE* file,
-                                             sf_count_t (*write)(SNDFILE*, const Sample*, sf_count_t),
-                                             const Sample* frames, std::size_t count) {
-  const auto wanted = static_cast<sf_count_t>(count);
-  if (write(file, frames, wanted) != wanted) {
-    return std::unexpected(file_failure(sndfile.sf_strerror(file)));
-  }
-  return {};
-}
-
 // The bytes of one sample of an encoding that keeps as many for each; none for
 // one that compresses, FLAC's 16-bit samples among them.
 std::optional<std::uint64_t> bytes_of_sample(int code) {
@@ -169,14 +179,6 @@ SampleType samples_for(int code) {
   return (code & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? SampleType::Int16 : SampleType::Float;
 }
 
-// The temporary name of a file that becomes `path`: hidden, in the same
-// folder, so that the rename into place stays on one file system.
-std::string temporary_name_for(const std::string& path) {
-  const std::filesystem::path final_path(path);
-  const std::filesystem::path name = "." + final_path.filename().string() + ".XXXXXX";
-  return (final_path.parent_path() / name).string();
-}
-
 std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
   auto library = DynamicLibrary::open(SOUND_LIBRARY_NAME);
   if (!library) {
@@ -195,6 +197,74 @@ std::expected<std::shared_ptr<const Loaded>, AudioError> load_library() {
 }
 
 }  // namespace
+
+// Every write is taken to its end, or to the first failure, which is kept:
+// nothing is written after it, so that the file has no hole where an encoder
+// carries on without looking at what its writes return.
+struct SoundFile::Writer {
+  TemporaryFile file;
+  // The bytes that its file system had free for it when it was made.
+  std::optional<std::uint64_t> free_bytes;
+  Place place;
+  int error = 0;  // errno of the first write or seek that did not get in
+  // The bytes that the file would have held with that write.
+  sf_count_t needed_bytes = 0;
+
+  // A seek that fails fails the file too: what came after it would be
+  // written in the wrong place.
+  sf_count_t seek(sf_count_t offset, int whence) {
+    const sf_count_t target = place.after_seek(offset, whence);
+    if (target < 0 || seek_descriptor(file.descriptor, target) < 0) {
+      keep_failure(target < 0 ? EINVAL : errno, place.position);
+      return -1;
+    }
+    place.position = target;
+    return target;
+  }
+
+  sf_count_t read(void* into, sf_count_t count) {
+    const std::int64_t got = read_descriptor(file.descriptor, into, static_cast<std::size_t>(count));
+    if (got <= 0) {
+      return 0;
+    }
+    place.position += got;
+    return got;
+  }
+
+  sf_count_t write(const void* from, sf_count_t count) {
+    if (error != 0) {
+      return 0;
+    }
+    const auto* bytes = static_cast<const char*>(from);
+    sf_count_t done = 0;
+    while (done < count) {
+      const std::int64_t written =
+          write_descriptor(file.descriptor, bytes + done, static_cast<std::size_t>(count - done));
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        // A write that takes nothing of what it is given has no room.
+        keep_failure(written < 0 ? errno : ENOSPC, place.position + (count - done));
+        break;
+      }
+      place.advance(written);
+      done += written;
+    }
+    return done;
+  }
+
+  void keep_failure(int reason, sf_count_t needed) {
+    if (error == 0) {
+      error = reason;
+      needed_bytes = needed;
+    }
+  }
+};
+
+std::string temporary_name_for(const std::string& path) {
+  return (std::filesystem::path(path).parent_path() / ".hanoi-XXXXXX").string();
+}
 
 std::expected<SoundLibrary, AudioError> SoundLibrary::load() {
   auto loaded = load_library();
@@ -240,55 +310,101 @@ std::vector<std::string> SoundLibrary::writable_extensions() const {
 }
 
 std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& path, SoundFormat format) const {
+  auto made = create_temporary(path);
+  if (!made) {
+    return std::unexpected(file_failure(made.error().message()));
+  }
+  // The file is the SoundFile's from here on, to remove on every way out.
+  auto writer = std::make_unique<SoundFile::Writer>();
+  writer->file = std::move(*made);
+  writer->free_bytes = free_space_for(path);
+  SoundFile file(loaded_, std::move(writer), path);
   SF_INFO info = stereo_file(format.code, format.rate);
-  std::string temporary = temporary_name_for(path);
-  auto handle = open_temporary(*loaded_, temporary, info);
-  if (!handle) {
-    return std::unexpected(std::move(handle.error()));
+  SF_VIRTUAL_IO io = virtual_io<SoundFile::Writer>();
+  file.handle_ = loaded_->sf_open_virtual(&io, SFM_WRITE, &info, file.writer_.get());
+  if (file.handle_ == nullptr) {
+    return std::unexpected(file.writer_->error != 0 ? file.write_failure()
+                                                    : file_failure(loaded_->sf_strerror(nullptr)));
   }
   // Floats beyond full scale are clipped rather than wrapped round.
-  loaded_->sf_command(*handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return SoundFile(loaded_, *handle, std::move(temporary), path);
+  loaded_->sf_command(static_cast<SNDFILE*>(file.handle_), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return file;
 }
 
-SoundFile::SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle, std::string temporary_path,
+SoundFile::SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, std::unique_ptr<Writer> writer,
                      std::string path)
-    : library_(std::move(library)),
-      handle_(handle),
-      temporary_path_(std::move(temporary_path)),
-      path_(std::move(path)) {}
+    : library_(std::move(library)), writer_(std::move(writer)), path_(std::move(path)) {}
 
 SoundFile::SoundFile(SoundFile&& other) noexcept
     : library_(std::move(other.library_)),
+      writer_(std::move(other.writer_)),
       handle_(std::exchange(other.handle_, nullptr)),
-      temporary_path_(std::move(other.temporary_path_)),
       path_(std::move(other.path_)),
-      finished_(std::exchange(other.finished_, true)) {}
+      finished_(other.finished_) {}
 
 SoundFile::~SoundFile() {
   if (handle_ != nullptr) {
     library_->sf_close(static_cast<SNDFILE*>(handle_));
   }
-  if (!finished_) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary_path_, ignored);
+  if (writer_ == nullptr) {
+    return;
   }
+  if (writer_->file.descriptor >= 0) {
+    static_cast<void>(close_descriptor(writer_->file.descriptor));
+  }
+  if (!finished_ && !writer_->file.name.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(writer_->file.name, ignored);
+  }
+}
+
+AudioError SoundFile::write_failure() const {
+  std::string description = std::generic_category().message(writer_->error);
+  if (writer_->error == ENOSPC) {
+    return AudioError{AudioErrorKind::FileFailure,
+                      FullDisk{std::move(description), static_cast<std::uint64_t>(writer_->needed_bytes),
+                               writer_->free_bytes}};
+  }
+  return file_failure(std::move(description));
 }
 
 std::expected<void, AudioError> SoundFile::write(const std::int16_t* frames, std::size_t count) {
-  return write_frames(*library_, static_cast<SNDFILE*>(handle_), library_->sf_writef_short, frames, count);
+  return checked(library_->sf_writef_short(static_cast<SNDFILE*>(handle_), frames, static_cast<sf_count_t>(count)),
+                 count);
 }
 
 std::expected<void, AudioError> SoundFile::write(const float* frames, std::size_t count) {
-  return write_frames(*library_, static_cast<SNDFILE*>(handle_), library_->sf_writef_float, frames, count);
+  return checked(library_->sf_writef_float(static_cast<SNDFILE*>(handle_), frames, static_cast<sf_count_t>(count)),
+                 count);
+}
+
+std::expected<void, AudioError> SoundFile::checked(std::int64_t written, std::size_t count) const {
+  if (writer_->error != 0) {
+    return std::unexpected(write_failure());
+  }
+  if (written != static_cast<std::int64_t>(count)) {
+    return std::unexpected(file_failure(library_->sf_strerror(static_cast<SNDFILE*>(handle_))));
+  }
+  return {};
 }
 
 std::expected<void, AudioError> SoundFile::finish() {
+  // The encoder's last writes and the header, then the descriptor's own.
   const int closed = library_->sf_close(static_cast<SNDFILE*>(std::exchange(handle_, nullptr)));
+  if (writer_->error != 0) {
+    return std::unexpected(write_failure());
+  }
   if (closed != 0) {
     return std::unexpected(file_failure(library_->sf_error_number(closed)));
   }
-  if (const std::error_code renamed = put_in_place(temporary_path_, path_)) {
+  TemporaryFile& file = writer_->file;
+  if (const std::error_code named = name_temporary(file, path_)) {
+    return std::unexpected(file_failure(named.message()));
+  }
+  if (const std::error_code closed_file = close_descriptor(std::exchange(file.descriptor, -1))) {
+    return std::unexpected(file_failure(closed_file.message()));
+  }
+  if (const std::error_code renamed = put_in_place(file.name, path_)) {
     return std::unexpected(file_failure(renamed.message()));
   }
   finished_ = true;

@@ -73,8 +73,9 @@ class SoundLibrary {
   [[nodiscard]] std::vector<std::string> writable_extensions() const;
 
   // Creates a file that becomes `path` when it is finished: until then it has
-  // a temporary name in the same folder, and a file at `path` stays as it is.
-  // FileFailure, with the system's reason, when it cannot be created.
+  // no name where the file system allows it, or a short hidden one in the
+  // same folder, and a file at `path` stays as it is. FileFailure, with the
+  // system's reason, when it cannot be created.
   [[nodiscard]] std::expected<SoundFile, AudioError> create(const std::string& path, SoundFormat format) const;
 
   // Opens a stream of `frames` frames in `format` into `path`: standard
@@ -101,22 +102,33 @@ class SoundFile {
   ~SoundFile();
 
   // Appends `count` frames of FILE_CHANNELS samples each. FileFailure, with
-  // the reason, when they do not all get in.
+  // the reason, when they, or what the encoder wrote of earlier ones, do not
+  // all get in: with FullDisk where the file system is full.
   [[nodiscard]] std::expected<void, AudioError> write(const std::int16_t* frames, std::size_t count);
   [[nodiscard]] std::expected<void, AudioError> write(const float* frames, std::size_t count);
 
-  // Closes the file, completing its header, and renames it into place.
-  // FileFailure, with the reason, when either fails; the file is removed.
+  // Closes the file, completing its header and the encoder's last writes, and
+  // renames it into place. FileFailure, with the reason, when any of it
+  // fails; the file is removed.
   [[nodiscard]] std::expected<void, AudioError> finish();
+
+  // Where the bytes go: the file's descriptor, through libsndfile's virtual
+  // I/O, which keeps the first write that did not get in.
+  struct Writer;
 
  private:
   friend class SoundLibrary;
-  SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle, std::string temporary_path,
-            std::string path);
+  SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, std::unique_ptr<Writer> writer, std::string path);
+
+  // The failure of a write that libsndfile says took `written` frames of
+  // `count`, or of one of its own writes before it; none where all got in.
+  [[nodiscard]] std::expected<void, AudioError> checked(std::int64_t written, std::size_t count) const;
+  // Why the writer's first write that did not get in failed.
+  [[nodiscard]] AudioError write_failure() const;
 
   std::shared_ptr<const SoundLibrary::Loaded> library_;
-  void* handle_;  // libsndfile's SNDFILE; null once closed
-  std::string temporary_path_;
+  std::unique_ptr<Writer> writer_;
+  void* handle_ = nullptr;  // libsndfile's SNDFILE; null once closed
   std::string path_;
   bool finished_ = false;
 };

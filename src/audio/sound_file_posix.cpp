@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -25,28 +23,44 @@ namespace {
 constexpr int MOST_ATTEMPTS = 100;
 constexpr std::string_view NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// Creates the file under a fresh ending of `name`, as mkstemp(3) does, but
-// with the permissions that any new file of the process gets (0666 less its
-// umask, or a folder's default ACL), which mkstemp narrows to 0600. The
-// exclusive creation is what makes the name safe; the endings need only be
-// unlikely to be taken already. The descriptor, or -1 with errno set.
-int create_exclusively(std::string& name) {
+// Makes a file under a fresh ending of `name` by `attempt`, which takes a
+// name and gives the call's result, -1 with errno set where it failed: as
+// mkstemp(3) does, but with the file made as `attempt` makes it. It is the
+// exclusive making that keeps the name safe; the endings need only be
+// unlikely to be taken already. The attempt's result, -1 with errno set
+// where every name was taken.
+template <typename Attempt>
+int with_fresh_name(std::string& name, Attempt attempt) {
   const std::size_t ending = name.size() - 6;
   std::minstd_rand endings(static_cast<std::minstd_rand::result_type>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
   std::uniform_int_distribution<std::size_t> character(0, NAME_CHARACTERS.size() - 1);
-  for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
+  for (int attempt_count = 0; attempt_count < MOST_ATTEMPTS; ++attempt_count) {
     for (std::size_t i = ending; i < name.size(); ++i) {
       name[i] = NAME_CHARACTERS[character(endings)];
     }
-    const int descriptor = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) {
-      return descriptor;
+    const int result = attempt(name.c_str());
+    if (result >= 0 || errno != EEXIST) {
+      return result;
     }
   }
   errno = EEXIST;
   return -1;
 }
+
+// The permissions that any new file of the process gets: 0666 less its umask,
+// or a folder's default ACL, where mkstemp(3) would narrow them to 0600.
+constexpr mode_t NEW_FILE_MODE = 0666;
+
+// Where the file without a name open on `descriptor` can be linked from, to
+// give it a name: its entry in /proc.
+std::string entry_of(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// Whether a file without a name can be given one: where /proc shows the
+// process's descriptors.
+bool can_name_unnamed_files() { return access("/proc/self/fd", X_OK) == 0; }
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // An earlier file at least this large is removed apart (remove_apart).
 constexpr off_t LARGE_FILE_BYTES = off_t{1} << 20U;
@@ -107,20 +121,49 @@ std::error_code put_in_place(const std::string& temporary, const std::string& pa
   return renamed;
 }
 
-// libsndfile closes the descriptor with the file, and on a failure to open it.
-std::expected<SNDFILE*, AudioError> open_temporary(const SoundLibrary::Loaded& sndfile, std::string& name,
-                                                   SF_INFO& info) {
-  const int descriptor = create_exclusively(name);
-  if (descriptor < 0) {
-    return std::unexpected(file_failure(std::strerror(errno)));
+std::expected<TemporaryFile, std::error_code> create_temporary(const std::string& path) {
+  // A file without a name, in the folder, which goes with the process if it
+  // ends before the file is finished, however it ends.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (can_name_unnamed_files()) {
+    const int unnamed = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NEW_FILE_MODE);
+    if (unnamed >= 0) {
+      return TemporaryFile{unnamed, {}};
+    }
   }
-  SNDFILE* handle = sndfile.sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
-  if (handle == nullptr) {
-    std::error_code ignored;
-    std::filesystem::remove(name, ignored);
-    return std::unexpected(file_failure(sndfile.sf_strerror(nullptr)));
+  // A file system that makes none: a hidden name from the start.
+  std::string name = temporary_name_for(path);
+  const int named = with_fresh_name(
+      name, [](const char* fresh) { return open(fresh, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE); });
+  if (named < 0) {
+    return std::unexpected(last_error());
   }
-  return handle;
+  return TemporaryFile{named, std::move(name)};
 }
+
+std::error_code name_temporary(TemporaryFile& file, const std::string& path) {
+  if (!file.name.empty()) {
+    return {};
+  }
+  std::string name = temporary_name_for(path);
+  const std::string entry = entry_of(file.descriptor);
+  if (with_fresh_name(name, [&entry](const char* fresh) {
+        return linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, fresh, AT_SYMLINK_FOLLOW);
+      }) != 0) {
+    return last_error();
+  }
+  file.name = std::move(name);
+  return {};
+}
+
+std::error_code close_descriptor(int descriptor) { return close(descriptor) == 0 ? std::error_code{} : last_error(); }
+
+std::int64_t write_descriptor(int descriptor, const void* bytes, std::size_t count) {
+  return write(descriptor, bytes, count);
+}
+
+std::int64_t read_descriptor(int descriptor, void* bytes, std::size_t count) { return read(descriptor, bytes, count); }
+
+std::int64_t seek_descriptor(int descriptor, std::int64_t offset) { return lseek(descriptor, offset, SEEK_SET); }
 
 }  // namespace hanoi

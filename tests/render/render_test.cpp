@@ -3,7 +3,9 @@
 // tone begins in it, and what is left when a render stops or fails.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_file.hpp"
@@ -404,17 +407,24 @@ struct StopCase {
 
 class RenderStop : public Render, public ::testing::WithParamInterface<StopCase> {};
 
+// Stops `program` by `signal`, or for SIGPIPE by `close_pipe`, which closes
+// the test's end of its standard output; what it did.
+template <typename ClosePipe>
+ProcessResult stop_by(RunningProcess& program, int signal, ClosePipe close_pipe) {
+  if (signal == SIGPIPE) {
+    close_pipe();
+  } else {
+    program.send(signal);
+  }
+  return program.finish();
+}
+
 TEST_P(RenderStop, LeavesAWholeFileOfWhatWasRenderedAndEndsByTheSignal) {
   const std::string file = folder_.file("long.wav");
   folder_.write("long.wav", "earlier");
   RunningProcess program(HANOI_PROGRAM, render_options(file, "16"));
   ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
-  if (GetParam().signal == SIGPIPE) {
-    program.close_stdout();
-  } else {
-    program.send(GetParam().signal);
-  }
-  const auto result = program.finish();
+  const auto result = stop_by(program, GetParam().signal, [&program] { program.close_stdout(); });
   EXPECT_EQ(result.signal, GetParam().signal) << "status " << result.exit_status << "\n" << result.err;
 
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"long.wav"});
@@ -456,6 +466,168 @@ TEST_F(Render, StoppedOverALargeEarlierFileLeavesTheNewFileAlone) {
   }
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"long.wav"});
 }
+
+// Whether the file system of `folder` makes files without a name (O_TMPFILE).
+bool makes_unnamed_files(const std::string& folder) {
+  const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (descriptor < 0) {
+    return false;
+  }
+  close(descriptor);
+  return true;
+}
+
+// A process killed outright cannot clean up: what it was writing has no name
+// until it is finished, and goes with it.
+TEST_F(Render, KilledOutrightLeavesNothingBehindAndTheEarlierFile) {
+  if (!makes_unnamed_files(folder_.path())) {
+    HANOI_LEAVE_OUT("the test of a render killed outright",
+                    "the test folder's file system makes no file without a name (O_TMPFILE)");
+  }
+  const std::string file = folder_.file("long.wav");
+  folder_.write("long.wav", "earlier");
+  RunningProcess program(HANOI_PROGRAM, render_options(file, "16"));
+  ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
+  program.send(SIGKILL);
+  const auto result = program.finish();
+  EXPECT_EQ(result.signal, SIGKILL) << "status " << result.exit_status << "\n" << result.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"long.wav"});
+  EXPECT_EQ(read_file(file), "earlier");
+}
+
+// Where the file system makes no file without a name, the file has its
+// hidden name from the start, as short as the other: a render goes on as
+// ever, into a name as long as any, and one killed outright leaves that
+// name, which the manual page tells of.
+TEST_F(Render, WhereNoFileCanBeWithoutANameItHasAShortHiddenOne) {
+  const std::string name = std::string(251, 'n') + ".wav";
+  folder_.write(name, "earlier");
+  ProcessOptions options = render_options(folder_.file(name), "1");
+  preload(options, WITHOUT_UNNAMED_FILES);
+  const auto rendered = run_process(HANOI_PROGRAM, options);
+  ASSERT_EQ(rendered.exit_status, 0) << rendered.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{name});
+  EXPECT_EQ(wave_header_fault(folder_.file(name)), std::nullopt);
+
+  options.arguments = {"--render", folder_.file(name), "16"};
+  RunningProcess program(HANOI_PROGRAM, options);
+  ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
+  program.send(SIGKILL);
+  EXPECT_EQ(program.finish().signal, SIGKILL);
+  const auto left = files_in(folder_.path());
+  ASSERT_EQ(left.size(), 2U);
+  EXPECT_TRUE(left.contains(name));
+  const std::string hidden = left.begin()->starts_with(".") ? *left.begin() : *left.rbegin();
+  EXPECT_TRUE(hidden.starts_with(".hanoi-")) << hidden;
+  EXPECT_EQ(hidden.size(), std::string(".hanoi-XXXXXX").size()) << hidden;
+}
+
+class RenderNameLength : public Render, public ::testing::WithParamInterface<std::size_t> {};
+
+// Whatever name the folder takes, up to the most bytes a name may have, takes
+// a render: its temporary name does not grow with it.
+TEST_P(RenderNameLength, RendersIntoAFileOfANameThatLong) {
+  const std::size_t most = static_cast<std::size_t>(pathconf(folder_.path().c_str(), _PC_NAME_MAX));
+  ASSERT_GE(most, GetParam());
+  const std::string name = std::string(GetParam() - 4, 'n') + ".wav";
+  folder_.write(name, "earlier");
+  const auto result = render(folder_.file(name), "1");
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{name});
+  const auto stereo = read_stereo(folder_.file(name));
+  ASSERT_TRUE(stereo);
+  EXPECT_EQ(stereo->left.size(), frames_of_moves(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderNameLength, ::testing::Values(200, 248, 255),
+                         [](const auto& test) { return "Bytes" + std::to_string(test.param); });
+
+// A standard output that takes the device line and then blocks: a pipe of
+// the least capacity, all but its last buffer filled, so that the line takes
+// that one and the pipe is then full, whatever is still to come. The test
+// holds its read end.
+class PipeFullAfterOneLine {
+ public:
+  explicit PipeFullAfterOneLine(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0 || (read_end_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+      refusal_ = std::strerror(errno);
+      return;
+    }
+    const int write_end = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const int capacity = fcntl(write_end, F_SETPIPE_SZ, static_cast<int>(page));
+    if (capacity <= 0) {
+      refusal_ = std::strerror(errno);
+    }
+    const std::string full_buffer(page, 'x');
+    for (std::size_t filled = page; filled < static_cast<std::size_t>(std::max(capacity, 0)); filled += page) {
+      if (::write(write_end, full_buffer.data(), full_buffer.size()) != static_cast<ssize_t>(page)) {
+        refusal_ = std::strerror(errno);
+      }
+      held_ += page;
+    }
+    close(write_end);
+  }
+  PipeFullAfterOneLine(const PipeFullAfterOneLine&) = delete;
+  PipeFullAfterOneLine& operator=(const PipeFullAfterOneLine&) = delete;
+  ~PipeFullAfterOneLine() { close_read_end(); }
+
+  const std::optional<std::string>& refusal() const { return refusal_; }
+
+  // Waits until the pipe holds `bytes` more than it was filled with; false
+  // past the hang guard.
+  [[nodiscard]] bool wait_for(std::size_t bytes) const {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    int held = 0;
+    while (ioctl(read_end_, FIONREAD, &held) == 0 && static_cast<std::size_t>(held) < held_ + bytes) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return static_cast<std::size_t>(held) == held_ + bytes;
+  }
+
+  void close_read_end() {
+    if (read_end_ >= 0) {
+      close(std::exchange(read_end_, -1));
+    }
+  }
+
+ private:
+  int read_end_ = -1;
+  std::size_t held_ = 0;
+  std::optional<std::string> refusal_;
+};
+
+class RenderStopBeforeTheFirstMove : public Render, public ::testing::WithParamInterface<StopCase> {};
+
+// A render that ends before its first move has no sound to put in place of
+// the earlier file, which stays as it was, and none is made where there was
+// none.
+TEST_P(RenderStopBeforeTheFirstMove, LeavesTheEarlierFileAlone) {
+  const std::string file = folder_.file("run.wav");
+  folder_.write("run.wav", "earlier");
+  PipeFullAfterOneLine moves(folder_.file("moves"));
+  if (moves.refusal()) {
+    HANOI_LEAVE_OUT("the render tests of a stop before the first move",
+                    "no pipe of the least capacity: " + *moves.refusal());
+  }
+  ProcessOptions options = render_options(file, "12");
+  options.stdout_path = folder_.file("moves");
+  RunningProcess program(HANOI_PROGRAM, options);
+  // The device line is in; the first move's line cannot be.
+  ASSERT_TRUE(moves.wait_for(std::string("Found device: No Output\n").size())) << program.err();
+  const auto result = stop_by(program, GetParam().signal, [&moves] { moves.close_read_end(); });
+  EXPECT_EQ(result.signal, GetParam().signal) << "status " << result.exit_status << "\n" << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(files_in(folder_.path()), (std::set<std::string>{"moves", "run.wav"}));
+  EXPECT_EQ(read_file(file), "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderStopBeforeTheFirstMove,
+                         ::testing::Values(StopCase{"Sigterm", SIGTERM}, StopCase{"ClosedPipe", SIGPIPE}),
+                         [](const auto& test) { return test.param.name; });
 
 // A file system of its own, mounted on a folder of the test's while it lives,
 // where the test may mount one: as root.
@@ -504,7 +676,7 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   const std::string folder = folder_.file("read-only");
   const Mount mounted(folder, "size=1m,mode=0755");
   if (mounted.refusal()) {
-    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+    HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
   ASSERT_TRUE(mounted.make_read_only()) << std::strerror(errno);
@@ -513,21 +685,63 @@ TEST_F(Render, FailsInAFolderThatCannotBeWrittenLeavingTheEarlierFile) {
   EXPECT_EQ(result.out, "") << "the file comes before the audio";
 }
 
+struct FullDiskCase {
+  std::string extension;  // of a format that compresses
+  std::uint32_t discs;
+  std::string disk_size;
+  // Whether every move gets into the file's encoder, and the disk fills with
+  // its last writes, of what it held back until the close.
+  bool full_at_the_close;
+};
+
+class RenderFullDisk : public Render, public ::testing::WithParamInterface<FullDiskCase> {};
+
 // A compressed file's size is not known before it is written: the disk fills
-// during the run.
-TEST_F(Render, FailsOnAFullDiskLeavingTheEarlierFile) {
+// during the run, in a write of the encoder's that it may not check, or in
+// its last ones at the close. Each is noticed, and said as a full disk, with
+// the room the file needed and what was free.
+TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
+  const FullDiskCase& test = GetParam();
   const std::string folder = folder_.file("small");
-  const Mount mounted(folder, "size=64k,mode=0755");
+  const Mount mounted(folder, "size=" + test.disk_size + ",mode=0755");
   if (mounted.refusal()) {
-    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+    HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
-  folder_.write(std::filesystem::path(folder).filename().string() + "/run.flac", "earlier");
-  // 63 moves, seconds of sound: far more than the disk holds, even compressed.
-  const auto result = render(folder + "/run.flac", "6");
-  expect_failed_render(result, folder, folder + "/run.flac", std::strerror(ENOSPC));
-  // The run ends at the failure rather than carrying on without its file.
-  EXPECT_LT(split_lines(result.out).size(), 64U);
+  const std::string name = "run." + test.extension;
+  if (const auto probe = render(folder_.file("probe." + test.extension), "0"); probe.exit_status == 64) {
+    HANOI_LEAVE_OUT("the full-disk render in ." + test.extension, "this libsndfile cannot write it");
+  }
+  folder_.write(std::filesystem::path(folder).filename().string() + "/" + name, "earlier");
+  const auto result = render(folder + "/" + name, std::to_string(test.discs));
+  expect_failed_render(result, folder, folder + "/" + name,
+                       std::string(std::strerror(ENOSPC)) + ": the file needs at least ");
+  EXPECT_NE(result.err.find(" kB, and its file system had "), std::string::npos) << result.err;
+  EXPECT_TRUE(result.err.ends_with(" kB free\n")) << result.err;
+  EXPECT_EQ(split_lines(result.err).size(), 1U) << result.err;
+  // The device line and the move lines: a run that fails on the way ends at
+  // the failure rather than carrying on without its file.
+  const std::uint64_t moves = (std::uint64_t{1} << test.discs) - 1;
+  if (test.full_at_the_close) {
+    EXPECT_EQ(split_lines(result.out).size(), moves + 1);
+  } else {
+    EXPECT_LT(split_lines(result.out).size(), moves + 1);
+  }
 }
+
+// 7 discs, 127 moves and 21 seconds of sound, are far more than 64 kB holds,
+// even compressed; a few discs' are a little more than the one or two pages
+// of an 8 or 12 kB disk that the earlier file leaves. (Vorbis is not given
+// less room than its first pages take: libsndfile then writes them again at
+// the close, and loses the memory of the first.)
+INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk,
+                         ::testing::Values(FullDiskCase{"flac", 7, "64k", false}, FullDiskCase{"ogg", 7, "64k", false},
+                                           FullDiskCase{"opus", 7, "64k", false}, FullDiskCase{"mp3", 7, "64k", false},
+                                           FullDiskCase{"flac", 1, "8k", true}, FullDiskCase{"ogg", 3, "12k", true},
+                                           FullDiskCase{"opus", 2, "8k", true}, FullDiskCase{"mp3", 2, "8k", true}),
+                         [](const auto& test) {
+                           return readable_name(test.param.extension) +
+                                  (test.param.full_at_the_close ? "FullAtTheClose" : "FullOnTheWay");
+                         });
 
 // A WAV file's size is known before the run: one that the disk cannot hold is
 // refused before any audio or file is touched.
@@ -535,7 +749,7 @@ TEST_F(Render, RefusesAFileTooLargeForItsFileSystemAtOnce) {
   const std::string folder = folder_.file("small");
   const Mount mounted(folder, "size=64k,mode=0755");
   if (mounted.refusal()) {
-    GTEST_SKIP() << "no file system of the test's own: " << *mounted.refusal();
+    HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   folder_.write(std::filesystem::path(folder).filename().string() + "/run.wav", "earlier");
   // 63 moves of 16-bit stereo, in megabytes to a tenth, as the program says

@@ -86,13 +86,15 @@ void show_around(std::ostream& out, const LogSide& side, std::size_t at) {
   return compare_calls({actual_text, actual, first}, {tail_text, tail, 0}, tail.size());
 }
 
-void preload_tracer(ProcessOptions& options) {
+void preload(ProcessOptions& options, const std::string& library) {
   const char* asan_options = std::getenv("ASAN_OPTIONS");
-  options.environment["LD_PRELOAD"] = TRACE_LIBRARY;
-  // AddressSanitizer wants to be first in line; the tracer comes first instead.
+  options.environment["LD_PRELOAD"] = library;
+  // AddressSanitizer wants to be first in line; the library comes first instead.
   options.environment["ASAN_OPTIONS"] =
       std::string(asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0";
 }
+
+void preload_tracer(ProcessOptions& options) { preload(options, TRACE_LIBRARY); }
 
 ProcessOptions fake_run_options(const std::string& discs, const FakeOptions& options, const std::string& log) {
   ProcessOptions process;

@@ -80,6 +80,10 @@ class FakeRunInProgress {
 // set, logs its dlopen, dlclose and sleeps.
 void preload_tracer(ProcessOptions& options);
 
+// Has the program run with the shared library `library` preloaded, in front
+// of AddressSanitizer's where the program has it.
+void preload(ProcessOptions& options, const std::string& library);
+
 // One failing OpenAL call: the `call`-th call of `function` raises `code`.
 struct Fault {
   std::string function;

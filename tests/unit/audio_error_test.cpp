@@ -72,5 +72,13 @@ TEST(AudioErrorText, LoadFailureIsTheSystemsDescription) {
   EXPECT_EQ(error.text(), "libopenal.so.1: cannot open shared object file: No such file or directory");
 }
 
+TEST(AudioErrorText, FileFailureIsTheSystemsDescriptionOfAFullDiskToo) {
+  EXPECT_EQ((AudioError{AudioErrorKind::FileFailure, SystemError{"Read-only file system"}}.text()),
+            "Read-only file system");
+  EXPECT_EQ((AudioError{AudioErrorKind::FileFailure, FullDisk{"No space left on device", 65'536, 61'440}}.text()),
+            "No space left on device");
+  EXPECT_EQ(AudioError{AudioErrorKind::FileFailure}.text(), "the sound file could not be written");
+}
+
 }  // namespace
 }  // namespace hanoi

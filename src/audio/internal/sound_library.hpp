@@ -1,11 +1,13 @@
 // libsndfile, loaded at run time on every system: the entry points that the
-// program uses, looked up by name, and the two things that each system does
-// its own way (sound_file_posix.cpp, sound_file_windows.cpp): the library's
-// file name, and the making and opening of a file's temporary name.
+// program uses, looked up by name, and what each system does its own way
+// (sound_file_posix.cpp, sound_file_windows.cpp): the library's file name,
+// and the file that a render writes, from its making to its name.
 #pragma once
 
 #include <sndfile.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <system_error>
@@ -17,16 +19,14 @@
 
 namespace hanoi {
 
-// Both ways to open a file are looked up, so that the table is the same
-// everywhere: by its descriptor where the program made the file itself, and
-// by name on Windows, whose library need not share the program's C runtime
-// and so its descriptors.
+// Every file is opened through the program's own reads and writes
+// (sf_open_virtual), which see each write to its end, whatever the encoder
+// does with what they return, and use the program's C runtime, which on
+// Windows need not be the library's.
 // NOLINTBEGIN(cppcoreguidelines-macro-usage): a table that only a macro can walk
 #define HANOI_SNDFILE_API(X) \
   X(sf_command) \
   X(sf_format_check) \
-  X(sf_open) \
-  X(sf_open_fd) \
   X(sf_open_virtual) \
   X(sf_seek) \
   X(sf_writef_short) \
@@ -49,12 +49,38 @@ struct SoundLibrary::Loaded {
 // The file name that the system's loader finds libsndfile by.
 extern const char* const SOUND_LIBRARY_NAME;
 
-// Makes a file under `name`, a path whose last six characters are XXXXXX,
-// which become those of a name that no other file has, and opens it for
-// libsndfile to write as `info` says. The file is removed again when it
-// cannot be opened. FileFailure, with the reason, when either fails.
-[[nodiscard]] std::expected<SNDFILE*, AudioError> open_temporary(const SoundLibrary::Loaded& sndfile,
-                                                                 std::string& name, SF_INFO& info);
+// The file that a render writes until it is finished: its descriptor, and
+// its name in the folder, which a file without one (Linux's O_TMPFILE) gets
+// only when it is finished, so that a process killed outright leaves nothing.
+struct TemporaryFile {
+  int descriptor = -1;
+  std::string name;  // empty while it has none
+};
+
+// The hidden name, in the folder of `path`, that a file becomes `path` under:
+// as short as it can be, so that any name that the folder takes has one, and
+// ending in XXXXXX, for the six characters of a name that no other file has.
+[[nodiscard]] std::string temporary_name_for(const std::string& path);
+
+// Makes the file that becomes `path`, empty, for writing, with the
+// permissions of any new file of the process: without a name where the file
+// system can, and otherwise under a fresh temporary_name_for. The system's
+// error where it cannot.
+[[nodiscard]] std::expected<TemporaryFile, std::error_code> create_temporary(const std::string& path);
+
+// Gives the finished `file` a fresh temporary name, unless it has one.
+[[nodiscard]] std::error_code name_temporary(TemporaryFile& file, const std::string& path);
+
+// Closes the descriptor: the system's error where what was written did not
+// all get into the file.
+[[nodiscard]] std::error_code close_descriptor(int descriptor);
+
+// Writes, reads or moves to an offset from the start, as the system's own
+// calls do: the bytes written or read, or the new offset; -1, with errno set,
+// on a failure.
+[[nodiscard]] std::int64_t write_descriptor(int descriptor, const void* bytes, std::size_t count);
+[[nodiscard]] std::int64_t read_descriptor(int descriptor, void* bytes, std::size_t count);
+[[nodiscard]] std::int64_t seek_descriptor(int descriptor, std::int64_t offset);
 
 // Renames the finished file `temporary` to `path`, in place of any file that
 // `path` names already; the system's error where it cannot.
