@@ -96,7 +96,11 @@ ALCenum loopback_type(SampleType samples) {
   return samples == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
 }
 
-std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples, std::int32_t rate) {
+// The loopback device, and the samples it mixes: floats where it offers
+// them, which libsndfile then converts as the file needs, with no dither in
+// the mix and so silence that is exact; otherwise `samples`, the file's own.
+std::expected<std::pair<OpenDevice, SampleType>, AudioError> open_loopback_device(OpenAl openal, SampleType samples,
+                                                                                 std::int32_t rate) {
   const auto loopback = openal.check_loopback();
   if (!loopback) {
     return std::unexpected(AudioError{
@@ -111,11 +115,12 @@ std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, Sample
   if (auto checked = check_version(device); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  if (loopback->is_render_format_supported(handle, rate, ALC_STEREO_SOFT, loopback_type(samples)) !=
-      ALC_TRUE) {
-    return std::unexpected(AudioError{AudioErrorKind::BadValue});
+  for (const SampleType mixed : {SampleType::Float, samples}) {
+    if (loopback->is_render_format_supported(handle, rate, ALC_STEREO_SOFT, loopback_type(mixed)) == ALC_TRUE) {
+      return std::pair{std::move(device), mixed};
+    }
   }
-  return device;
+  return std::unexpected(AudioError{AudioErrorKind::BadValue});
 }
 
 // The name of an HRTF status that OpenAL reports for a device that mixes
@@ -204,11 +209,12 @@ namespace {
 
 // The set-up that a live run and a render share: the library, the device
 // lines through `write_line`, the device that `open_device` opens, given the
-// listed ones, a context on it with the pairs of `attributes` and HRTF as
-// `hrtf` asks (create_context), and the listener.
-template <typename OpenDeviceFunction>
+// listed ones, a context on it with the pairs of attributes that
+// `attributes` gives once it is open and HRTF as `hrtf` asks
+// (create_context), and the listener.
+template <typename OpenDeviceFunction, typename AttributesFunction>
 std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& write_line, OpenDeviceFunction open_device,
-                                                    std::vector<ALCint> attributes, Hrtf hrtf) {
+                                                    AttributesFunction attributes, Hrtf hrtf) {
   auto openal = OpenAl::load();
   if (!openal) {
     return std::unexpected(std::move(openal.error()));
@@ -221,7 +227,7 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
   if (!device) {
     return std::unexpected(std::move(device.error()));
   }
-  auto context = create_context(std::move(*device), std::move(attributes), hrtf);
+  auto context = create_context(std::move(*device), attributes(), hrtf);
   if (!context) {
     return context;
   }
@@ -240,24 +246,36 @@ std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write
       [&device](OpenAl openal, const std::vector<std::string>& listed) {
         return open_playback_device(std::move(openal), listed, device);
       },
-      {}, hrtf);
+      [] { return std::vector<ALCint>{}; }, hrtf);
 }
 
-std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
-                                                          std::int32_t rate, Hrtf hrtf) {
-  // Without the output limiter, which only a mix near full scale would need
-  // (a run peaks at a tenth of it) and which delays every tone by its
-  // millisecond of look-ahead: the tones then begin in the file on the frame
-  // at which the run's clock starts them.
-  std::vector<ALCint> attributes{
-      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
-      ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
-  return open_output(
+std::expected<LoopbackAudio, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
+                                                            std::int32_t rate, Hrtf hrtf) {
+  SampleType mixed = samples;
+  auto audio = open_output(
       write_line,
-      [samples, rate](OpenAl openal, const std::vector<std::string>& /*listed*/) {
-        return open_loopback_device(std::move(openal), samples, rate);
+      [samples, rate, &mixed](OpenAl openal,
+                              const std::vector<std::string>& /*listed*/) -> std::expected<OpenDevice, AudioError> {
+        auto opened = open_loopback_device(std::move(openal), samples, rate);
+        if (!opened) {
+          return std::unexpected(std::move(opened.error()));
+        }
+        mixed = opened->second;
+        return std::move(opened->first);
       },
-      std::move(attributes), hrtf);
+      // Without the output limiter, which only a mix near full scale would
+      // need (a run peaks at a tenth of it) and which delays every tone by
+      // its millisecond of look-ahead: the tones then begin in the file on
+      // the frame at which the run's clock starts them.
+      [&mixed, rate] {
+        return std::vector<ALCint>{ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(mixed),
+                                   ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
+      },
+      hrtf);
+  if (!audio) {
+    return std::unexpected(std::move(audio.error()));
+  }
+  return LoopbackAudio{std::move(*audio), mixed};
 }
 
 std::expected<OutputList, AudioError> list_outputs() {

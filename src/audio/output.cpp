@@ -166,8 +166,8 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(*audio, *format, std::move(*file), discs, MOVE_MS);
-  return RunOutput(std::move(*audio), std::move(render), stage);
+  auto render = std::make_unique<Render>(audio->audio, audio->mixed, *format, std::move(*file), discs, MOVE_MS);
+  return RunOutput(std::move(audio->audio), std::move(render), stage);
 }
 
 }  // namespace hanoi

@@ -18,10 +18,10 @@ constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FI
 
 }  // namespace
 
-Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs,
+Render::Render(AudioContext loopback, SampleType mixed, SoundFormat format, SoundFile file, std::uint32_t discs,
                std::uint32_t move_ms)
     : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
-  if (format.samples == SampleType::Int16) {
+  if (mixed == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {
     float_block_.resize(BLOCK_SAMPLES);

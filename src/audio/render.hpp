@@ -16,11 +16,12 @@ namespace hanoi {
 
 class Render {
  public:
-  // Renders from `loopback` (open_loopback_audio, with the samples and the
-  // rate of `format`) into `file`, and shows how far it has come on a status
-  // line (ProgressLine) for a run of a tower of `discs` discs whose moves take
-  // `move_ms` each.
-  Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs, std::uint32_t move_ms);
+  // Renders from `loopback` (open_loopback_audio, at the rate of `format`),
+  // which mixes `mixed` samples, into `file`, and shows how far it has come
+  // on a status line (ProgressLine) for a run of a tower of `discs` discs
+  // whose moves take `move_ms` each.
+  Render(AudioContext loopback, SampleType mixed, SoundFormat format, SoundFile file, std::uint32_t discs,
+         std::uint32_t move_ms);
 
   // Renders the frames from `from` to `until` milliseconds on the run's
   // clock, counted from the run's start so that no wait's rounding adds up,
@@ -43,7 +44,7 @@ class Render {
   std::int32_t rate_;
   SoundFile file_;
   ProgressLine progress_;
-  // One block of the mix: only the vector of the file's sample type is used.
+  // One block of the mix: only the vector of the mixed sample type is used.
   std::vector<std::int16_t> int16_block_;
   std::vector<float> float_block_;
   std::optional<AudioError> failure_;

@@ -30,9 +30,9 @@ inline constexpr std::int32_t FILE_CHANNELS = 2;
   return milliseconds * per_second / 1000;
 }
 
-// The samples that a file is given: 16-bit ones for a 16-bit PCM file, which
-// then holds them bit for bit, and floats for every other, which libsndfile
-// converts as its format needs.
+// The samples that a file holds bit for bit: 16-bit ones for a 16-bit PCM
+// file, and floats for every other. Floats are converted by libsndfile as the
+// file's format needs, a 16-bit file's among them.
 enum class SampleType : std::uint8_t { Int16, Float };
 
 // How libsndfile writes a file: its format code (container and encoding), the
