@@ -27,6 +27,7 @@ struct Options {
   bool show = false;
   std::optional<std::string> device;
   std::optional<std::string> render;
+  std::optional<std::string> jobs;
   bool spatial = false;
   bool hrtf = false;
 };
@@ -48,6 +49,7 @@ constexpr std::array OPTIONS{
     Option{"device", 'd', &Options::device, "the name of an output (hanoi --list-devices lists them)"},
     Option{"list-devices", 'l', &Options::list_devices},
     Option{"render", '\0', &Options::render, "the name of the file to write"},
+    Option{"jobs", 'j', &Options::jobs, "the number of threads that mix a render"},
     Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
@@ -210,6 +212,18 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.show && options.render) {
     return Rejected{"--show", "--show cannot be used with --render: a render plays nothing to watch"};
   }
+  if (options.jobs && !options.render) {
+    return Rejected{"--jobs", "--jobs cannot be used without --render: a live run plays on one thread"};
+  }
+  std::optional<std::uint32_t> jobs;
+  if (options.jobs) {
+    jobs = parse_disc_count(*options.jobs);
+    if (!jobs || *jobs == 0 || *jobs > MOST_JOBS) {
+      const std::string given = quoted_argument(*options.jobs);
+      return Rejected{given, "invalid thread count " + given + " for --jobs: expected a whole number from 1 to " +
+                                 std::to_string(MOST_JOBS)};
+    }
+  }
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   if (count_argument) {
     const auto count = parse_disc_count(*count_argument);
@@ -221,7 +235,7 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   }
   const SoundStage stage{options.spatial, options.hrtf};
   if (options.render) {
-    return Render{*options.render, discs, stage};
+    return Render{*options.render, discs, stage, jobs};
   }
   return Play{discs, options.device, stage, options.show};
 }

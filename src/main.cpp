@@ -22,6 +22,7 @@
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
+#include "processors.hpp"
 #include "puzzle.hpp"
 #include "sound_stage.hpp"
 #include "stop.hpp"
@@ -39,6 +40,7 @@ struct RunRequest {
   std::optional<std::string> device;
   hanoi::SoundStage stage{};
   bool show = false;
+  std::uint32_t jobs = 1;  // the threads that mix a render
 };
 
 // A writer of the device lines to standard output that notes in `listing`
@@ -89,7 +91,7 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output(*request.render_path, request.discs, write_line, request.stage);
+    return hanoi::open_render_output(*request.render_path, request.discs, write_line, request.stage, request.jobs);
   }
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
@@ -117,6 +119,7 @@ hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs, hano
   if (view != nullptr) {
     puzzle.show = shown_in(*view, output);
   }
+  puzzle.show.move_line = output.move_lines(puzzle.show.move_line, puzzle.show.failure_line);
   return puzzle.move_tower(discs, 1, 3, 1, discs);
 }
 
@@ -220,7 +223,8 @@ int act_on(const hanoi::Request& request) {
       return run({play.discs, std::nullopt, play.device, play.stage, play.show});
     }
     int operator()(const hanoi::request::Render& render) const {
-      return run({render.discs, render.path, std::nullopt, render.stage});
+      return run({render.discs, render.path, std::nullopt, render.stage, false,
+                  render.jobs.value_or(hanoi::available_processors())});
     }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);

@@ -85,6 +85,13 @@ void RunOutput::start_beat_afresh() {
 
 RunOutput::~RunOutput() = default;
 
+Render* RunOutput::render_ahead() const { return render_ && render_->mixes_ahead() ? render_.get() : nullptr; }
+
+std::function<Written(std::string_view)> RunOutput::move_lines(std::function<Written(std::string_view)> move_line,
+                                                               std::function<Written(std::string_view)> failure_line) {
+  return render_ ? render_->lines(std::move(move_line), std::move(failure_line)) : move_line;
+}
+
 std::optional<Vector3> RunOutput::announced_tone_place() const {
   if (!stage_.spatial || !next_move_) {
     return std::nullopt;
@@ -106,20 +113,22 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
     begin_release();
     return {outcome};
   }
-  // Completing the file belongs to the release, and has its time.
+  // Completing the file belongs to the release, and has its time: first
+  // what is mixed ahead of the run.
   begin_release();
-  switch (outcome) {
+  const RunOutcome written = render_->write_out(outcome);
+  switch (written) {
     case RunOutcome::Complete: return complete(*render_);
     case RunOutcome::Stopped: {
       const RunEnd completed = complete(*render_);
       return completed.outcome == RunOutcome::Complete ? RunEnd{RunOutcome::Stopped} : completed;
     }
-    case RunOutcome::FileFailed: return {outcome, render_->failure()};
+    case RunOutcome::FileFailed: return {written, render_->failure()};
     // A tone or a line that failed leaves the file out.
     case RunOutcome::ToneFailed:
     case RunOutcome::OutputFailed: break;
   }
-  return {outcome};
+  return {written};
 }
 
 std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
@@ -135,7 +144,8 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
 }
 
 std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
-                                                           const DeviceLineWriter& write_line, SoundStage stage) {
+                                                           const DeviceLineWriter& write_line, SoundStage stage,
+                                                           std::uint32_t threads) {
   // What the file can never be, before anything is loaded.
   if (const auto refused = refusal_of_target(path)) {
     return std::unexpected(OutputFailure{*refused});
@@ -166,7 +176,8 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(audio->audio, audio->mixed, *format, std::move(*file), discs, MOVE_MS);
+  auto render = std::make_unique<Render>(audio->audio, audio->mixed, *format, std::move(*file), hrtf_of(stage), discs,
+                                        MOVE_MS, threads);
   return RunOutput(std::move(audio->audio), std::move(render), stage);
 }
 

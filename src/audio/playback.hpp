@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/output.hpp"
+#include "audio/render.hpp"
 
 namespace hanoi {
 
@@ -30,6 +32,15 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // device, its waits pass on the output's clock, and what listens to the
 // output's tones hears of its start (RunOutput::tone_starts_at).
 [[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration);
+
+// The source of a tone and, through it, its buffer.
+class AudioSource;
+
+// Starts `tone` on a fresh source and buffer of `context`, as play_tone does,
+// and waits for nothing: both go as the last handle to them goes. Fails as
+// play_tone does when the source or the buffer cannot be made.
+[[nodiscard]] std::expected<std::shared_ptr<AudioSource>, AudioError> start_tone(const AudioContext& context,
+                                                                                 const ToneToMix& tone);
 
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};

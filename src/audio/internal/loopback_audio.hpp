@@ -27,4 +27,12 @@ struct LoopbackAudio {
                                                                            SampleType samples, std::int32_t rate,
                                                                            Hrtf hrtf = Hrtf::DeviceDecides);
 
+// Another loopback device from the library that `loopback` was opened on,
+// with no device lines, mixing `mixed` samples at `rate` with HRTF as `hrtf`
+// asks, and its listener placed: one for each part of a render that is mixed
+// apart from the rest.
+[[nodiscard]] std::expected<AudioContext, AudioError> open_loopback_beside(const AudioContext& loopback,
+                                                                           SampleType mixed, std::int32_t rate,
+                                                                           Hrtf hrtf);
+
 }  // namespace hanoi

@@ -1,0 +1,126 @@
+#include "audio/mix_ahead.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "audio/internal/context_record.hpp"
+#include "audio/internal/loopback_audio.hpp"
+#include "audio/playback.hpp"
+#include "stop.hpp"
+
+namespace hanoi {
+
+namespace {
+
+// How often a wait for a segment looks for a stop request, which wakes no
+// condition variable.
+constexpr std::chrono::milliseconds STOP_LOOK{5};
+
+}  // namespace
+
+MixAhead::MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::uint32_t threads)
+    : loopback_(std::move(loopback)), rate_(rate), hrtf_(hrtf) {
+  for (std::uint32_t i = 0; i < threads; ++i) {
+    threads_.emplace_back([this] { mix_segments(); });
+  }
+}
+
+MixAhead::~MixAhead() {
+  {
+    const std::scoped_lock locked(lock_);
+    closing_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) {
+    thread.join();
+  }
+}
+
+void MixAhead::hand_over(std::unique_ptr<Segment> segment) {
+  {
+    const std::scoped_lock locked(lock_);
+    waiting_.push_back(segment.get());
+    in_flight_.push_back(std::move(segment));
+  }
+  work_.notify_one();
+}
+
+std::unique_ptr<Segment> MixAhead::take_mixed(bool wait) {
+  std::unique_lock locked(lock_);
+  if (in_flight_.empty()) {
+    return nullptr;
+  }
+  const Segment* oldest = in_flight_.front().get();
+  const auto is_mixed = [&] { return std::ranges::find(done_, oldest) != done_.end(); };
+  while (!is_mixed()) {
+    if (!wait || stop_requested()) {
+      return nullptr;
+    }
+    mixed_.wait_for(locked, STOP_LOOK);
+  }
+  std::erase(done_, oldest);
+  auto taken = std::move(in_flight_.front());
+  in_flight_.pop_front();
+  return taken;
+}
+
+void MixAhead::mix_segments() {
+  for (;;) {
+    Segment* segment = nullptr;
+    {
+      std::unique_lock locked(lock_);
+      work_.wait(locked, [&] { return closing_ || !waiting_.empty(); });
+      if (closing_) {
+        return;
+      }
+      segment = waiting_.front();
+      waiting_.pop_front();
+    }
+    mix(*segment);
+    {
+      const std::scoped_lock locked(lock_);
+      done_.push_back(segment);
+    }
+    mixed_.notify_all();
+  }
+}
+
+void MixAhead::mix(Segment& segment) const {
+  auto audio = open_loopback_beside(loopback_, SampleType::Float, rate_, hrtf_);
+  if (!audio) {
+    segment.failure = std::move(audio.error());
+    return;
+  }
+  const AudioContext::Record& record = audio->record();
+  // A segment's frames are as long as its waits, or longer where it had
+  // more before.
+  const auto samples = static_cast<std::size_t>(segment.frames) * static_cast<std::size_t>(FILE_CHANNELS);
+  if (segment.mixed.size() < samples) {
+    segment.mixed.resize(samples);
+  }
+  std::size_t into = 0;
+  // The tone that sounds, until the next starts.
+  std::shared_ptr<AudioSource> sounding;
+  for (std::size_t step = 0; step < segment.steps.size() && !closing_; ++step) {
+    if (const auto* tone = std::get_if<ToneToMix>(&segment.steps[step])) {
+      sounding.reset();
+      auto started = start_tone(*audio, *tone);
+      if (!started) {
+        segment.failed_step = step;
+        segment.failure = std::move(started.error());
+        return;
+      }
+      sounding = std::move(*started);
+    } else if (const auto* wait = std::get_if<MixStep>(&segment.steps[step])) {
+      for (std::uint64_t left = wait->frames; left > 0 && !closing_;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, MIX_BLOCK_FRAMES));
+        record.render_samples()(record.device(), &segment.mixed[into], static_cast<ALCsizei>(count));
+        into += count * static_cast<std::size_t>(FILE_CHANNELS);
+        left -= count;
+      }
+    }
+  }
+}
+
+}  // namespace hanoi
