@@ -45,6 +45,8 @@ constexpr std::string_view HELP =
     "              print the names of the outputs, one per line, and exit\n"
     "  --render FILE, --render=FILE\n"
     "              write the run's sound to FILE rather than play it\n"
+    "  -j N, --jobs N, --jobs=N\n"
+    "              mix a render on N threads (by default, one per processor)\n"
     "  --spatial   sound each tone from the peg its disc lands on: peg 1 on the\n"
     "              left, peg 2 ahead, peg 3 on the right\n"
     "  --hrtf      ask the output for HRTF, a binaural mix for headphones\n"
