@@ -19,8 +19,9 @@ constexpr std::chrono::milliseconds STOP_LOOK{5};
 
 }  // namespace
 
-MixAhead::MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::uint32_t threads)
-    : loopback_(std::move(loopback)), rate_(rate), hrtf_(hrtf) {
+MixAhead::MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::optional<SampleEncoder> encoder,
+                   std::uint32_t threads)
+    : loopback_(std::move(loopback)), rate_(rate), hrtf_(hrtf), encoder_(std::move(encoder)) {
   for (std::uint32_t i = 0; i < threads; ++i) {
     threads_.emplace_back([this] { mix_segments(); });
   }
@@ -120,6 +121,13 @@ void MixAhead::mix(Segment& segment) const {
         left -= count;
       }
     }
+  }
+  if (encoder_ && segment.frames > 0 && !closing_) {
+    if (auto encoded = encoder_->encode(segment.mixed.data(), segment.frames, segment.encoded); !encoded) {
+      segment.failure = std::move(encoded.error());
+      return;
+    }
+    segment.frame_bytes = segment.encoded.size() / segment.frames;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/listener.hpp"
+#include "audio/sound_file.hpp"
 
 namespace hanoi {
 
@@ -58,8 +59,11 @@ struct Segment {
   std::uint64_t frames = 0;  // of all its waits
 
   // The stereo float frames of its waits, one after the other, and
-  // perhaps more after them.
+  // perhaps more after them; where the file's samples are encoded apart from
+  // it, those frames encoded, each of `frame_bytes`.
   std::vector<float> mixed;
+  std::vector<std::byte> encoded;
+  std::size_t frame_bytes = 0;
   // The step of the tone that could not start, and why; mixing ends there.
   std::optional<std::size_t> failed_step;
   std::optional<AudioError> failure;
@@ -68,8 +72,10 @@ struct Segment {
 class MixAhead {
  public:
   // `threads` threads that mix segments on loopback devices beside
-  // `loopback`, at `rate` with HRTF as `hrtf` asks, in floats.
-  MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::uint32_t threads);
+  // `loopback`, at `rate` with HRTF as `hrtf` asks, in floats, and encode
+  // them with `encoder` where there is one.
+  MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::optional<SampleEncoder> encoder,
+           std::uint32_t threads);
   MixAhead(const MixAhead&) = delete;
   MixAhead& operator=(const MixAhead&) = delete;
   MixAhead(MixAhead&&) = delete;
@@ -95,6 +101,7 @@ class MixAhead {
   AudioContext loopback_;
   std::int32_t rate_;
   Hrtf hrtf_;
+  std::optional<SampleEncoder> encoder_;
   std::deque<Segment*> waiting_;  // handed over, for a thread to take
   std::deque<std::unique_ptr<Segment>> in_flight_;  // handed over, in order
   std::vector<const Segment*> done_;  // mixed, not yet taken back

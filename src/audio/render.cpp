@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -19,9 +20,9 @@ constexpr std::size_t BLOCK_SAMPLES = MIX_BLOCK_FRAMES * static_cast<std::size_t
 // they take, are bounded by the threads rather than by the run.
 constexpr std::uint32_t SEGMENT_MOVES = 16;
 
-// The segments in flight at once for each thread: one it mixes, one that
-// waits for it, so that no thread waits while the file is written.
-constexpr std::size_t SEGMENTS_PER_THREAD = 2;
+// The segments in flight at once beyond one for each thread: those that
+// wait for a thread, so that few threads wait while the file is written.
+constexpr std::size_t SEGMENTS_WAITING = 2;
 
 // Whether a render may mix ahead on `threads` threads: floats from the
 // device, which carry no dither from one segment's mix into the next, and a
@@ -36,9 +37,10 @@ Render::Render(AudioContext loopback, SampleType mixed, SoundFormat format, Soun
                std::uint32_t discs, std::uint32_t move_ms, std::uint32_t threads)
     : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
   if (may_mix_ahead(loopback_, mixed, threads)) {
-    mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, hrtf, threads);
+    // An encoding that compresses is left to the file, on this thread.
+    mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, hrtf, file_.encoder(), threads);
     segment_ = fresh_segment();
-    most_in_flight_ = SEGMENTS_PER_THREAD * threads;
+    most_in_flight_ = threads + SEGMENTS_WAITING;
   } else if (mixed == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {
@@ -120,6 +122,7 @@ std::unique_ptr<Segment> Render::fresh_segment() {
   segment->frames = 0;
   segment->failed_step.reset();
   segment->failure.reset();
+  segment->frame_bytes = 0;
   return segment;
 }
 
@@ -161,7 +164,7 @@ void Render::write_segment(const Segment& segment) {
         return;
       }
       const auto frames = static_cast<std::size_t>(wait->frames);
-      if (auto out = file_.write(&segment.mixed[written * static_cast<std::size_t>(FILE_CHANNELS)], frames); !out) {
+      if (auto out = write_frames(segment, written, frames); !out) {
         fail(std::move(out.error()));
         return;
       }
@@ -172,6 +175,16 @@ void Render::write_segment(const Segment& segment) {
       }
     }
   }
+}
+
+std::expected<void, AudioError> Render::write_frames(const Segment& segment, std::size_t from, std::size_t count) {
+  if (count == 0) {
+    return {};
+  }
+  if (segment.frame_bytes == 0) {
+    return file_.write(&segment.mixed[from * static_cast<std::size_t>(FILE_CHANNELS)], count);
+  }
+  return file_.write_encoded(std::span(segment.encoded).subspan(from * segment.frame_bytes, count * segment.frame_bytes));
 }
 
 RunOutcome Render::write_out(RunOutcome outcome) {

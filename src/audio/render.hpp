@@ -93,6 +93,10 @@ class Render {
   // `wait` says so.
   void write_mixed(bool wait);
   void write_segment(const Segment& segment);
+  // Writes `count` frames of `segment`'s from its frame `from` on, as mixed
+  // or as encoded.
+  [[nodiscard]] std::expected<void, AudioError> write_frames(const Segment& segment, std::size_t from,
+                                                             std::size_t count);
   void fail(AudioError error);
 
   AudioContext loopback_;

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -244,21 +245,23 @@ std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& pat
   }
   // Floats beyond full scale are clipped rather than wrapped round.
   loaded_->sf_command(*handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return SoundFile(loaded_, *handle, std::move(temporary), path);
+  return SoundFile(loaded_, *handle, std::move(temporary), path, format);
 }
 
 SoundFile::SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle, std::string temporary_path,
-                     std::string path)
+                     std::string path, SoundFormat format)
     : library_(std::move(library)),
       handle_(handle),
       temporary_path_(std::move(temporary_path)),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      format_(format) {}
 
 SoundFile::SoundFile(SoundFile&& other) noexcept
     : library_(std::move(other.library_)),
       handle_(std::exchange(other.handle_, nullptr)),
       temporary_path_(std::move(other.temporary_path_)),
       path_(std::move(other.path_)),
+      format_(other.format_),
       finished_(std::exchange(other.finished_, true)) {}
 
 SoundFile::~SoundFile() {
@@ -277,6 +280,63 @@ std::expected<void, AudioError> SoundFile::write(const std::int16_t* frames, std
 
 std::expected<void, AudioError> SoundFile::write(const float* frames, std::size_t count) {
   return write_frames(*library_, static_cast<SNDFILE*>(handle_), library_->sf_writef_float, frames, count);
+}
+
+std::optional<SampleEncoder> SoundFile::encoder() const {
+  if (!bytes_of_sample(format_.code)) {
+    return std::nullopt;
+  }
+  // Raw samples of the same encoding, in the byte order of the file's.
+  const bool swapped =
+      library_->sf_command(static_cast<SNDFILE*>(handle_), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  const bool little = (std::endian::native == std::endian::little) != swapped;
+  const int raw = SF_FORMAT_RAW | (format_.code & SF_FORMAT_SUBMASK) | (little ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+  return SampleEncoder(library_, raw, format_.rate);
+}
+
+std::expected<void, AudioError> SoundFile::write_encoded(std::span<const std::byte> bytes) {
+  auto* file = static_cast<SNDFILE*>(handle_);
+  const auto wanted = static_cast<sf_count_t>(bytes.size());
+  if (library_->sf_write_raw(file, bytes.data(), wanted) != wanted) {
+    return std::unexpected(file_failure(library_->sf_strerror(file)));
+  }
+  return {};
+}
+
+namespace {
+
+// Where an encoder puts what libsndfile writes: at the end of its bytes.
+SF_VIRTUAL_IO bytes_io() {
+  SF_VIRTUAL_IO io = nowhere_io();
+  io.write = [](const void* from, sf_count_t count, void* data) {
+    auto* bytes = static_cast<std::vector<std::byte>*>(data);
+    const auto* first = static_cast<const std::byte*>(from);
+    bytes->insert(bytes->end(), first, first + count);
+    return count;
+  };
+  io.get_filelen = [](void* data) { return static_cast<sf_count_t>(static_cast<std::vector<std::byte>*>(data)->size()); };
+  io.seek = [](sf_count_t offset, int /*whence*/, void* /*data*/) { return offset; };
+  io.tell = [](void* data) { return static_cast<sf_count_t>(static_cast<std::vector<std::byte>*>(data)->size()); };
+  return io;
+}
+
+}  // namespace
+
+std::expected<void, AudioError> SampleEncoder::encode(const float* frames, std::size_t count,
+                                                      std::vector<std::byte>& into) const {
+  into.clear();
+  into.reserve(count * static_cast<std::size_t>(FILE_CHANNELS) * bytes_of_sample(code_).value_or(0));
+  SF_INFO info = stereo_file(code_, rate_);
+  SF_VIRTUAL_IO io = bytes_io();
+  SNDFILE* raw = library_->sf_open_virtual(&io, SFM_WRITE, &info, &into);
+  if (raw == nullptr) {
+    return std::unexpected(file_failure(library_->sf_strerror(nullptr)));
+  }
+  // Clipped as the file clips them.
+  library_->sf_command(raw, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  auto written = write_frames(*library_, raw, library_->sf_writef_float, frames, count);
+  library_->sf_close(raw);
+  return written;
 }
 
 std::expected<void, AudioError> SoundFile::finish() {

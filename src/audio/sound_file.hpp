@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,28 @@ class SoundLibrary {
   std::shared_ptr<const Loaded> loaded_;
 };
 
+// Floats encoded as the samples of a file, by libsndfile, apart from the
+// file: for a file whose encoding keeps as many bytes for each sample, so
+// that threads can encode its frames side by side, and the file take them
+// in order (SoundFile::write_encoded). A copy may encode on another thread.
+class SampleEncoder {
+ public:
+  // Encodes `count` frames of FILE_CHANNELS floats into `into`, in place of
+  // what it held, as the file would have them written (SoundFile::write).
+  // FileFailure where libsndfile cannot.
+  [[nodiscard]] std::expected<void, AudioError> encode(const float* frames, std::size_t count,
+                                                       std::vector<std::byte>& into) const;
+
+ private:
+  friend class SoundFile;
+  SampleEncoder(std::shared_ptr<const SoundLibrary::Loaded> library, int code, std::int32_t rate)
+      : library_(std::move(library)), code_(code), rate_(rate) {}
+
+  std::shared_ptr<const SoundLibrary::Loaded> library_;
+  int code_;  // raw samples of the file's encoding and byte order
+  std::int32_t rate_;
+};
+
 // A sound file being written. One that goes unfinished, whatever the reason,
 // is removed, and its path keeps what it had.
 class SoundFile {
@@ -93,6 +116,14 @@ class SoundFile {
   [[nodiscard]] std::expected<void, AudioError> write(const std::int16_t* frames, std::size_t count);
   [[nodiscard]] std::expected<void, AudioError> write(const float* frames, std::size_t count);
 
+  // The encoder of this file's samples, where its encoding keeps as many
+  // bytes for each; none for one that compresses.
+  [[nodiscard]] std::optional<SampleEncoder> encoder() const;
+
+  // Appends the frames that encoder() encoded into `bytes`. FileFailure,
+  // with the reason, when they do not all get in.
+  [[nodiscard]] std::expected<void, AudioError> write_encoded(std::span<const std::byte> bytes);
+
   // Closes the file, completing its header, and renames it into place.
   // FileFailure, with the reason, when either fails; the file is removed.
   [[nodiscard]] std::expected<void, AudioError> finish();
@@ -100,12 +131,13 @@ class SoundFile {
  private:
   friend class SoundLibrary;
   SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle, std::string temporary_path,
-            std::string path);
+            std::string path, SoundFormat format);
 
   std::shared_ptr<const SoundLibrary::Loaded> library_;
   void* handle_;  // libsndfile's SNDFILE; null once closed
   std::string temporary_path_;
   std::string path_;
+  SoundFormat format_;
   bool finished_ = false;
 };
 

@@ -396,6 +396,30 @@ TEST_F(Render, EveryListedExtensionRendersOneDiscThatReadsBack) {
   }
 }
 
+// On several threads, a file whose samples keep their bytes each is encoded
+// by the threads, and one that compresses by its encoder on one: either
+// way, the file reads back as on one thread.
+TEST_F(Render, EveryListedExtensionReadsBackTheSameOnOneThreadAndSeveral) {
+  const auto refusal = render(folder_.file("run.xyz"), "1");
+  const auto extensions = listed_extensions(refusal.err);
+  ASSERT_FALSE(extensions.empty()) << refusal.err;
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    std::vector<std::vector<float>> channels;
+    for (const std::string jobs : {"1", "3"}) {
+      const std::string file = folder_.file("run-" + jobs + "." + extension);
+      const auto result = render_on(jobs, file, "5", {"--spatial"});
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      const auto stereo = read_stereo(file);
+      ASSERT_TRUE(stereo);
+      channels.push_back(stereo->left);
+      channels.push_back(stereo->right);
+    }
+    EXPECT_TRUE(channels[0] == channels[2]) << "the left channels differ";
+    EXPECT_TRUE(channels[1] == channels[3]) << "the right channels differ";
+  }
+}
+
 TEST_F(Render, RefusesAnExtensionItCannotWriteBeforeTouchingAudioOrFiles) {
   folder_.write("run.xyz", "earlier");
   const auto result = render(folder_.file("run.xyz"), "2");
