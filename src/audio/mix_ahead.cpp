@@ -67,6 +67,8 @@ std::unique_ptr<Segment> MixAhead::take_mixed(bool wait) {
 }
 
 void MixAhead::mix_segments() {
+  // A block of the mix on its way to the encoder.
+  std::vector<float> block(encoder_ ? MIX_BLOCK_FRAMES * static_cast<std::size_t>(FILE_CHANNELS) : 0);
   for (;;) {
     Segment* segment = nullptr;
     {
@@ -78,7 +80,7 @@ void MixAhead::mix_segments() {
       segment = waiting_.front();
       waiting_.pop_front();
     }
-    mix(*segment);
+    mix(*segment, block);
     {
       const std::scoped_lock locked(lock_);
       done_.push_back(segment);
@@ -87,19 +89,28 @@ void MixAhead::mix_segments() {
   }
 }
 
-void MixAhead::mix(Segment& segment) const {
+void MixAhead::mix(Segment& segment, std::vector<float>& block) const {
   auto audio = open_loopback_beside(loopback_, SampleType::Float, rate_, hrtf_);
   if (!audio) {
     segment.failure = std::move(audio.error());
     return;
   }
-  const AudioContext::Record& record = audio->record();
-  // A segment's frames are as long as its waits, or longer where it had
-  // more before.
-  const auto samples = static_cast<std::size_t>(segment.frames) * static_cast<std::size_t>(FILE_CHANNELS);
-  if (segment.mixed.size() < samples) {
+  // Encoded block by block where the threads encode, and otherwise as long
+  // as its waits, or longer where it had more before.
+  std::optional<SampleEncoder::Encoding> encoding;
+  if (encoder_) {
+    auto begun = encoder_->begin(segment.encoded, static_cast<std::size_t>(segment.frames));
+    if (!begun) {
+      segment.failure = std::move(begun.error());
+      return;
+    }
+    encoding.emplace(std::move(*begun));
+    segment.frame_bytes = encoder_->frame_bytes();
+  } else if (const auto samples = static_cast<std::size_t>(segment.frames) * static_cast<std::size_t>(FILE_CHANNELS);
+             segment.mixed.size() < samples) {
     segment.mixed.resize(samples);
   }
+  const AudioContext::Record& record = audio->record();
   std::size_t into = 0;
   // The tone that sounds, until the next starts.
   std::shared_ptr<AudioSource> sounding;
@@ -116,18 +127,18 @@ void MixAhead::mix(Segment& segment) const {
     } else if (const auto* wait = std::get_if<MixStep>(&segment.steps[step])) {
       for (std::uint64_t left = wait->frames; left > 0 && !closing_;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, MIX_BLOCK_FRAMES));
-        record.render_samples()(record.device(), &segment.mixed[into], static_cast<ALCsizei>(count));
+        float* mixed = encoding ? block.data() : &segment.mixed[into];
+        record.render_samples()(record.device(), mixed, static_cast<ALCsizei>(count));
+        if (encoding) {
+          if (auto encoded = encoding->write(mixed, count); !encoded) {
+            segment.failure = std::move(encoded.error());
+            return;
+          }
+        }
         into += count * static_cast<std::size_t>(FILE_CHANNELS);
         left -= count;
       }
     }
-  }
-  if (encoder_ && segment.frames > 0 && !closing_) {
-    if (auto encoded = encoder_->encode(segment.mixed.data(), segment.frames, segment.encoded); !encoded) {
-      segment.failure = std::move(encoded.error());
-      return;
-    }
-    segment.frame_bytes = segment.encoded.size() / segment.frames;
   }
 }
 

@@ -59,8 +59,8 @@ struct Segment {
   std::uint64_t frames = 0;  // of all its waits
 
   // The stereo float frames of its waits, one after the other, and
-  // perhaps more after them; where the file's samples are encoded apart from
-  // it, those frames encoded, each of `frame_bytes`.
+  // perhaps more after them; or, where the threads encode the file's
+  // samples, those frames encoded, each of `frame_bytes`.
   std::vector<float> mixed;
   std::vector<std::byte> encoded;
   std::size_t frame_bytes = 0;
@@ -96,7 +96,8 @@ class MixAhead {
 
  private:
   void mix_segments();
-  void mix(Segment& segment) const;
+  // Mixes `segment`, with `block` for the frames on their way to the encoder.
+  void mix(Segment& segment, std::vector<float>& block) const;
 
   AudioContext loopback_;
   std::int32_t rate_;

@@ -15,14 +15,18 @@ namespace {
 
 constexpr std::size_t BLOCK_SAMPLES = MIX_BLOCK_FRAMES * static_cast<std::size_t>(FILE_CHANNELS);
 
-// The moves of a segment: enough that a fresh device for each costs little
-// beside its mix, few enough that the segments in flight, and the memory
-// they take, are bounded by the threads rather than by the run.
-constexpr std::uint32_t SEGMENT_MOVES = 16;
+// The moves of a segment: enough that a fresh device for each, whose
+// context clears megabytes, costs little beside its mix; few enough that the
+// segments in flight, and the memory they take, are bounded by the threads
+// rather than by the run. A segment in floats, for an encoder that
+// compresses, takes twice the memory of one encoded in 16 bits.
+constexpr std::uint32_t ENCODED_SEGMENT_MOVES = 48;
+constexpr std::uint32_t FLOAT_SEGMENT_MOVES = 16;
 
-// The segments in flight at once beyond one for each thread: those that
-// wait for a thread, so that few threads wait while the file is written.
-constexpr std::size_t SEGMENTS_WAITING = 2;
+// The segments in flight at once beyond one for each thread: one that
+// waits for a thread, so that the threads seldom wait while the file is
+// written.
+constexpr std::size_t SEGMENTS_WAITING = 1;
 
 // Whether a render may mix ahead on `threads` threads: floats from the
 // device, which carry no dither from one segment's mix into the next, and a
@@ -38,7 +42,9 @@ Render::Render(AudioContext loopback, SampleType mixed, SoundFormat format, Soun
     : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
   if (may_mix_ahead(loopback_, mixed, threads)) {
     // An encoding that compresses is left to the file, on this thread.
-    mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, hrtf, file_.encoder(), threads);
+    auto encoder = file_.encoder();
+    segment_moves_ = encoder ? ENCODED_SEGMENT_MOVES : FLOAT_SEGMENT_MOVES;
+    mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, hrtf, std::move(encoder), threads);
     segment_ = fresh_segment();
     most_in_flight_ = threads + SEGMENTS_WAITING;
   } else if (mixed == SampleType::Int16) {
@@ -100,7 +106,7 @@ LineWriter Render::lines(LineWriter move_line, LineWriter failure_line) {
   failure_line_ = std::move(failure_line);
   return [this](std::string_view line) {
     // A segment begins at a move's onset.
-    if (segment_->moves == SEGMENT_MOVES) {
+    if (segment_->moves == segment_moves_) {
       hand_over_segment();
     }
     segment_->steps.emplace_back(LineStep{std::string(line)});

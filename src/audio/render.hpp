@@ -112,6 +112,7 @@ class Render {
   std::unique_ptr<MixAhead> mix_ahead_;
   std::unique_ptr<Segment> segment_;
   std::vector<std::unique_ptr<Segment>> spare_segments_;
+  std::uint32_t segment_moves_ = 0;
   std::size_t most_in_flight_ = 0;
   LineWriter move_line_;
   LineWriter failure_line_;

@@ -322,10 +322,14 @@ SF_VIRTUAL_IO bytes_io() {
 
 }  // namespace
 
-std::expected<void, AudioError> SampleEncoder::encode(const float* frames, std::size_t count,
-                                                      std::vector<std::byte>& into) const {
+std::size_t SampleEncoder::frame_bytes() const {
+  return static_cast<std::size_t>(FILE_CHANNELS) * bytes_of_sample(code_).value_or(0);
+}
+
+std::expected<SampleEncoder::Encoding, AudioError> SampleEncoder::begin(std::vector<std::byte>& into,
+                                                                       std::size_t frames) const {
   into.clear();
-  into.reserve(count * static_cast<std::size_t>(FILE_CHANNELS) * bytes_of_sample(code_).value_or(0));
+  into.reserve(frames * frame_bytes());
   SF_INFO info = stereo_file(code_, rate_);
   SF_VIRTUAL_IO io = bytes_io();
   SNDFILE* raw = library_->sf_open_virtual(&io, SFM_WRITE, &info, &into);
@@ -334,9 +338,20 @@ std::expected<void, AudioError> SampleEncoder::encode(const float* frames, std::
   }
   // Clipped as the file clips them.
   library_->sf_command(raw, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  auto written = write_frames(*library_, raw, library_->sf_writef_float, frames, count);
-  library_->sf_close(raw);
-  return written;
+  return Encoding(library_, raw);
+}
+
+SampleEncoder::Encoding::Encoding(Encoding&& other) noexcept
+    : library_(std::move(other.library_)), handle_(std::exchange(other.handle_, nullptr)) {}
+
+SampleEncoder::Encoding::~Encoding() {
+  if (handle_ != nullptr) {
+    library_->sf_close(static_cast<SNDFILE*>(handle_));
+  }
+}
+
+std::expected<void, AudioError> SampleEncoder::Encoding::write(const float* frames, std::size_t count) {
+  return write_frames(*library_, static_cast<SNDFILE*>(handle_), library_->sf_writef_float, frames, count);
 }
 
 std::expected<void, AudioError> SoundFile::finish() {

@@ -85,11 +85,35 @@ class SoundLibrary {
 // in order (SoundFile::write_encoded). A copy may encode on another thread.
 class SampleEncoder {
  public:
-  // Encodes `count` frames of FILE_CHANNELS floats into `into`, in place of
-  // what it held, as the file would have them written (SoundFile::write).
-  // FileFailure where libsndfile cannot.
-  [[nodiscard]] std::expected<void, AudioError> encode(const float* frames, std::size_t count,
-                                                       std::vector<std::byte>& into) const;
+  // Frames encoded one block after another into bytes that outlive it.
+  class Encoding {
+   public:
+    Encoding(Encoding&& other) noexcept;
+    Encoding& operator=(Encoding&&) = delete;
+    Encoding(const Encoding&) = delete;
+    Encoding& operator=(const Encoding&) = delete;
+    ~Encoding();
+
+    // Appends `count` frames of FILE_CHANNELS floats to the bytes, encoded
+    // as the file would have them written (SoundFile::write). FileFailure
+    // where libsndfile cannot.
+    [[nodiscard]] std::expected<void, AudioError> write(const float* frames, std::size_t count);
+
+   private:
+    friend class SampleEncoder;
+    Encoding(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle)
+        : library_(std::move(library)), handle_(handle) {}
+
+    std::shared_ptr<const SoundLibrary::Loaded> library_;
+    void* handle_;  // libsndfile's SNDFILE of raw samples; null once moved
+  };
+
+  // The bytes of one frame, encoded.
+  [[nodiscard]] std::size_t frame_bytes() const;
+
+  // An encoding of `frames` frames into `into`, emptied first and given room
+  // for them. FileFailure where libsndfile cannot begin one.
+  [[nodiscard]] std::expected<Encoding, AudioError> begin(std::vector<std::byte>& into, std::size_t frames) const;
 
  private:
   friend class SoundFile;
