@@ -156,9 +156,13 @@ void Render::write_mixed(bool wait) {
 
 // Each step as the run made it: a line, then its tone's frames, a stop
 // request ending the writing before a line or after a wait, as it ends a
-// render that mixes as it goes.
+// render that mixes as it goes. Frames that the threads encoded go into the
+// file in one write, at the segment's end or the writing's; floats go to the
+// file's encoder as a render that mixes as it goes gives them, wait by wait
+// in blocks of MIX_BLOCK_FRAMES, since what an encoder makes of them may
+// depend on the blocks.
 void Render::write_segment(const Segment& segment) {
-  std::size_t written = 0;
+  std::size_t taken = 0;
   for (std::size_t step = 0; step < segment.steps.size() && !ended_; ++step) {
     if (segment.failed_step == step) {
       ended_ = end_of(failure_line_(failed_tone_line(*segment.failure))).value_or(RunOutcome::ToneFailed);
@@ -170,27 +174,36 @@ void Render::write_segment(const Segment& segment) {
         return;
       }
       const auto frames = static_cast<std::size_t>(wait->frames);
-      if (auto out = write_frames(segment, written, frames); !out) {
-        fail(std::move(out.error()));
-        return;
+      if (segment.frame_bytes == 0) {
+        if (auto out = write_floats(segment, taken, frames); !out) {
+          fail(std::move(out.error()));
+          return;
+        }
       }
-      written += frames;
+      taken += frames;
       progress_.show(wait->until_ms);
       if (stop_requested()) {
         ended_ = RunOutcome::Stopped;
       }
     }
   }
+  if (segment.frame_bytes != 0 && taken > 0) {
+    if (auto out = file_.write_encoded(std::span(segment.encoded).first(taken * segment.frame_bytes)); !out) {
+      fail(std::move(out.error()));
+    }
+  }
 }
 
-std::expected<void, AudioError> Render::write_frames(const Segment& segment, std::size_t from, std::size_t count) {
-  if (count == 0) {
-    return {};
+std::expected<void, AudioError> Render::write_floats(const Segment& segment, std::size_t from, std::size_t count) {
+  while (count > 0) {
+    const std::size_t block = std::min(count, MIX_BLOCK_FRAMES);
+    if (auto written = file_.write(&segment.mixed[from * static_cast<std::size_t>(FILE_CHANNELS)], block); !written) {
+      return written;
+    }
+    from += block;
+    count -= block;
   }
-  if (segment.frame_bytes == 0) {
-    return file_.write(&segment.mixed[from * static_cast<std::size_t>(FILE_CHANNELS)], count);
-  }
-  return file_.write_encoded(std::span(segment.encoded).subspan(from * segment.frame_bytes, count * segment.frame_bytes));
+  return {};
 }
 
 RunOutcome Render::write_out(RunOutcome outcome) {

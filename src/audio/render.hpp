@@ -93,9 +93,9 @@ class Render {
   // `wait` says so.
   void write_mixed(bool wait);
   void write_segment(const Segment& segment);
-  // Writes `count` frames of `segment`'s from its frame `from` on, as mixed
-  // or as encoded.
-  [[nodiscard]] std::expected<void, AudioError> write_frames(const Segment& segment, std::size_t from,
+  // Writes `count` float frames of `segment` from its frame `from` on, in
+  // blocks of MIX_BLOCK_FRAMES.
+  [[nodiscard]] std::expected<void, AudioError> write_floats(const Segment& segment, std::size_t from,
                                                              std::size_t count);
   void fail(AudioError error);
 
