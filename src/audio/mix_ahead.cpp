@@ -89,28 +89,60 @@ void MixAhead::mix_segments() {
   }
 }
 
+namespace {
+
+// Where a segment's frames go: into its floats, as long as its waits or
+// longer where it had more before; or, where the threads encode, block by
+// block through an encoding into its bytes.
+std::expected<std::optional<SampleEncoder::Encoding>, AudioError> prepare(Segment& segment,
+                                                                          const std::optional<SampleEncoder>& encoder) {
+  if (!encoder) {
+    const auto samples = static_cast<std::size_t>(segment.frames) * static_cast<std::size_t>(FILE_CHANNELS);
+    if (segment.mixed.size() < samples) {
+      segment.mixed.resize(samples);
+    }
+    return std::nullopt;
+  }
+  auto begun = encoder->begin(segment.encoded, static_cast<std::size_t>(segment.frames));
+  if (!begun) {
+    return std::unexpected(std::move(begun.error()));
+  }
+  segment.frame_bytes = encoder->frame_bytes();
+  return std::optional(std::move(*begun));
+}
+
+}  // namespace
+
+std::expected<void, AudioError> MixAhead::mix_wait(const AudioContext& audio, std::uint64_t frames, Segment& segment,
+                                                   std::size_t& into, std::vector<float>& block,
+                                                   std::optional<SampleEncoder::Encoding>& encoding) const {
+  const AudioContext::Record& record = audio.record();
+  for (std::uint64_t left = frames; left > 0 && !closing_;) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, MIX_BLOCK_FRAMES));
+    float* mixed = encoding ? block.data() : &segment.mixed[into];
+    record.render_samples()(record.device(), mixed, static_cast<ALCsizei>(count));
+    if (encoding) {
+      if (auto encoded = encoding->write(mixed, count); !encoded) {
+        return encoded;
+      }
+    }
+    into += count * static_cast<std::size_t>(FILE_CHANNELS);
+    left -= count;
+  }
+  return {};
+}
+
 void MixAhead::mix(Segment& segment, std::vector<float>& block) const {
   auto audio = open_loopback_beside(loopback_, SampleType::Float, rate_, hrtf_);
   if (!audio) {
     segment.failure = std::move(audio.error());
     return;
   }
-  // Encoded block by block where the threads encode, and otherwise as long
-  // as its waits, or longer where it had more before.
-  std::optional<SampleEncoder::Encoding> encoding;
-  if (encoder_) {
-    auto begun = encoder_->begin(segment.encoded, static_cast<std::size_t>(segment.frames));
-    if (!begun) {
-      segment.failure = std::move(begun.error());
-      return;
-    }
-    encoding.emplace(std::move(*begun));
-    segment.frame_bytes = encoder_->frame_bytes();
-  } else if (const auto samples = static_cast<std::size_t>(segment.frames) * static_cast<std::size_t>(FILE_CHANNELS);
-             segment.mixed.size() < samples) {
-    segment.mixed.resize(samples);
+  auto encoding = prepare(segment, encoder_);
+  if (!encoding) {
+    segment.failure = std::move(encoding.error());
+    return;
   }
-  const AudioContext::Record& record = audio->record();
   std::size_t into = 0;
   // The tone that sounds, until the next starts.
   std::shared_ptr<AudioSource> sounding;
@@ -125,18 +157,9 @@ void MixAhead::mix(Segment& segment, std::vector<float>& block) const {
       }
       sounding = std::move(*started);
     } else if (const auto* wait = std::get_if<MixStep>(&segment.steps[step])) {
-      for (std::uint64_t left = wait->frames; left > 0 && !closing_;) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, MIX_BLOCK_FRAMES));
-        float* mixed = encoding ? block.data() : &segment.mixed[into];
-        record.render_samples()(record.device(), mixed, static_cast<ALCsizei>(count));
-        if (encoding) {
-          if (auto encoded = encoding->write(mixed, count); !encoded) {
-            segment.failure = std::move(encoded.error());
-            return;
-          }
-        }
-        into += count * static_cast<std::size_t>(FILE_CHANNELS);
-        left -= count;
+      if (auto mixed = mix_wait(*audio, wait->frames, segment, into, block, *encoding); !mixed) {
+        segment.failure = std::move(mixed.error());
+        return;
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,6 +99,13 @@ class MixAhead {
   void mix_segments();
   // Mixes `segment`, with `block` for the frames on their way to the encoder.
   void mix(Segment& segment, std::vector<float>& block) const;
+  // Mixes the `frames` of one wait on `audio` into `segment`, from its
+  // sample `into` on, which it moves on, or through `encoding`, by way of
+  // `block`, where there is one.
+  [[nodiscard]] std::expected<void, AudioError> mix_wait(const AudioContext& audio, std::uint64_t frames,
+                                                         Segment& segment, std::size_t& into,
+                                                         std::vector<float>& block,
+                                                         std::optional<SampleEncoder::Encoding>& encoding) const;
 
   AudioContext loopback_;
   std::int32_t rate_;

@@ -164,33 +164,43 @@ void Render::write_mixed(bool wait) {
 void Render::write_segment(const Segment& segment) {
   std::size_t taken = 0;
   for (std::size_t step = 0; step < segment.steps.size() && !ended_; ++step) {
-    if (segment.failed_step == step) {
-      ended_ = end_of(failure_line_(failed_tone_line(*segment.failure))).value_or(RunOutcome::ToneFailed);
-    } else if (const auto* line = std::get_if<LineStep>(&segment.steps[step])) {
-      ended_ = stop_requested() ? RunOutcome::Stopped : end_of(move_line_(line->text));
-    } else if (const auto* wait = std::get_if<MixStep>(&segment.steps[step])) {
-      if (segment.failure && !segment.failed_step) {
-        fail(*segment.failure);
-        return;
-      }
-      const auto frames = static_cast<std::size_t>(wait->frames);
-      if (segment.frame_bytes == 0) {
-        if (auto out = write_floats(segment, taken, frames); !out) {
-          fail(std::move(out.error()));
-          return;
-        }
-      }
-      taken += frames;
-      progress_.show(wait->until_ms);
-      if (stop_requested()) {
-        ended_ = RunOutcome::Stopped;
-      }
-    }
+    write_step(segment, step, taken);
   }
-  if (segment.frame_bytes != 0 && taken > 0) {
+  if (segment.frame_bytes != 0 && taken > 0 && ended_ != RunOutcome::FileFailed) {
     if (auto out = file_.write_encoded(std::span(segment.encoded).first(taken * segment.frame_bytes)); !out) {
       fail(std::move(out.error()));
     }
+  }
+}
+
+void Render::write_step(const Segment& segment, std::size_t step, std::size_t& taken) {
+  if (segment.failed_step == step && segment.failure) {
+    ended_ = end_of(failure_line_(failed_tone_line(*segment.failure))).value_or(RunOutcome::ToneFailed);
+    return;
+  }
+  if (const auto* line = std::get_if<LineStep>(&segment.steps[step])) {
+    ended_ = stop_requested() ? RunOutcome::Stopped : end_of(move_line_(line->text));
+    return;
+  }
+  const auto* wait = std::get_if<MixStep>(&segment.steps[step]);
+  if (wait == nullptr) {
+    return;
+  }
+  if (segment.failure && !segment.failed_step) {
+    fail(*segment.failure);
+    return;
+  }
+  const auto frames = static_cast<std::size_t>(wait->frames);
+  if (segment.frame_bytes == 0) {
+    if (auto out = write_floats(segment, taken, frames); !out) {
+      fail(std::move(out.error()));
+      return;
+    }
+  }
+  taken += frames;
+  progress_.show(wait->until_ms);
+  if (stop_requested()) {
+    ended_ = RunOutcome::Stopped;
   }
 }
 

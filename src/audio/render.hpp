@@ -93,6 +93,9 @@ class Render {
   // `wait` says so.
   void write_mixed(bool wait);
   void write_segment(const Segment& segment);
+  // Writes one step of `segment`, its waits' frames up to `taken`, which it
+  // moves on.
+  void write_step(const Segment& segment, std::size_t step, std::size_t& taken);
   // Writes `count` float frames of `segment` from its frame `from` on, in
   // blocks of MIX_BLOCK_FRAMES.
   [[nodiscard]] std::expected<void, AudioError> write_floats(const Segment& segment, std::size_t from,
