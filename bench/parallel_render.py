@@ -27,7 +27,6 @@ time, and the targets on several cores may be out of reach under others'
 load. Python 3 only, no packages; Linux.
 """
 
-import argparse
 import filecmp
 import os
 import shutil
@@ -38,7 +37,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from program_runs import add_yardstick_argument, require_yardstick, timed_run
+from program_runs import render_parser, require_yardstick, timed_run
 
 ONE_CORE_TARGET = 1.05  # the program's wall time over the plain C float renderer's
 SPEED_UP_TARGET = 5.0  # one core's wall time over several cores'
@@ -76,11 +75,7 @@ def render(program, folder, name, discs, cpus, option="--render", keep=False):
 
 
 def main():
-    root = Path(__file__).resolve().parent.parent
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=str(root / "build" / "hanoi"))
-    add_yardstick_argument(parser)
-    parser.add_argument("--runs", type=int, default=5, help="runs of each command, of which the median counts")
+    parser = render_parser(__doc__)
     parser.add_argument("--cores", type=int, default=8, help="the processors of the runs on several cores")
     parser.add_argument("--folder", default="/dev/shm" if os.path.isdir("/dev/shm") else None)
     parser.add_argument("--memory-discs", type=int, default=16, help="the discs of the memory's run; 0 for none")

@@ -2,6 +2,7 @@
 silent backend, which they run the program on, and the plain C yardstick that
 two of them run beside it."""
 
+import argparse
 import os
 import subprocess
 import sys
@@ -35,6 +36,16 @@ def timed_run(command, cpus=None):
         sys.exit(f"{' '.join(map(str, command))} failed with status {status}:\n{errors.decode(errors='replace')}")
     # ru_maxrss is in kilobytes on Linux.
     return seconds, usage.ru_maxrss / 1024.0
+
+
+def render_parser(doc):
+    """The command line of a render's benchmark described by `doc`: the
+    program, its yardstick and the runs of each case."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--program", default=str(_ROOT / "build" / "hanoi"))
+    add_yardstick_argument(parser)
+    parser.add_argument("--runs", type=int, default=5, help="runs of each case, of which the median counts")
+    return parser
 
 
 def add_yardstick_argument(parser):

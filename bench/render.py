@@ -23,7 +23,6 @@ bench/parallel_render.py measures the render on several threads.
 Python 3 only, no packages; Linux and other POSIX systems.
 """
 
-import argparse
 import filecmp
 import statistics
 import sys
@@ -31,7 +30,7 @@ import tempfile
 from pathlib import Path
 
 from program_pace import MOVE_MS
-from program_runs import add_yardstick_argument, require_yardstick, timed_run
+from program_runs import render_parser, require_yardstick, timed_run
 
 MOVE_SECONDS = MOVE_MS / 1000
 SPEED_TARGET = 300.0  # times real time, for WAV
@@ -62,11 +61,7 @@ def renders_in_turn(program, jobs, yardstick, folder, discs, extension, runs):
 
 
 def main():
-    root = Path(__file__).resolve().parent.parent
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=str(root / "build" / "hanoi"))
-    add_yardstick_argument(parser)
-    parser.add_argument("--runs", type=int, default=5, help="runs of each case, of which the median counts")
+    parser = render_parser(__doc__)
     parser.add_argument("--discs", default="8,12,16")
     parser.add_argument("--formats", default="wav,flac")
     parser.add_argument("--folder", default=None, help="where the files go for a while (default: the system's)")
