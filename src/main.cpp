@@ -113,7 +113,8 @@ hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
 }
 
 // The moves of the run, each sounded on the output and waited for on its
-// clock, and drawn in the `view` where there is one.
+// clock, and drawn in the `view` where there is one; a render that mixes
+// ahead writes each move's line with its frames.
 hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs, hanoi::RunView* view) {
   hanoi::PuzzleRun puzzle{output};
   if (view != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "audio/internal/context_record.hpp"
@@ -22,8 +23,17 @@ constexpr std::chrono::milliseconds STOP_LOOK{5};
 MixAhead::MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::optional<SampleEncoder> encoder,
                    std::uint32_t threads)
     : loopback_(std::move(loopback)), rate_(rate), hrtf_(hrtf), encoder_(std::move(encoder)) {
+  // As many threads as the system gives, where it gives fewer than asked;
+  // the file is the same on any number.
   for (std::uint32_t i = 0; i < threads; ++i) {
-    threads_.emplace_back([this] { mix_segments(); });
+    try {
+      threads_.emplace_back([this] { mix_segments(); });
+    } catch (const std::system_error&) {
+      if (threads_.empty()) {
+        throw;
+      }
+      break;
+    }
   }
 }
 

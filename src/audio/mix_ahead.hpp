@@ -74,7 +74,8 @@ class MixAhead {
  public:
   // `threads` threads that mix segments on loopback devices beside
   // `loopback`, at `rate` with HRTF as `hrtf` asks, in floats, and encode
-  // them with `encoder` where there is one.
+  // them with `encoder` where there is one; fewer where the system makes no
+  // more. Throws std::system_error where it makes none.
   MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::optional<SampleEncoder> encoder,
            std::uint32_t threads);
   MixAhead(const MixAhead&) = delete;

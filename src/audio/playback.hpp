@@ -30,7 +30,9 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // can tell. A wait that ends the run (RunClock::wait_until) ends the tone
 // early, with success, and deletes it. The tone plays on the output's
 // device, its waits pass on the output's clock, and what listens to the
-// output's tones hears of its start (RunOutput::tone_starts_at).
+// output's tones hears of its start (RunOutput::tone_starts_at). On a render
+// that mixes ahead (RunOutput::render_ahead) the tone is handed to it, to be
+// mixed on a device of its own, and only the waits pass here.
 [[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration);
 
 // The source of a tone and, through it, its buffer.
