@@ -3,7 +3,9 @@
  * a yardstick for what the program itself costs.
  *
  *   plain_hanoi [DISCS]                    as hanoi DISCS: played on the default device
- *   plain_hanoi --render FILE.wav [DISCS]  as hanoi --render FILE.wav DISCS
+ *   plain_hanoi --render FILE.wav [DISCS]  as hanoi --render FILE.wav DISCS, mixed in 16 bits
+ *   plain_hanoi --render-float FILE.wav [DISCS]
+ *                                          as hanoi --jobs 1 --render FILE.wav DISCS
  *
  * It lists the output devices, places the listener, and for every move prints
  * its line and plays the program's tone for the disc (the same samples,
@@ -15,9 +17,12 @@
  * the gap after it after each alSourcePlay. A render mixes the same spans of
  * the run on a loopback device instead (each span's end counted in
  * frames of the file from the run's start), 8,192 frames at a time, and
- * writes them with sf_writef_short into a 16-bit WAV file, which then holds
- * what hanoi renders bit for bit. bench/pace.py and bench/render.py run it
- * beside the program and give the program's figures as multiples of its own.
+ * writes them with sf_writef_short into a 16-bit WAV file. With
+ * --render-float it asks the loopback device for float frames instead and
+ * writes them with sf_writef_float, libsndfile converting them to 16 bits
+ * with clipping, and the file then holds what hanoi renders bit for bit.
+ * bench/pace.py, bench/render.py and bench/parallel_render.py run it beside
+ * the program and give the program's figures as multiples of its own.
  */
 
 /* OpenAL Soft's extension functions by name, as the library exports them. */
@@ -50,7 +55,9 @@ static ALCdevice *device;
 static SNDFILE *file; /* null in a live run */
 static unsigned long long run_ms;
 static unsigned long long frames_written;
+static int float_mix; /* --render-float */
 static short block[BLOCK_FRAMES * 2];
+static float float_block[BLOCK_FRAMES * 2];
 
 static void fail(const char *what, int status) {
     fprintf(stderr, "plain_hanoi: %s\n", what);
@@ -90,8 +97,13 @@ static void pass(unsigned ms) {
     const unsigned long long until = run_ms * 44100u / 1000u;
     while (frames_written < until) {
         const ALCsizei count = until - frames_written < BLOCK_FRAMES ? (ALCsizei)(until - frames_written) : BLOCK_FRAMES;
-        alcRenderSamplesSOFT(device, block, count);
-        if (sf_writef_short(file, block, count) != count) fail(sf_strerror(file), 1);
+        if (float_mix) {
+            alcRenderSamplesSOFT(device, float_block, count);
+            if (sf_writef_float(file, float_block, count) != count) fail(sf_strerror(file), 1);
+        } else {
+            alcRenderSamplesSOFT(device, block, count);
+            if (sf_writef_short(file, block, count) != count) fail(sf_strerror(file), 1);
+        }
         frames_written += (unsigned long long)count;
     }
 }
@@ -154,25 +166,30 @@ static void list_devices(void) {
     }
 }
 
-/* A loopback device that mixes the file's 16-bit stereo at 44,100 Hz, without
- * the output limiter, as the program's, and the file it goes into. */
+/* A loopback device that mixes stereo at 44,100 Hz, in 16 bits or in floats,
+ * without the output limiter, as the program's, and the file it goes into.
+ * The float mix has no auxiliary sends either, as the program's. */
 static ALCcontext *open_render(const char *path) {
     if (alcIsExtensionPresent(NULL, "ALC_SOFT_loopback") != ALC_TRUE) fail("no ALC_SOFT_loopback", 1);
     device = alcLoopbackOpenDeviceSOFT(NULL);
     if (device == NULL) fail("no loopback device", 1);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, 44100, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 float_mix ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, 44100,
+                                 ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                                 float_mix ? ALC_MAX_AUXILIARY_SENDS : 0, 0, 0};
     SF_INFO info = {0};
     info.samplerate = 44100;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     file = sf_open(path, SFM_WRITE, &info);
     if (file == NULL) fail(sf_strerror(NULL), 1);
+    if (float_mix) sf_command(file, SFC_SET_CLIPPING, NULL, SF_TRUE);
     return alcCreateContext(device, attributes);
 }
 
 int main(int argc, char **argv) {
-    const int render = argc > 2 && strcmp(argv[1], "--render") == 0;
+    float_mix = argc > 2 && strcmp(argv[1], "--render-float") == 0;
+    const int render = argc > 2 && (strcmp(argv[1], "--render") == 0 || float_mix);
     const unsigned discs = argc > 1 + 2 * render ? (unsigned)strtoul(argv[1 + 2 * render], NULL, 10) : 8u;
     setvbuf(stdout, NULL, _IOLBF, 0);
     list_devices();

@@ -28,6 +28,7 @@ struct Options {
   std::optional<std::string> device;
   std::optional<std::string> render;
   std::optional<std::string> format;
+  std::optional<std::string> jobs;
   bool spatial = false;
   bool hrtf = false;
 };
@@ -51,6 +52,7 @@ constexpr std::array OPTIONS{
     Option{"render", '\0', &Options::render, "the name of the file to write"},
     Option{"format", '\0', &Options::format,
            "the name of a sound format, as its extension (wav, flac, ogg, au, ...)"},
+    Option{"jobs", 'j', &Options::jobs, "the number of threads that mix a render"},
     Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
@@ -216,6 +218,18 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.format && !options.render) {
     return Rejected{"--format", "--format cannot be used without --render: it names the format of a render"};
   }
+  if (options.jobs && !options.render) {
+    return Rejected{"--jobs", "--jobs cannot be used without --render: a live run plays on one thread"};
+  }
+  std::optional<std::uint32_t> jobs;
+  if (options.jobs) {
+    jobs = parse_disc_count(*options.jobs);
+    if (!jobs || *jobs == 0 || *jobs > MOST_JOBS) {
+      const std::string given = quoted_argument(*options.jobs);
+      return Rejected{given, "invalid thread count " + given + " for --jobs: expected a whole number from 1 to " +
+                                 std::to_string(MOST_JOBS)};
+    }
+  }
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   if (count_argument) {
     const auto count = parse_disc_count(*count_argument);
@@ -227,7 +241,7 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   }
   const SoundStage stage{options.spatial, options.hrtf};
   if (options.render) {
-    return Render{*options.render, discs, stage, options.format};
+    return Render{*options.render, discs, stage, options.format, jobs};
   }
   return Play{discs, options.device, stage, options.show};
 }

@@ -46,14 +46,19 @@ struct Play {
   friend bool operator==(const Play&, const Play&) = default;
 };
 
+// The most threads that --jobs gives a render.
+inline constexpr std::uint32_t MOST_JOBS = 1024;
+
 // A run rendered into the sound file `path` ("-": streamed to standard
 // output), its tones placed as `stage` says, in the format named `format`
-// (as --format gives it) where one is named rather than by the extension.
+// (as --format gives it) where one is named rather than by the extension,
+// mixed on `jobs` threads, or as many as the processors it may run on.
 struct Render {
   std::string path;
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   SoundStage stage{};
   std::optional<std::string> format{};
+  std::optional<std::uint32_t> jobs{};
 
   friend bool operator==(const Render&, const Render&) = default;
 };

@@ -22,6 +22,7 @@
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
+#include "processors.hpp"
 #include "puzzle.hpp"
 #include "sound_stage.hpp"
 #include "stop.hpp"
@@ -40,6 +41,7 @@ struct RunRequest {
   hanoi::SoundStage stage{};
   bool show = false;
   std::optional<std::string> format{};
+  std::uint32_t jobs = 1;  // the threads that mix a render
 };
 
 // A writer of the device lines to standard output that notes in `listing`
@@ -97,7 +99,7 @@ std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunReque
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
     return hanoi::open_render_output({*request.render_path, request.format}, request.discs, write_line,
-                                     request.stage);
+                                     request.stage, request.jobs);
   }
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
@@ -119,12 +121,14 @@ hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
 }
 
 // The moves of the run, each sounded on the output and waited for on its
-// clock, and drawn in the `view` where there is one.
+// clock, and drawn in the `view` where there is one; a render that mixes
+// ahead writes each move's line with its frames.
 hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs, hanoi::RunView* view) {
   hanoi::PuzzleRun puzzle{output};
   if (view != nullptr) {
     puzzle.show = shown_in(*view, output);
   }
+  puzzle.show.move_line = output.move_lines(puzzle.show.move_line, puzzle.show.failure_line);
   return puzzle.move_tower(discs, 1, 3, 1, discs);
 }
 
@@ -233,7 +237,8 @@ int act_on(const hanoi::Request& request) {
       return run({play.discs, std::nullopt, play.device, play.stage, play.show});
     }
     int operator()(const hanoi::request::Render& render) const {
-      return run({render.discs, render.path, std::nullopt, render.stage, false, render.format});
+      return run({render.discs, render.path, std::nullopt, render.stage, false, render.format,
+                  render.jobs.value_or(hanoi::available_processors())});
     }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);

@@ -12,16 +12,6 @@ namespace hanoi {
 
 namespace {
 
-// How a line that did not get out ends the run; nothing for one that did.
-std::optional<RunOutcome> end_of(Written written) {
-  switch (written) {
-    case Written::Out: return std::nullopt;
-    case Written::Stopped: return RunOutcome::Stopped;
-    case Written::Failed: return RunOutcome::OutputFailed;
-  }
-  return RunOutcome::OutputFailed;
-}
-
 // Shows the move, then sounds it; Stopped, doing neither, when the clock says
 // to end the run first.
 std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line) {
@@ -70,9 +60,7 @@ std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, std::uint32_t d
   if (played) {
     return std::nullopt;
   }
-  std::string failure = "Failed to play sound: ";
-  failure += played.error().text();
-  return end_of(show.failure_line(failure)).value_or(RunOutcome::ToneFailed);
+  return end_of(show.failure_line(failed_tone_line(played.error()))).value_or(RunOutcome::ToneFailed);
 }
 
 }  // namespace hanoi

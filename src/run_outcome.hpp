@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "console.hpp"
 
 namespace hanoi {
 
@@ -12,5 +15,15 @@ enum class RunOutcome : std::uint8_t {
   OutputFailed,  // a line could not be written; the reason is on standard error
   FileFailed,    // the sound file of a render could not be written
 };
+
+// How a line that did not get out ends the run; nothing for one that did.
+[[nodiscard]] constexpr std::optional<RunOutcome> end_of(Written written) {
+  switch (written) {
+    case Written::Out: return std::nullopt;
+    case Written::Stopped: return RunOutcome::Stopped;
+    case Written::Failed: return RunOutcome::OutputFailed;
+  }
+  return RunOutcome::OutputFailed;
+}
 
 }  // namespace hanoi

@@ -51,6 +51,8 @@ constexpr std::string_view HELP =
     "              write FILE in the format NAME, as an extension names it (wav,\n"
     "              flac, ogg, au, ...), whatever FILE's extension; a stream is au\n"
     "              without it\n"
+    "  -j N, --jobs N, --jobs=N\n"
+    "              mix a render on N threads (by default, one per processor)\n"
     "  --spatial   sound each tone from the peg its disc lands on: peg 1 on the\n"
     "              left, peg 2 ahead, peg 3 on the right\n"
     "  --hrtf      ask the output for HRTF, a binaural mix for headphones\n"

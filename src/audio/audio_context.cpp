@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -96,7 +97,23 @@ ALCenum loopback_type(SampleType samples) {
   return samples == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
 }
 
-std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, SampleType samples, std::int32_t rate) {
+// The attributes of a loopback device's context that mixes stereo `mixed`
+// samples at `rate`: without the output limiter, which only a mix near full
+// scale would need (a run peaks at a tenth of it) and which delays every
+// tone by its millisecond of look-ahead, so that the tones begin in the file
+// on the frame at which the run's clock starts them; and without the
+// auxiliary sends of effects, which a render never uses and whose state
+// every voice of every context would hold.
+std::vector<ALCint> loopback_attributes(SampleType mixed, std::int32_t rate) {
+  return {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(mixed),
+          ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+          ALC_MAX_AUXILIARY_SENDS,  0};
+}
+
+// A loopback device, and the samples it mixes: the first of `wanted` that it
+// offers.
+std::expected<std::pair<OpenDevice, SampleType>, AudioError> open_loopback_device(
+    OpenAl openal, std::initializer_list<SampleType> wanted, std::int32_t rate) {
   const auto loopback = openal.check_loopback();
   if (!loopback) {
     return std::unexpected(AudioError{
@@ -111,11 +128,12 @@ std::expected<OpenDevice, AudioError> open_loopback_device(OpenAl openal, Sample
   if (auto checked = check_version(device); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  if (loopback->is_render_format_supported(handle, rate, ALC_STEREO_SOFT, loopback_type(samples)) !=
-      ALC_TRUE) {
-    return std::unexpected(AudioError{AudioErrorKind::BadValue});
+  for (const SampleType mixed : wanted) {
+    if (loopback->is_render_format_supported(handle, rate, ALC_STEREO_SOFT, loopback_type(mixed)) == ALC_TRUE) {
+      return std::pair{std::move(device), mixed};
+    }
   }
-  return device;
+  return std::unexpected(AudioError{AudioErrorKind::BadValue});
 }
 
 // The name of an HRTF status that OpenAL reports for a device that mixes
@@ -204,11 +222,12 @@ namespace {
 
 // The set-up that a live run and a render share: the library, the device
 // lines through `write_line`, the device that `open_device` opens, given the
-// listed ones, a context on it with the pairs of `attributes` and HRTF as
-// `hrtf` asks (create_context), and the listener.
-template <typename OpenDeviceFunction>
+// listed ones, a context on it with the pairs of attributes that
+// `attributes` gives once it is open and HRTF as `hrtf` asks
+// (create_context), and the listener.
+template <typename OpenDeviceFunction, typename AttributesFunction>
 std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& write_line, OpenDeviceFunction open_device,
-                                                    std::vector<ALCint> attributes, Hrtf hrtf) {
+                                                    AttributesFunction attributes, Hrtf hrtf) {
   auto openal = OpenAl::load();
   if (!openal) {
     return std::unexpected(std::move(openal.error()));
@@ -221,7 +240,7 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
   if (!device) {
     return std::unexpected(std::move(device.error()));
   }
-  auto context = create_context(std::move(*device), std::move(attributes), hrtf);
+  auto context = create_context(std::move(*device), attributes(), hrtf);
   if (!context) {
     return context;
   }
@@ -240,24 +259,47 @@ std::expected<AudioContext, AudioError> open_audio(const DeviceLineWriter& write
       [&device](OpenAl openal, const std::vector<std::string>& listed) {
         return open_playback_device(std::move(openal), listed, device);
       },
-      {}, hrtf);
+      [] { return std::vector<ALCint>{}; }, hrtf);
 }
 
-std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
-                                                          std::int32_t rate, Hrtf hrtf) {
-  // Without the output limiter, which only a mix near full scale would need
-  // (a run peaks at a tenth of it) and which delays every tone by its
-  // millisecond of look-ahead: the tones then begin in the file on the frame
-  // at which the run's clock starts them.
-  std::vector<ALCint> attributes{
-      ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,    loopback_type(samples),
-      ALC_FREQUENCY,            rate,            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
-  return open_output(
+std::expected<LoopbackAudio, AudioError> open_loopback_audio(const DeviceLineWriter& write_line, SampleType samples,
+                                                            std::int32_t rate, Hrtf hrtf) {
+  SampleType mixed = samples;
+  auto audio = open_output(
       write_line,
-      [samples, rate](OpenAl openal, const std::vector<std::string>& /*listed*/) {
-        return open_loopback_device(std::move(openal), samples, rate);
+      [samples, rate, &mixed](OpenAl openal,
+                              const std::vector<std::string>& /*listed*/) -> std::expected<OpenDevice, AudioError> {
+        // Floats where the device offers them, which libsndfile then
+        // converts as the file needs: no dither in the mix, and so silence
+        // that is exact.
+        auto opened = open_loopback_device(std::move(openal), {SampleType::Float, samples}, rate);
+        if (!opened) {
+          return std::unexpected(std::move(opened.error()));
+        }
+        mixed = opened->second;
+        return std::move(opened->first);
       },
-      std::move(attributes), hrtf);
+      [&mixed, rate] { return loopback_attributes(mixed, rate); }, hrtf);
+  if (!audio) {
+    return std::unexpected(std::move(audio.error()));
+  }
+  return LoopbackAudio{std::move(*audio), mixed};
+}
+
+std::expected<AudioContext, AudioError> open_loopback_beside(const AudioContext& loopback, SampleType mixed,
+                                                            std::int32_t rate, Hrtf hrtf) {
+  auto opened = open_loopback_device(loopback.record().openal(), {mixed}, rate);
+  if (!opened) {
+    return std::unexpected(std::move(opened.error()));
+  }
+  auto context = create_context(std::move(opened->first), loopback_attributes(mixed, rate), hrtf);
+  if (!context) {
+    return context;
+  }
+  if (auto placed = place_listener(*context); !placed) {
+    return std::unexpected(std::move(placed.error()));
+  }
+  return context;
 }
 
 std::expected<OutputList, AudioError> list_outputs() {

@@ -59,4 +59,10 @@ std::optional<AudioError> alc_error_from_code(std::int32_t code) {
   }
 }
 
+std::string failed_tone_line(const AudioError& error) {
+  std::string line = "Failed to play sound: ";
+  line += error.text();
+  return line;
+}
+
 }  // namespace hanoi

@@ -80,4 +80,7 @@ struct AudioError {
 [[nodiscard]] std::optional<AudioError> al_error_from_code(std::int32_t code);
 [[nodiscard]] std::optional<AudioError> alc_error_from_code(std::int32_t code);
 
+// The line that a run shows for a tone that cannot start for `error`.
+[[nodiscard]] std::string failed_tone_line(const AudioError& error);
+
 }  // namespace hanoi

@@ -162,6 +162,13 @@ void RunOutput::start_beat_afresh() {
 
 RunOutput::~RunOutput() = default;
 
+Render* RunOutput::render_ahead() const { return render_ && render_->mixes_ahead() ? render_.get() : nullptr; }
+
+std::function<Written(std::string_view)> RunOutput::move_lines(std::function<Written(std::string_view)> move_line,
+                                                               std::function<Written(std::string_view)> failure_line) {
+  return render_ ? render_->lines(std::move(move_line), std::move(failure_line)) : move_line;
+}
+
 std::optional<Vector3> RunOutput::announced_tone_place() const {
   if (!stage_.spatial || !next_move_) {
     return std::nullopt;
@@ -183,9 +190,11 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
     begin_release();
     return {outcome};
   }
-  // Completing the file belongs to the release, and has its time.
+  // Completing the file belongs to the release, and has its time: first
+  // what is mixed ahead of the run.
   begin_release();
-  switch (outcome) {
+  const RunOutcome written = render_->write_out(outcome);
+  switch (written) {
     case RunOutcome::Complete: return complete(*render_);
     case RunOutcome::Stopped: {
       // Stopped before its first move, it has nothing to put in place of an
@@ -196,12 +205,12 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
       const RunEnd completed = complete(*render_);
       return completed.outcome == RunOutcome::Complete ? RunEnd{RunOutcome::Stopped} : completed;
     }
-    case RunOutcome::FileFailed: return {outcome, render_->failure()};
+    case RunOutcome::FileFailed: return {written, render_->failure()};
     // A tone or a line that failed leaves the file out.
     case RunOutcome::ToneFailed:
     case RunOutcome::OutputFailed: break;
   }
-  return {outcome};
+  return {written};
 }
 
 std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
@@ -218,7 +227,7 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
 
 std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                            std::uint32_t discs, const DeviceLineWriter& write_line,
-                                                           SoundStage stage) {
+                                                           SoundStage stage, std::uint32_t threads) {
   // What the path can never be, before anything is loaded.
   const auto target = target_of(destination.path);
   if (!target) {
@@ -246,8 +255,9 @@ std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestinati
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(*audio, *format, std::move(*sink), discs, MOVE_MS);
-  return RunOutput(std::move(*audio), std::move(render), stage);
+  auto render = std::make_unique<Render>(audio->audio, audio->mixed, *format, std::move(*sink), hrtf_of(stage), discs,
+                                        MOVE_MS, threads);
+  return RunOutput(std::move(audio->audio), std::move(render), stage);
 }
 
 }  // namespace hanoi

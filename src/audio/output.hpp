@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/audio_context.hpp"
@@ -17,6 +18,7 @@
 #include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
 #include "audio/run_clock.hpp"
+#include "console.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
 #include "tower_moves.hpp"
@@ -96,6 +98,18 @@ class RunOutput {
   // the run's end (playback.cpp).
   [[nodiscard]] std::shared_ptr<SoundingTone>& sounding_tone() { return sounding_tone_; }
 
+  // The render whose moves are mixed ahead on threads of their own
+  // (Render::mixes_ahead), which each tone is handed to; none for a live run
+  // or a render that mixes as the run goes.
+  [[nodiscard]] Render* render_ahead() const;
+
+  // The writer of the run's move lines: `move_line` itself, but for a render
+  // that mixes ahead, which writes each line with its move's frames, and the
+  // line of a tone that could not start with `failure_line`
+  // (Render::lines).
+  [[nodiscard]] std::function<Written(std::string_view)> move_lines(std::function<Written(std::string_view)> move_line,
+                                                                    std::function<Written(std::string_view)> failure_line);
+
   // The move whose tone comes next.
   void announce(const Move& move) { next_move_ = move; }
 
@@ -138,7 +152,7 @@ class RunOutput {
   friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                     std::uint32_t discs,
                                                                     const DeviceLineWriter& write_line,
-                                                                    SoundStage stage);
+                                                                    SoundStage stage, std::uint32_t threads);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
   RunOutput(AudioContext audio, std::unique_ptr<Render> render, SoundStage stage);
 
@@ -161,7 +175,8 @@ class RunOutput {
                                                                        SoundStage stage = {});
 
 // The output of a render of a tower of `discs` discs into `destination`, the
-// tones placed as `stage` says. What the target's path names, the format
+// tones placed as `stage` says, mixed on `threads` threads (Render). What the
+// target's path names, the format
 // and the room the file needs are settled before any audio or file is
 // touched, and the file is made (or the stream opened) before the audio is
 // opened, so that a folder that cannot be written is said before any device
@@ -170,6 +185,7 @@ class RunOutput {
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                          std::uint32_t discs,
                                                                          const DeviceLineWriter& write_line,
-                                                                         SoundStage stage = {});
+                                                                         SoundStage stage = {},
+                                                                         std::uint32_t threads = 1);
 
 }  // namespace hanoi

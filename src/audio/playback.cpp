@@ -14,6 +14,7 @@
 #include "audio/internal/context_record.hpp"
 #include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
+#include "audio/render.hpp"
 #include "pace.hpp"
 #include "stop.hpp"
 #include "tones.hpp"
@@ -42,6 +43,8 @@ class AudioBuffer {
   AudioContext context_;
   ALuint name_;
 };
+
+}  // namespace
 
 // The OpenAL source of one tone, deleted when it goes, and with it the only
 // reference to its buffer, so a buffer never goes while a source has it.
@@ -72,8 +75,6 @@ class AudioSource {
 
 static_assert(!std::is_copy_constructible_v<AudioBuffer> && !std::is_move_constructible_v<AudioBuffer>);
 static_assert(!std::is_copy_constructible_v<AudioSource> && !std::is_move_constructible_v<AudioSource>);
-
-}  // namespace
 
 // A tone that plays on its beat ends up to a mix and its silence after its
 // gap, as the device mixes: its source stays, in the run's output, until the
@@ -183,9 +184,54 @@ void release_sounding_tone(RunOutput& output, const LiveTiming& timing) {
   }
 }
 
+// Gives `source` a buffer of `samples`, stands it at `place` where there is
+// one, and plays it.
+std::expected<void, AudioError> play_samples(AudioSource& source, std::vector<std::int16_t> samples,
+                                             const std::optional<Vector3>& place) {
+  auto buffer = create_buffer(source.context(), std::move(samples), BUFFER_RATE);
+  if (!buffer) {
+    return std::unexpected(std::move(buffer.error()));
+  }
+  if (auto attached = attach_buffer(source, std::move(*buffer)); !attached) {
+    return attached;
+  }
+  if (place) {
+    place_source(source, *place);
+  }
+  play(source);
+  return {};
+}
+
+// A tone that is mixed ahead, on a device of its own: only the run's clock
+// passes here.
+void hand_over_tone(RunOutput& output, Render& render, float frequency, std::uint32_t duration) {
+  RunClock& clock = output.clock();
+  render.hand_over_tone({frequency, duration, output.announced_tone_place()});
+  const std::uint64_t start = clock.now();
+  if (clock.wait_until(start + duration)) {
+    static_cast<void>(clock.wait_until(start + duration + gap_after(duration)));
+  }
+}
+
 }  // namespace
 
+std::expected<std::shared_ptr<AudioSource>, AudioError> start_tone(const AudioContext& context,
+                                                                   const ToneToMix& tone) {
+  auto source = create_source(context);
+  if (!source) {
+    return std::unexpected(std::move(source.error()));
+  }
+  if (auto played = play_samples(**source, tone_samples(tone.frequency, tone.duration), tone.place); !played) {
+    return std::unexpected(std::move(played.error()));
+  }
+  return std::shared_ptr<AudioSource>(std::move(*source));
+}
+
 std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration) {
+  if (Render* render = output.render_ahead()) {
+    hand_over_tone(output, *render, frequency, duration);
+    return {};
+  }
   const AudioContext& context = output.audio();
   RunClock& clock = output.clock();
   LiveTiming* const timing = output.live_timing();
@@ -196,17 +242,9 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, st
   std::vector<std::int16_t> samples = tone_samples(frequency, duration);
   const std::optional<OnBeat> on_beat =
       timing != nullptr ? timing->place(samples, BUFFER_RATE, clock, duration + gap_after(duration)) : std::nullopt;
-  auto buffer = create_buffer(context, std::move(samples), BUFFER_RATE);
-  if (!buffer) {
-    return std::unexpected(std::move(buffer.error()));
+  if (auto played = play_samples(**source, std::move(samples), output.announced_tone_place()); !played) {
+    return played;
   }
-  if (auto attached = attach_buffer(**source, std::move(*buffer)); !attached) {
-    return attached;
-  }
-  if (const auto place = output.announced_tone_place()) {
-    place_source(**source, *place);
-  }
-  play(**source);
   const std::int64_t tone_end =
       on_beat ? timing->start_on_beat(*on_beat, [&](std::int64_t frames) { skip(**source, frames); }) : 0;
   // Plain waits, not a poll of the source's state: the tone is known to last

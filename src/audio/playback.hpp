@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/output.hpp"
+#include "audio/render.hpp"
 
 namespace hanoi {
 
@@ -28,8 +30,19 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // can tell. A wait that ends the run (RunClock::wait_until) ends the tone
 // early, with success, and deletes it. The tone plays on the output's
 // device, its waits pass on the output's clock, and what listens to the
-// output's tones hears of its start (RunOutput::tone_starts_at).
+// output's tones hears of its start (RunOutput::tone_starts_at). On a render
+// that mixes ahead (RunOutput::render_ahead) the tone is handed to it, to be
+// mixed on a device of its own, and only the waits pass here.
 [[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration);
+
+// The source of a tone and, through it, its buffer.
+class AudioSource;
+
+// Starts `tone` on a fresh source and buffer of `context`, as play_tone does,
+// and waits for nothing: both go as the last handle to them goes. Fails as
+// play_tone does when the source or the buffer cannot be made.
+[[nodiscard]] std::expected<std::shared_ptr<AudioSource>, AudioError> start_tone(const AudioContext& context,
+                                                                                 const ToneToMix& tone);
 
 // The longest that wait_for_play_out waits.
 inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};

@@ -51,8 +51,8 @@ void RunClock::keep_real_time() {
 }
 
 std::optional<RunOutcome> RunClock::must_end() const {
-  if (Render* const* render = std::get_if<Render*>(&waits_); render != nullptr && (*render)->failure()) {
-    return RunOutcome::FileFailed;
+  if (Render* const* render = std::get_if<Render*>(&waits_); render != nullptr && (*render)->ended()) {
+    return (*render)->ended();
   }
   if (stop_requested()) {
     return RunOutcome::Stopped;

@@ -54,7 +54,8 @@ class RunClock {
   void keep_real_time();
 
   // Why the run is to end before its next move, if it is: Stopped where a
-  // stop request is pending, FileFailed where a render could not be written.
+  // stop request is pending, or as the render says (Render::ended), such as
+  // FileFailed where it could not be written.
   [[nodiscard]] std::optional<RunOutcome> must_end() const;
 
  private:

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -318,7 +319,7 @@ std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& pat
   auto writer = std::make_unique<SoundFile::Writer>();
   writer->file = std::move(*made);
   writer->free_bytes = free_space_for(path);
-  SoundFile file(loaded_, std::move(writer), path);
+  SoundFile file(loaded_, std::move(writer), path, format);
   SF_INFO info = stereo_file(format.code, format.rate);
   SF_VIRTUAL_IO io = virtual_io<SoundFile::Writer>();
   file.handle_ = loaded_->sf_open_virtual(&io, SFM_WRITE, &info, file.writer_.get());
@@ -332,14 +333,15 @@ std::expected<SoundFile, AudioError> SoundLibrary::create(const std::string& pat
 }
 
 SoundFile::SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, std::unique_ptr<Writer> writer,
-                     std::string path)
-    : library_(std::move(library)), writer_(std::move(writer)), path_(std::move(path)) {}
+                     std::string path, SoundFormat format)
+    : library_(std::move(library)), writer_(std::move(writer)), path_(std::move(path)), format_(format) {}
 
 SoundFile::SoundFile(SoundFile&& other) noexcept
     : library_(std::move(other.library_)),
       writer_(std::move(other.writer_)),
       handle_(std::exchange(other.handle_, nullptr)),
       path_(std::move(other.path_)),
+      format_(other.format_),
       finished_(other.finished_) {}
 
 SoundFile::~SoundFile() {
@@ -384,6 +386,82 @@ std::expected<void, AudioError> SoundFile::checked(std::int64_t written, std::si
   }
   if (written != static_cast<std::int64_t>(count)) {
     return std::unexpected(file_failure(library_->sf_strerror(static_cast<SNDFILE*>(handle_))));
+  }
+  return {};
+}
+
+std::optional<SampleEncoder> SoundFile::encoder() const {
+  if (!bytes_of_sample(format_.code)) {
+    return std::nullopt;
+  }
+  // Raw samples of the same encoding, in the byte order of the file's.
+  const bool swapped =
+      library_->sf_command(static_cast<SNDFILE*>(handle_), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  const bool little = (std::endian::native == std::endian::little) != swapped;
+  const int raw = SF_FORMAT_RAW | (format_.code & SF_FORMAT_SUBMASK) | (little ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+  return SampleEncoder(library_, raw, format_.rate);
+}
+
+std::expected<void, AudioError> SoundFile::write_encoded(std::span<const std::byte> bytes) {
+  return checked(library_->sf_write_raw(static_cast<SNDFILE*>(handle_), bytes.data(),
+                                        static_cast<sf_count_t>(bytes.size())),
+                 bytes.size());
+}
+
+namespace {
+
+// Where an encoder puts what libsndfile writes: at the end of its bytes, for
+// a headerless encoding that is only ever written on from where it stands.
+SF_VIRTUAL_IO bytes_io() {
+  SF_VIRTUAL_IO io{};
+  io.write = [](const void* from, sf_count_t count, void* data) {
+    auto* bytes = static_cast<std::vector<std::byte>*>(data);
+    const auto* first = static_cast<const std::byte*>(from);
+    bytes->insert(bytes->end(), first, first + count);
+    return count;
+  };
+  io.read = [](void* /*into*/, sf_count_t /*count*/, void* /*data*/) -> sf_count_t { return 0; };
+  io.get_filelen = [](void* data) { return static_cast<sf_count_t>(static_cast<std::vector<std::byte>*>(data)->size()); };
+  io.seek = [](sf_count_t offset, int /*whence*/, void* /*data*/) { return offset; };
+  io.tell = [](void* data) { return static_cast<sf_count_t>(static_cast<std::vector<std::byte>*>(data)->size()); };
+  return io;
+}
+
+}  // namespace
+
+std::size_t SampleEncoder::frame_bytes() const {
+  return static_cast<std::size_t>(FILE_CHANNELS) * bytes_of_sample(code_).value_or(0);
+}
+
+std::expected<SampleEncoder::Encoding, AudioError> SampleEncoder::begin(std::vector<std::byte>& into,
+                                                                       std::size_t frames) const {
+  into.clear();
+  into.reserve(frames * frame_bytes());
+  SF_INFO info = stereo_file(code_, rate_);
+  SF_VIRTUAL_IO io = bytes_io();
+  SNDFILE* raw = library_->sf_open_virtual(&io, SFM_WRITE, &info, &into);
+  if (raw == nullptr) {
+    return std::unexpected(file_failure(library_->sf_strerror(nullptr)));
+  }
+  // Clipped as the file clips them.
+  library_->sf_command(raw, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return Encoding(library_, raw);
+}
+
+SampleEncoder::Encoding::Encoding(Encoding&& other) noexcept
+    : library_(std::move(other.library_)), handle_(std::exchange(other.handle_, nullptr)) {}
+
+SampleEncoder::Encoding::~Encoding() {
+  if (handle_ != nullptr) {
+    library_->sf_close(static_cast<SNDFILE*>(handle_));
+  }
+}
+
+std::expected<void, AudioError> SampleEncoder::Encoding::write(const float* frames, std::size_t count) {
+  auto* file = static_cast<SNDFILE*>(handle_);
+  const auto wanted = static_cast<sf_count_t>(count);
+  if (library_->sf_writef_float(file, frames, wanted) != wanted) {
+    return std::unexpected(file_failure(library_->sf_strerror(file)));
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,9 @@ inline constexpr std::int32_t FILE_CHANNELS = 2;
   return milliseconds * per_second / 1000;
 }
 
-// The samples that a file is given: 16-bit ones for a 16-bit PCM file, which
-// then holds them bit for bit, and floats for every other, which libsndfile
-// converts as its format needs.
+// The samples that a file holds bit for bit: 16-bit ones for a 16-bit PCM
+// file, and floats for every other. Floats are converted by libsndfile as the
+// file's format needs, a 16-bit file's among them.
 enum class SampleType : std::uint8_t { Int16, Float };
 
 // How libsndfile writes a file: its format code (container and encoding), the
@@ -91,6 +92,52 @@ class SoundLibrary {
   std::shared_ptr<const Loaded> loaded_;
 };
 
+// Floats encoded as the samples of a file, by libsndfile, apart from the
+// file: for a file whose encoding keeps as many bytes for each sample, so
+// that threads can encode its frames side by side, and the file take them
+// in order (SoundFile::write_encoded). A copy may encode on another thread.
+class SampleEncoder {
+ public:
+  // Frames encoded one block after another into bytes that outlive it.
+  class Encoding {
+   public:
+    Encoding(Encoding&& other) noexcept;
+    Encoding& operator=(Encoding&&) = delete;
+    Encoding(const Encoding&) = delete;
+    Encoding& operator=(const Encoding&) = delete;
+    ~Encoding();
+
+    // Appends `count` frames of FILE_CHANNELS floats to the bytes, encoded
+    // as the file would have them written (SoundFile::write). FileFailure
+    // where libsndfile cannot.
+    [[nodiscard]] std::expected<void, AudioError> write(const float* frames, std::size_t count);
+
+   private:
+    friend class SampleEncoder;
+    Encoding(std::shared_ptr<const SoundLibrary::Loaded> library, void* handle)
+        : library_(std::move(library)), handle_(handle) {}
+
+    std::shared_ptr<const SoundLibrary::Loaded> library_;
+    void* handle_;  // libsndfile's SNDFILE of raw samples; null once moved
+  };
+
+  // The bytes of one frame, encoded.
+  [[nodiscard]] std::size_t frame_bytes() const;
+
+  // An encoding of `frames` frames into `into`, emptied first and given room
+  // for them. FileFailure where libsndfile cannot begin one.
+  [[nodiscard]] std::expected<Encoding, AudioError> begin(std::vector<std::byte>& into, std::size_t frames) const;
+
+ private:
+  friend class SoundFile;
+  SampleEncoder(std::shared_ptr<const SoundLibrary::Loaded> library, int code, std::int32_t rate)
+      : library_(std::move(library)), code_(code), rate_(rate) {}
+
+  std::shared_ptr<const SoundLibrary::Loaded> library_;
+  int code_;  // raw samples of the file's encoding and byte order
+  std::int32_t rate_;
+};
+
 // A sound file being written. One that goes unfinished, whatever the reason,
 // is removed, and its path keeps what it had.
 class SoundFile {
@@ -107,6 +154,14 @@ class SoundFile {
   [[nodiscard]] std::expected<void, AudioError> write(const std::int16_t* frames, std::size_t count);
   [[nodiscard]] std::expected<void, AudioError> write(const float* frames, std::size_t count);
 
+  // The encoder of this file's samples, where its encoding keeps as many
+  // bytes for each; none for one that compresses.
+  [[nodiscard]] std::optional<SampleEncoder> encoder() const;
+
+  // Appends the frames that encoder() encoded into `bytes`. FileFailure,
+  // with the reason, when they do not all get in.
+  [[nodiscard]] std::expected<void, AudioError> write_encoded(std::span<const std::byte> bytes);
+
   // Closes the file, completing its header and the encoder's last writes, and
   // renames it into place. FileFailure, with the reason, when any of it
   // fails; the file is removed.
@@ -118,7 +173,8 @@ class SoundFile {
 
  private:
   friend class SoundLibrary;
-  SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, std::unique_ptr<Writer> writer, std::string path);
+  SoundFile(std::shared_ptr<const SoundLibrary::Loaded> library, std::unique_ptr<Writer> writer, std::string path,
+            SoundFormat format);
 
   // The failure of a write that libsndfile says took `written` frames of
   // `count`, or of one of its own writes before it; none where all got in.
@@ -130,6 +186,7 @@ class SoundFile {
   std::unique_ptr<Writer> writer_;
   void* handle_ = nullptr;  // libsndfile's SNDFILE; null once closed
   std::string path_;
+  SoundFormat format_;
   bool finished_ = false;
 };
 

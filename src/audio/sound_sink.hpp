@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -23,6 +25,18 @@ class SoundSink {
   template <typename Sample>
   [[nodiscard]] std::expected<void, AudioError> write(const Sample* frames, std::size_t count) {
     return std::visit([frames, count](auto& sink) { return sink.write(frames, count); }, sink_);
+  }
+
+  // The encoder of a file's samples (SoundFile::encoder); none for a stream,
+  // whose bytes libsndfile sends as it makes them.
+  [[nodiscard]] std::optional<SampleEncoder> encoder() const {
+    const auto* file = std::get_if<SoundFile>(&sink_);
+    return file != nullptr ? file->encoder() : std::nullopt;
+  }
+
+  // As SoundFile::write_encoded, for the file that encoder() came from.
+  [[nodiscard]] std::expected<void, AudioError> write_encoded(std::span<const std::byte> bytes) {
+    return std::get<SoundFile>(sink_).write_encoded(bytes);
   }
 
   // As SoundFile::finish and SoundStream::finish.

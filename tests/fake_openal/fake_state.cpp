@@ -178,6 +178,11 @@ bool Fake::is_attached(ALuint buffer) const {
   return std::any_of(sources_.begin(), sources_.end(), [&](const auto& s) { return s.second == buffer; });
 }
 
+std::recursive_mutex& calls_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 Call::Call(std::string function) : function_(std::move(function)), number_(the_fake.count_call(function_)) {
   for (const Delay& delay : the_fake.settings().delays) {
     if (delay.function == function_) {

@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,11 @@ class Fake {
 // Made when the library is loaded, gone when it is unloaded.
 extern Fake the_fake;
 
+// The lock that every call holds from its start to its end, so that threads
+// that each drive a device of their own, as a render's do, call one at a
+// time.
+std::recursive_mutex& calls_lock();
+
 // One call to the library: counted when it begins, written to the log when
 // it ends, with what it raised. A call that a test has made slow takes its
 // time as it begins.
@@ -164,6 +170,7 @@ class Call {
   void without_context() { without_context_ = true; }
 
  private:
+  std::unique_lock<std::recursive_mutex> held_{calls_lock()};  // first: held while the rest is made
   std::string function_;
   unsigned number_;
   std::string arguments_;

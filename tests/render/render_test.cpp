@@ -111,6 +111,45 @@ ProcessResult render(const std::string& file, const std::string& discs) {
   return run_process(HANOI_PROGRAM, render_options(file, discs));
 }
 
+// A render mixed on `jobs` threads, with `options` before the rest.
+ProcessResult render_on(const std::string& jobs, const std::string& file, const std::string& discs,
+                        const std::vector<std::string>& options = {}) {
+  ProcessOptions on_threads = render_options(file, discs);
+  on_threads.arguments.insert(on_threads.arguments.begin(), {"--jobs", jobs});
+  on_threads.arguments.insert(on_threads.arguments.begin(), options.begin(), options.end());
+  return run_process(HANOI_PROGRAM, on_threads);
+}
+
+// A 16-bit file's samples as libsndfile reads them, the channels interleaved.
+std::vector<short> samples_of(const std::string& path) {
+  SF_INFO info{};
+  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
+  if (!file) {
+    return {};
+  }
+  std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+  samples.resize(static_cast<std::size_t>(sf_read_short(file.get(), samples.data(), info.frames * info.channels)));
+  return samples;
+}
+
+// Where two runs of samples first differ, and how many differ; none where
+// they are the same.
+std::optional<std::string> first_difference(const std::vector<short>& a, const std::vector<short>& b) {
+  if (a == b) {
+    return std::nullopt;
+  }
+  std::size_t differing = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i]) {
+      first = first.value_or(i);
+      ++differing;
+    }
+  }
+  return std::to_string(differing) + " of " + std::to_string(std::max(a.size(), b.size())) +
+         " samples differ, the first at " + std::to_string(first.value_or(std::min(a.size(), b.size())));
+}
+
 class Render : public ::testing::Test {
  protected:
   ScratchFolder folder_;
@@ -202,6 +241,65 @@ TEST_F(Render, ShowsNoProgressOnTheTerminalThatTheMovesGoTo) {
   EXPECT_EQ(result.out.find("hanoi: move "), std::string::npos);
   EXPECT_NE(result.out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
 }
+
+// Where a render may still hold the last of a tone after its samples: the
+// mixer's fade of a source that stops.
+constexpr std::size_t TONE_TAIL_FRAMES = 64;
+
+// The float mix carries no dither: from just after each tone to the next,
+// and after the last to the file's end, every sample is 0, on one thread or
+// several.
+TEST_F(Render, IsExactlySilentBetweenTheTones) {
+  for (const std::string jobs : {"1", "3"}) {
+    SCOPED_TRACE("--jobs " + jobs);
+    const std::string file = folder_.file("silent-" + jobs + ".wav");
+    const auto result = render_on(jobs, file, "5");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const auto samples = samples_of(file);
+    ASSERT_EQ(samples.size(), frames_of_moves(31) * 2);
+    for (std::uint64_t move = 0; move < 31; ++move) {
+      const std::size_t quiet = frames_of_moves(move) + TONE_SAMPLES + TONE_TAIL_FRAMES;
+      const std::size_t next = frames_of_moves(move + 1);
+      const auto sound = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(quiet * 2),
+                                      samples.begin() + static_cast<std::ptrdiff_t>(next * 2),
+                                      [](short sample) { return sample != 0; });
+      EXPECT_EQ(sound - samples.begin(), static_cast<std::ptrdiff_t>(next * 2))
+          << "after move " << move + 1 << ": sample " << *sound << " in the gap";
+    }
+  }
+}
+
+struct ThreadsCase {
+  std::string name;
+  std::vector<std::string> options;
+};
+
+class RenderThreads : public Render, public ::testing::WithParamInterface<ThreadsCase> {};
+
+// The run cut into segments, each mixed on a fresh device, makes the same
+// file as one device that mixes it all, and the same lines, on every stage.
+TEST_P(RenderThreads, WriteTheSameFileSampleForSampleWhateverTheirNumber) {
+  const std::string one_file = folder_.file("one.wav");
+  const auto one = render_on("1", one_file, "6", GetParam().options);
+  ASSERT_EQ(one.exit_status, 0) << one.err;
+  const auto alone = samples_of(one_file);
+  ASSERT_EQ(alone.size(), frames_of_moves(63) * 2);
+  for (const std::string jobs : {"3", "8"}) {
+    SCOPED_TRACE("--jobs " + jobs);
+    const std::string file = folder_.file("threads-" + jobs + ".wav");
+    const auto threads = render_on(jobs, file, "6", GetParam().options);
+    ASSERT_EQ(threads.exit_status, 0) << threads.err;
+    EXPECT_EQ(threads.out, one.out);
+    EXPECT_EQ(threads.err, one.err);
+    EXPECT_EQ(first_difference(samples_of(file), alone), std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderThreads,
+                         ::testing::Values(ThreadsCase{"Plain", {}}, ThreadsCase{"Spatial", {"--spatial"}},
+                                           ThreadsCase{"SpatialWithHrtf", {"--spatial", "--hrtf"}},
+                                           ThreadsCase{"HrtfAlone", {"--hrtf"}}),
+                         [](const auto& test) { return test.param.name; });
 
 struct FormatCase {
   std::string extension;
@@ -298,6 +396,30 @@ TEST_F(Render, EveryListedExtensionRendersOneDiscThatReadsBack) {
     const auto tones = find_tones(read_recording(file));
     ASSERT_EQ(tones.size(), 1U);
     EXPECT_NEAR(tones[0].frequency, DISC_PITCH[1], DISC_PITCH[1] * 0.05);
+  }
+}
+
+// On several threads, a file whose samples keep their bytes each is encoded
+// by the threads, and one that compresses by its encoder on one: either
+// way, the file reads back as on one thread.
+TEST_F(Render, EveryListedExtensionReadsBackTheSameOnOneThreadAndSeveral) {
+  const auto refusal = render(folder_.file("run.xyz"), "1");
+  const auto extensions = listed_extensions(refusal.err);
+  ASSERT_FALSE(extensions.empty()) << refusal.err;
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    std::vector<std::vector<float>> channels;
+    for (const std::string jobs : {"1", "3"}) {
+      const std::string file = folder_.file("run-" + jobs + "." + extension);
+      const auto result = render_on(jobs, file, "5", {"--spatial"});
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      const auto stereo = read_stereo(file);
+      ASSERT_TRUE(stereo);
+      channels.push_back(stereo->left);
+      channels.push_back(stereo->right);
+    }
+    EXPECT_TRUE(channels[0] == channels[2]) << "the left channels differ";
+    EXPECT_TRUE(channels[1] == channels[3]) << "the right channels differ";
   }
 }
 
@@ -403,6 +525,7 @@ bool ends_at_a_wait(std::size_t frames) {
 struct StopCase {
   std::string name;
   int signal;  // SIGPIPE: the test closes its end of standard output
+  std::string jobs = "";  // the threads that mix it, where not as many as the processors
 };
 
 class RenderStop : public Render, public ::testing::WithParamInterface<StopCase> {};
@@ -422,7 +545,11 @@ ProcessResult stop_by(RunningProcess& program, int signal, ClosePipe close_pipe)
 TEST_P(RenderStop, LeavesAWholeFileOfWhatWasRenderedAndEndsByTheSignal) {
   const std::string file = folder_.file("long.wav");
   folder_.write("long.wav", "earlier");
-  RunningProcess program(HANOI_PROGRAM, render_options(file, "16"));
+  ProcessOptions options = render_options(file, "16");
+  if (!GetParam().jobs.empty()) {
+    options.arguments.insert(options.arguments.begin(), {"--jobs", GetParam().jobs});
+  }
+  RunningProcess program(HANOI_PROGRAM, options);
   ASSERT_TRUE(program.wait_for_lines(20, 20s)) << program.err();
   const auto result = stop_by(program, GetParam().signal, [&program] { program.close_stdout(); });
   EXPECT_EQ(result.signal, GetParam().signal) << "status " << result.exit_status << "\n" << result.err;
@@ -444,7 +571,11 @@ TEST_P(RenderStop, LeavesAWholeFileOfWhatWasRenderedAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderStop,
                          ::testing::Values(StopCase{"Sigint", SIGINT}, StopCase{"Sigterm", SIGTERM},
-                                           StopCase{"Sighup", SIGHUP}, StopCase{"ClosedPipe", SIGPIPE}),
+                                           StopCase{"Sighup", SIGHUP}, StopCase{"ClosedPipe", SIGPIPE},
+                                           StopCase{"SigintOnOneThread", SIGINT, "1"},
+                                           StopCase{"SigintOnFourThreads", SIGINT, "4"},
+                                           StopCase{"ClosedPipeOnOneThread", SIGPIPE, "1"},
+                                           StopCase{"ClosedPipeOnFourThreads", SIGPIPE, "4"}),
                          [](const auto& test) { return test.param.name; });
 
 // The earlier file that a render replaces goes when the new one takes its
@@ -812,6 +943,29 @@ TEST_F(Render, ALoopbackDeviceThatFailsNamesTheFileAndLeavesTheEarlierOne) {
   EXPECT_EQ(run.process.err, "hanoi: cannot render into \"" + file + "\": MURVO ERROR: ALC Invalid Device\n");
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"run.wav"});
   EXPECT_EQ(read_file(file), "earlier");
+}
+
+// Mixed ahead on a thread, a tone that fails is said where it comes: after
+// the lines of the moves before it, as on one thread.
+TEST_F(Render, AToneThatFailsOnAThreadIsSaidAfterTheLinesBeforeIt) {
+  const std::string file = folder_.file("run.wav");
+  std::vector<ProcessResult> results;
+  for (const std::string jobs : {"1", "3"}) {
+    FakeOptions options;
+    options.options = {"--jobs", jobs, "--render", file};
+    options.settings = {{"AL_ERROR", fault_setting({"alGenSources", 5, 0xA004})}};
+    results.push_back(run_on_fake("3", options).process);
+  }
+  for (const ProcessResult& result : results) {
+    EXPECT_EQ(result.exit_status, 2) << result.err;
+    EXPECT_EQ(result.err, results[0].err);
+  }
+  const auto lines = split_lines(results[1].out);
+  ASSERT_EQ(lines.size(), 7U) << results[1].out;
+  EXPECT_EQ(lines[5], "Moving disc size 1/1 from 2 to 1") << results[1].out;
+  EXPECT_EQ(lines[6], "Failed to play sound: MURVO ERROR: AL Invalid Operation");
+  EXPECT_EQ(results[1].out, results[0].out);
+  EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{});
 }
 
 TEST_F(Render, AToneThatFailsEndsTheRenderWithoutItsFile) {

@@ -112,7 +112,7 @@ std::string shown(const Request& request) {
     std::string operator()(const request::Render& render) const {
       const std::string format = render.format ? ", format \"" + quote_argument(*render.format) + "\"" : "";
       return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) +
-             stage_of(render.stage) + format + "}";
+             stage_of(render.stage) + format + (render.jobs ? ", jobs " + std::to_string(*render.jobs) : "") + "}";
     }
     static std::string stage_of(const SoundStage& stage) {
       return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "");
@@ -155,6 +155,10 @@ const std::string NEEDS_A_FORMAT =
 
 Rejected not_a_count(const std::string& quoted) {
   return {quoted, "invalid disc count " + quoted + ": expected a whole number from 0 to 4294967295"};
+}
+
+Rejected not_a_thread_count(const std::string& quoted) {
+  return {quoted, "invalid thread count " + quoted + " for --jobs: expected a whole number from 1 to 1024"};
 }
 
 Rejected unknown_option(const std::string& quoted) { return {quoted, "unknown option " + quoted}; }
@@ -204,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"SpatialAndHrtfRendered", {"--render", "out.wav", "--spatial", "--hrtf", "2"},
                     Render{"out.wav", 2, {.spatial = true, .hrtf = true}}},
     CommandLineCase{"HrtfRendered", {"--hrtf", "--render=out.wav"}, Render{"out.wav", 8, {.hrtf = true}}},
+    CommandLineCase{"JobsRendered", {"--jobs", "3", "--render", "out.wav", "5"}, Render{"out.wav", 5, {}, {}, 3}},
+    CommandLineCase{"ShortJobsAfterCount", {"--render=out.wav", "5", "-j4"}, Render{"out.wav", 5, {}, {}, 4}},
+    CommandLineCase{"JobsWithEqualsAndAPlus", {"--jobs=+0016", "--render=out.wav"}, Render{"out.wav", 8, {}, {}, 16}},
+    CommandLineCase{"JobsAtTheMost", {"--render=out.wav", "--jobs", "1024"}, Render{"out.wav", 8, {}, {}, 1024}},
     CommandLineCase{"DoubleDashBeforeCount", {"--", "3"}, Play{3, {}}},
     CommandLineCase{"DoubleDashAlone", {"--"}, Play{8, {}}},
     CommandLineCase{"DoubleDashAfterOptions", {"-d", "Speakers", "--", "3"}, Play{3, "Speakers"}},
@@ -258,6 +266,14 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
                     Rejected{"--format", "--format cannot be used without --render: it names the format of a render"}},
     CommandLineCase{"DeviceWithRender", {"--render", "a.wav", "3", "-d", "Speakers"},
                     Rejected{"--device", "--device cannot be used with --render: a render plays on no output"}},
+    CommandLineCase{"JobsWithoutRender", {"--jobs", "2", "3"},
+                    Rejected{"--jobs", "--jobs cannot be used without --render: a live run plays on one thread"}},
+    CommandLineCase{"JobsMissingAtTheEnd", {"--render", "a.wav", "-j"},
+                    Rejected{"--jobs", "--jobs needs the number of threads that mix a render"}},
+    CommandLineCase{"JobsZero", {"--render", "a.wav", "--jobs", "0"}, not_a_thread_count("\"0\"")},
+    CommandLineCase{"JobsBeyondTheMost", {"--render", "a.wav", "--jobs", "1025"}, not_a_thread_count("\"1025\"")},
+    CommandLineCase{"JobsNotANumber", {"--render", "a.wav", "--jobs=all"}, not_a_thread_count("\"all\"")},
+    CommandLineCase{"JobsNegative", {"--render", "a.wav", "--jobs", "-2"}, not_a_thread_count("\"-2\"")},
     CommandLineCase{"ShowWithRender", {"--render", "out.wav", "--show"},
                     Rejected{"--show", "--show cannot be used with --render: a render plays nothing to watch"}},
     CommandLineCase{"ShowGivenAValue", {"--show=yes"}, Rejected{"\"--show=yes\"", "--show takes no value (\"--show=yes\")"}},

@@ -88,7 +88,7 @@ std::expected<OpenAl, AudioError> OpenAl::load() {
 }
 
 OpenAl::OpenAl(DynamicLibrary library, const OpenAlFunctions& functions)
-    : library_(std::move(library)), functions_(functions) {
+    : library_(std::make_shared<const DynamicLibrary>(std::move(library))), functions_(functions) {
   const OpenAlFunctions& al = functions_;
   all_devices_specifier_ = check_extension(al, nullptr, "ALC_ENUMERATE_ALL_EXT", [&] {
     return al.alcGetEnumValue(nullptr, "ALC_ALL_DEVICES_SPECIFIER");

@@ -9,6 +9,7 @@
 #include <AL/alext.h>
 
 #include <expected>
+#include <memory>
 #include <optional>
 
 #include "audio/audio_error.hpp"
@@ -143,7 +144,8 @@ struct LoopbackFunctions {
   LPALCRENDERSAMPLESSOFT render_samples = nullptr;
 };
 
-// The loaded OpenAL library. It stays loaded until its owner goes.
+// The loaded OpenAL library. It stays loaded until its last copy goes: each
+// device of a render that mixes on several threads has one.
 class OpenAl {
  public:
   // Loads the first library under OpenAL's usual file names that the system's
@@ -170,6 +172,10 @@ class OpenAl {
   // it: the value of ALC_HRTF_STATUS_SOFT, where the device offers it.
   [[nodiscard]] std::optional<ALCenum> check_hrtf(ALCdevice* device) const;
 
+  // Whether each thread has a current context of its own
+  // (ALC_EXT_thread_local_context), so that threads can drive a device each.
+  [[nodiscard]] bool has_thread_contexts() const { return set_thread_context_ != nullptr; }
+
   // Makes `context`, or no context for null, current: through alcSetThreadContext
   // when ALC_EXT_thread_local_context is offered, otherwise alcMakeContextCurrent.
   void make_current(ALCcontext* context) const;
@@ -182,7 +188,7 @@ class OpenAl {
  private:
   OpenAl(DynamicLibrary library, const OpenAlFunctions& functions);
 
-  DynamicLibrary library_;
+  std::shared_ptr<const DynamicLibrary> library_;
   OpenAlFunctions functions_;
   std::optional<ALCenum> all_devices_specifier_;
   PFNALCSETTHREADCONTEXTPROC set_thread_context_ = nullptr;

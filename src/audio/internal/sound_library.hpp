@@ -31,6 +31,7 @@ namespace hanoi {
   X(sf_seek) \
   X(sf_writef_short) \
   X(sf_writef_float) \
+  X(sf_write_raw) \
   X(sf_strerror) \
   X(sf_error_number) \
   X(sf_close)
