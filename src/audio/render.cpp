@@ -82,12 +82,12 @@ bool Render::pass(std::uint64_t from, std::uint64_t until) {
     return false;
   }
   const std::uint64_t frames = frame_at(until, rate_) - frame_at(from, rate_);
-  begun_ = begun_ || frames > 0;
   if (mix_ahead_) {
     segment_->steps.emplace_back(MixStep{frames, until});
     segment_->frames += frames;
     return true;
   }
+  begun_ = begun_ || frames > 0;
   auto rendered = int16_block_.empty() ? render_into(float_block_, frames) : render_into(int16_block_, frames);
   if (!rendered) {
     fail(std::move(rendered.error()));
@@ -199,6 +199,7 @@ void Render::write_step(const Segment& segment, std::size_t step, std::size_t& t
     }
   }
   taken += frames;
+  begun_ = begun_ || frames > 0;
   progress_.show(wait->until_ms);
   if (stop_requested()) {
     ended_ = RunOutcome::Stopped;

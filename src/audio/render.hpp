@@ -65,7 +65,7 @@ class Render {
   // end (ended()): no later frame is rendered.
   [[nodiscard]] bool pass(std::uint64_t from, std::uint64_t until);
 
-  // Whether any of the run's sound has been rendered: none before its first
+  // Whether any of the run's sound has gone into the file: none before its first
   // move.
   [[nodiscard]] bool begun() const { return begun_; }
 

@@ -867,7 +867,7 @@ TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
 INSTANTIATE_TEST_SUITE_P(Render, RenderFullDisk,
                          ::testing::Values(FullDiskCase{"flac", 7, "64k", false}, FullDiskCase{"ogg", 7, "64k", false},
                                            FullDiskCase{"opus", 7, "64k", false}, FullDiskCase{"mp3", 7, "64k", false},
-                                           FullDiskCase{"flac", 1, "8k", true}, FullDiskCase{"ogg", 3, "12k", true},
+                                           FullDiskCase{"flac", 2, "12k", true}, FullDiskCase{"ogg", 3, "12k", true},
                                            FullDiskCase{"opus", 2, "8k", true}, FullDiskCase{"mp3", 2, "8k", true}),
                          [](const auto& test) {
                            return readable_name(test.param.extension) +
