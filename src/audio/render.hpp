@@ -65,8 +65,8 @@ class Render {
   // end (ended()): no later frame is rendered.
   [[nodiscard]] bool pass(std::uint64_t from, std::uint64_t until);
 
-  // Whether any of the run's sound has gone into the file: none before its first
-  // move.
+  // Whether any of the run's sound has gone into the file: none before its
+  // first move.
   [[nodiscard]] bool begun() const { return begun_; }
 
   // Why the run is to end before its next move, where the render says so:
