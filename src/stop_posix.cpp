@@ -29,9 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::array<int, 4> STOP_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-// The signals of a job's life on its terminal: Ctrl-Z, fg or bg, and a new
-// size of the window.
-constexpr std::array<int, 3> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH};
+// The signals of a job's life on its terminal: Ctrl-Z, fg or bg, a new size
+// of the window, and Ctrl-\ (SIGQUIT).
+constexpr std::array<int, 4> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH, SIGQUIT};
 
 // What the stop thread shares with the main thread. Process-wide, as the
 // signals are, and with nothing to destroy, so that it outlasts every thread
@@ -99,6 +99,13 @@ void stop_for_ctrl_z() {
 // process is not to stop for Ctrl-Z as it ends.
 void look_after_job(int number, bool stopping) {
   StopState& state = shared();
+  // Ends the process at once, as SIGQUIT would have, with a core of every
+  // thread where it stands where the system keeps one: the terminal given
+  // back first.
+  if (number == SIGQUIT) {
+    call(state.give_back);
+    end_by(StopRequest{SIGQUIT});
+  }
   if (number == SIGTSTP && !stopping) {
     stop_for_ctrl_z();
   } else if (number == SIGCONT) {

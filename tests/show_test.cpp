@@ -356,7 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"Sigterm", "", SIGTERM, SIGTERM}, EndCase{"Sighup", "", SIGHUP, SIGHUP},
                       EndCase{"CtrlCOnAStoppedTerminal", "\x13\x03", 0, SIGINT},
                       EndCase{"SigtermOnAStoppedTerminal", "\x13", SIGTERM, SIGTERM},
-                      EndCase{"CtrlCWhilePaused", " \x03", 0, SIGINT}),
+                      EndCase{"CtrlCWhilePaused", " \x03", 0, SIGINT},
+                      EndCase{"CtrlBackslash", "\x1c", 0, SIGQUIT},
+                      EndCase{"CtrlBackslashOnAStoppedTerminal", "\x13\x1c", 0, SIGQUIT}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The terminal closed: the run ends by SIGHUP, without hanging on it.
