@@ -280,6 +280,22 @@ TEST_F(ShowOnATerminal, RedrawsAtTheNewSizeOfTheWindow) {
   expect_terminal_as_it_was(seen);
 }
 
+// A window as large as a terminal can say: the frames are drawn in its top
+// left part, every move's, and the run ends as in any window.
+TEST_F(ShowOnATerminal, DrawsInTheTopLeftPartOfAHugeWindow) {
+  terminal.resize({65535, 65535});
+  start_on_null_backend({"--show", "3"});
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+  const TerminalSize part{LARGEST_FRAME.columns, LARGEST_FRAME.rows};
+  std::string frames;
+  for (std::uint64_t moves = 0; moves <= number_of_moves(3); ++moves) {
+    frames += expected_frame(3, moves, part, {});
+  }
+  const Seen seen = seen_on({{part, terminal.output()}}, frames);
+  EXPECT_EQ(seen.frames, all_frames(3, part));
+  expect_terminal_as_it_was(seen);
+}
+
 // Space holds the run after the tone that plays: the counter stays for a
 // second, a resize meanwhile is drawn at once, and space again goes on.
 TEST_F(ShowOnATerminal, SpacePausesAndGoesOn) {
