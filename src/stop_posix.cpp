@@ -230,10 +230,10 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
 
 bool stop_requested() { return shared().first.load() != 0; }
 
-bool wait_writable_unless_stopped(int fd) {
-  std::array<pollfd, 2> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}}};
+bool wait_writable_unless_stopped(int fd, int woken_by, const timespec* most) {
+  std::array<pollfd, 3> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}, {woken_by, POLLIN, 0}}};
   // An error of the poll itself is left for the write to meet.
-  while (!stop_requested() && wait_for(fds, nullptr) < 0 && errno == EINTR) {
+  while (!stop_requested() && wait_for(fds, most) < 0 && errno == EINTR) {
   }
   return !stop_requested();
 }

@@ -336,6 +336,17 @@ TEST_F(ShowOnATerminal, DrawsWithoutKeysWhereStandardInputIsNoTerminal) {
   expect_terminal_as_it_was(seen);
 }
 
+// Ctrl-S at once holds back every frame after it; the run still ends after
+// its last move, with the terminal given back and its output going again.
+TEST_F(ShowOnATerminal, EndsOnATerminalStoppedFromTheStart) {
+  start_on_null_backend({"--show", "3"});
+  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().contains(ENTER_SCREEN); }));
+  terminal.type("\x13");
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+  expect_terminal_as_it_was(this->seen(3));
+  EXPECT_TRUE(terminal.output().ends_with(LEAVE_SCREEN));
+}
+
 struct EndCase {
   const char* name;
   std::string keys;  // typed one after the other, 100 ms apart

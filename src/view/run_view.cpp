@@ -91,6 +91,8 @@ Written RunView::leave() {
     shown_.leaving = true;
   }
   wake_event_wait();
+  // A frame that the terminal does not take is dropped.
+  screen_.cut_writes_short();
   if (thread_.joinable()) {
     thread_.join();
   }
