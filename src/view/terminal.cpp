@@ -241,8 +241,10 @@ TerminalWrite TerminalScreen::write(std::string_view bytes) const {
 }
 
 void TerminalScreen::cut_writes_short() const {
-  state().cut.store(true);
-  platform::cut_room_waits();
+  if (owner_) {
+    state().cut.store(true);
+    platform::cut_room_waits();
+  }
 }
 
 void TerminalScreen::wait_for_event() const {
