@@ -374,7 +374,12 @@ TEST_P(ShowEnds, ByASignalLeavesTheTerminalAsItWas) {
   ASSERT_NO_FATAL_FAILURE(expect_ended_by(end.ended_by));
   const Seen seen = this->seen(5);
   expect_terminal_as_it_was(seen);
-  EXPECT_TRUE(terminal.output().ends_with(LEAVE_SCREEN));
+  // No sequence after those that give the terminal back; under qemu-user,
+  // the emulator's own line on a signal that dumps core.
+  const std::string& output = terminal.output();
+  const std::size_t given_back = output.rfind(LEAVE_SCREEN);
+  ASSERT_NE(given_back, std::string::npos);
+  EXPECT_EQ(output.find('\x1b', given_back + LEAVE_SCREEN.size()), std::string::npos) << output.substr(given_back);
 }
 
 INSTANTIATE_TEST_SUITE_P(
