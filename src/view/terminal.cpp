@@ -109,16 +109,31 @@ bool give_backs_done() {
   return true;
 }
 
+// What is left of a time from when it was given; FOREVER stays so.
+class TimeLeft {
+ public:
+  explicit TimeLeft(std::chrono::milliseconds most) : most_(most) {}
+
+  [[nodiscard]] std::chrono::milliseconds operator()() const {
+    if (most_ == FOREVER) {
+      return FOREVER;
+    }
+    return most_ - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::chrono::milliseconds most_;
+  Clock::time_point start_ = Clock::now();
+};
+
 // Writes all of `bytes`, waiting where a stop request wakes the wait, at most
 // `most` in all: Stopped where a stop request came, or the bytes were held
 // up that long.
 TerminalWrite write_all(std::string_view bytes, std::chrono::milliseconds most) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+  const TimeLeft time_left(most);
   while (!bytes.empty()) {
-    const auto left =
-        most == FOREVER ? FOREVER
-                        : most - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const auto left = time_left();
     if (left.count() <= 0 || !platform::wait_for_room(left)) {
       return {Written::Stopped, {}};
     }
@@ -219,12 +234,17 @@ std::optional<TerminalEvent> TerminalScreen::next_key() const {
   return std::nullopt;
 }
 
-TerminalWrite TerminalScreen::write(std::string_view bytes) const {
+TerminalWrite TerminalScreen::write(std::string_view bytes, std::chrono::milliseconds most) const {
   if (!owner_) {
     return {Written::Failed, "the terminal has been given back"};
   }
+  const TimeLeft time_left(most);
   while (!bytes.empty()) {
-    if (!platform::wait_for_room(FOREVER)) {
+    const auto left = time_left();
+    if (left.count() <= 0) {
+      return {.written = Written::Out, .failure = {}, .held_back = true};
+    }
+    if (!platform::wait_for_room(left)) {
       return {Written::Stopped, {}};
     }
     const Turn turn(TURN_WAIT);

@@ -57,6 +57,7 @@
 //   starts in the background does not ask for them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -108,6 +109,9 @@ enum class TerminalEvent : std::uint8_t {
 struct TerminalWrite {
   Written written = Written::Out;
   std::string failure;
+  // The terminal did not take all of the bytes in the time given: the rest
+  // were dropped, and the screen may show part of them.
+  bool held_back = false;
 };
 
 // The terminal taken over for the view; given back as it was by leave(), by
@@ -135,11 +139,13 @@ class TerminalScreen {
   [[nodiscard]] std::optional<TerminalEvent> next_event();
 
   // Writes `bytes` (a frame's, from ScreenWriter::update) to the terminal,
-  // all of them unless a stop request comes first or the write fails. Where
-  // the terminal is given back meanwhile (restore_terminal()), it writes no
-  // more of them, and succeeds: the frame is drawn whole once it is taken
-  // over again.
-  [[nodiscard]] TerminalWrite write(std::string_view bytes) const;
+  // all of them unless a stop request comes first, the write fails, or the
+  // terminal takes no more of them within `most` (held_back). Where the
+  // terminal is given back meanwhile (restore_terminal()), it writes no more
+  // of them, and succeeds: the frame is drawn whole once it is taken over
+  // again.
+  [[nodiscard]] TerminalWrite write(std::string_view bytes,
+                                    std::chrono::milliseconds most = std::chrono::milliseconds::max()) const;
 
   // Has the write under way end at once, without the rest of its bytes, and
   // every later write() write nothing: before the view's thread is joined at
