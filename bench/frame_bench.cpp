@@ -47,7 +47,8 @@ void BM_DrawFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(frame);
   }
 }
-BENCHMARK(BM_DrawFrame)->Args({80, 24})->Args({200, 60})->Unit(benchmark::kMicrosecond);
+// And in the largest window a terminal can say, drawn in its top left part.
+BENCHMARK(BM_DrawFrame)->Args({80, 24})->Args({200, 60})->Args({65535, 65535})->Unit(benchmark::kMicrosecond);
 
 // The difference of each move's frame from the one before.
 void BM_DiffFrame(benchmark::State& state) {

@@ -15,8 +15,10 @@
 //
 // The stop thread also takes the signals of a job's life on its terminal:
 // Ctrl-Z (SIGTSTP), which stops the process as it would have, fg or bg
-// (SIGCONT), and a new size of the window (SIGWINCH); for a terminal that
-// the run has taken over it does what look_after_terminal() asks.
+// (SIGCONT), a new size of the window (SIGWINCH), and Ctrl-\ (SIGQUIT),
+// which ends the process at once by its signal, without the release, as it
+// would have; for a terminal that the run has taken over it does what
+// look_after_terminal() asks, and gives it back before SIGQUIT ends it.
 #pragma once
 
 #include <chrono>

@@ -29,9 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::array<int, 4> STOP_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-// The signals of a job's life on its terminal: Ctrl-Z, fg or bg, and a new
-// size of the window.
-constexpr std::array<int, 3> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH};
+// The signals of a job's life on its terminal: Ctrl-Z, fg or bg, a new size
+// of the window, and Ctrl-\ (SIGQUIT).
+constexpr std::array<int, 4> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH, SIGQUIT};
 
 // What the stop thread shares with the main thread. Process-wide, as the
 // signals are, and with nothing to destroy, so that it outlasts every thread
@@ -99,6 +99,13 @@ void stop_for_ctrl_z() {
 // process is not to stop for Ctrl-Z as it ends.
 void look_after_job(int number, bool stopping) {
   StopState& state = shared();
+  // Ends the process at once, as SIGQUIT would have, with a core of every
+  // thread where it stands where the system keeps one: the terminal given
+  // back first.
+  if (number == SIGQUIT) {
+    call(state.give_back);
+    end_by(StopRequest{SIGQUIT});
+  }
   if (number == SIGTSTP && !stopping) {
     stop_for_ctrl_z();
   } else if (number == SIGCONT) {
@@ -223,10 +230,10 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
 
 bool stop_requested() { return shared().first.load() != 0; }
 
-bool wait_writable_unless_stopped(int fd) {
-  std::array<pollfd, 2> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}}};
+bool wait_writable_unless_stopped(int fd, int woken_by, const timespec* most) {
+  std::array<pollfd, 3> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}, {woken_by, POLLIN, 0}}};
   // An error of the poll itself is left for the write to meet.
-  while (!stop_requested() && wait_for(fds, nullptr) < 0 && errno == EINTR) {
+  while (!stop_requested() && wait_for(fds, most) < 0 && errno == EINTR) {
   }
   return !stop_requested();
 }

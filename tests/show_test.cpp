@@ -280,6 +280,22 @@ TEST_F(ShowOnATerminal, RedrawsAtTheNewSizeOfTheWindow) {
   expect_terminal_as_it_was(seen);
 }
 
+// A window as large as a terminal can say: the frames are drawn in its top
+// left part, every move's, and the run ends as in any window.
+TEST_F(ShowOnATerminal, DrawsInTheTopLeftPartOfAHugeWindow) {
+  terminal.resize({65535, 65535});
+  start_on_null_backend({"--show", "3"});
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+  const TerminalSize part{LARGEST_FRAME.columns, LARGEST_FRAME.rows};
+  std::string frames;
+  for (std::uint64_t moves = 0; moves <= number_of_moves(3); ++moves) {
+    frames += expected_frame(3, moves, part, {});
+  }
+  const Seen seen = seen_on({{part, terminal.output()}}, frames);
+  EXPECT_EQ(seen.frames, all_frames(3, part));
+  expect_terminal_as_it_was(seen);
+}
+
 // Space holds the run after the tone that plays: the counter stays for a
 // second, a resize meanwhile is drawn at once, and space again goes on.
 TEST_F(ShowOnATerminal, SpacePausesAndGoesOn) {
@@ -320,6 +336,17 @@ TEST_F(ShowOnATerminal, DrawsWithoutKeysWhereStandardInputIsNoTerminal) {
   expect_terminal_as_it_was(seen);
 }
 
+// Ctrl-S at once holds back every frame after it; the run still ends after
+// its last move, with the terminal given back and its output going again.
+TEST_F(ShowOnATerminal, EndsOnATerminalStoppedFromTheStart) {
+  start_on_null_backend({"--show", "3"});
+  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().contains(ENTER_SCREEN); }));
+  terminal.type("\x13");
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+  expect_terminal_as_it_was(this->seen(3));
+  EXPECT_TRUE(terminal.output().ends_with(LEAVE_SCREEN));
+}
+
 struct EndCase {
   const char* name;
   std::string keys;  // typed one after the other, 100 ms apart
@@ -347,7 +374,12 @@ TEST_P(ShowEnds, ByASignalLeavesTheTerminalAsItWas) {
   ASSERT_NO_FATAL_FAILURE(expect_ended_by(end.ended_by));
   const Seen seen = this->seen(5);
   expect_terminal_as_it_was(seen);
-  EXPECT_TRUE(terminal.output().ends_with(LEAVE_SCREEN));
+  // No sequence after those that give the terminal back; under qemu-user,
+  // the emulator's own line on a signal that dumps core.
+  const std::string& output = terminal.output();
+  const std::size_t given_back = output.rfind(LEAVE_SCREEN);
+  ASSERT_NE(given_back, std::string::npos);
+  EXPECT_EQ(output.find('\x1b', given_back + LEAVE_SCREEN.size()), std::string::npos) << output.substr(given_back);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -356,7 +388,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"Sigterm", "", SIGTERM, SIGTERM}, EndCase{"Sighup", "", SIGHUP, SIGHUP},
                       EndCase{"CtrlCOnAStoppedTerminal", "\x13\x03", 0, SIGINT},
                       EndCase{"SigtermOnAStoppedTerminal", "\x13", SIGTERM, SIGTERM},
-                      EndCase{"CtrlCWhilePaused", " \x03", 0, SIGINT}),
+                      EndCase{"CtrlCWhilePaused", " \x03", 0, SIGINT},
+                      EndCase{"CtrlBackslash", "\x1c", 0, SIGQUIT},
+                      EndCase{"CtrlBackslashOnAStoppedTerminal", "\x13\x1c", 0, SIGQUIT}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The terminal closed: the run ends by SIGHUP, without hanging on it.

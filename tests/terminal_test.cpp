@@ -107,6 +107,27 @@ TEST_F(TerminalOnAPseudoTerminal, ASignalHandlerGivesTheTerminalBackAndTakesItOv
   expect_screen_given_back(terminal.output());
 }
 
+// Threads that give the terminal back and take it over again, as the stop
+// thread does, while the terminal is taken over and given back again and
+// again, its output stopped with Ctrl-S over and over, so that a take-over
+// holds its turn while it waits for room and the other threads cannot have
+// theirs: the terminal as it was at the end, and (under ThreadSanitizer) no
+// write to a descriptor that leave() lets go of.
+TEST_F(TerminalOnAPseudoTerminal, GiveBacksFromOtherThreadsKeepOutOfTheWayOfLeave) {
+  terminal.start(TERMINAL_DRIVER, {.arguments = {"givers", events_file}});
+  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().contains(ENTER_SCREEN); }));
+  ASSERT_TRUE(terminal.read_until([&] {
+    terminal.type("\x13");
+    return event_seen("done");
+  })) << "not done: ..." << terminal.output().substr(terminal.output().size() - std::min<std::size_t>(2'000, terminal.output().size()));
+  const auto status = terminal.wait_for_end();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << terminal.output();
+  EXPECT_EQ(testing::read_file(events_file), "done\n");
+  expect_modes_as_before(terminal.modes(), before);
+  expect_screen_given_back(terminal.output());
+}
+
 TEST(TerminalFacts, ColourUnlessNoColorHasAValue) {
   EXPECT_TRUE(colour_allowed(nullptr));
   EXPECT_TRUE(colour_allowed(""));

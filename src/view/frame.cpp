@@ -346,7 +346,9 @@ milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move) {
   return milliseconds(static_cast<milliseconds::rep>(left * each));
 }
 
-Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style) {
+Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize whole_window, FrameStyle style) {
+  const WindowSize window{.columns = std::min(whole_window.columns, LARGEST_FRAME.columns),
+                          .rows = std::min(whole_window.rows, LARGEST_FRAME.rows)};
   if (window.columns < SMALLEST_WINDOW.columns || window.rows < SMALLEST_WINDOW.rows) {
     return too_small(window);
   }

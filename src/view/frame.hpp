@@ -39,6 +39,10 @@ struct WindowSize {
 // The smallest window that the view draws the towers in; a smaller one says
 // "too small".
 inline constexpr WindowSize SMALLEST_WINDOW{.columns = 40, .rows = 12};
+// The largest frame: a larger window is drawn in its top left part of this
+// size, so that a frame, a cell for each of its cells, holds a few MB at most
+// in a window of any size.
+inline constexpr WindowSize LARGEST_FRAME{.columns = 1'000, .rows = 400};
 
 // Rows of cells, blank when made.
 class Frame {
@@ -86,7 +90,8 @@ struct RunTimes {
 [[nodiscard]] std::chrono::milliseconds time_of_moves_left(const PegState& pegs,
                                                            std::chrono::milliseconds per_move);
 
-// The frame of `pegs` in a window of `window`. Where the tower does not fit,
+// The frame of `pegs` in a window of `window`, or in its top left part where
+// it is larger than LARGEST_FRAME. Where the tower does not fit,
 // each peg shows its top discs, as many as fit, with a line under them that
 // says how many more are hidden below; the top disc of every peg is always
 // shown, so that every move is seen.

@@ -15,6 +15,10 @@ using std::chrono::milliseconds;
 // How often a held run looks whether it may go on: a stop request ends the
 // look at once.
 constexpr std::uint32_t HOLD_LOOK_MS = 10;
+// How long the main thread waits for a terminal that takes no bytes (its
+// output stopped with Ctrl-S) to take the first frame, before the run goes
+// on and the view's thread draws the frames whole once it does.
+constexpr milliseconds FIRST_FRAME_WAIT{100};
 
 // Whether the next frame is to be drawn whole, as after Ctrl-Z and fg: set
 // by the stop thread, and so process-wide, with nothing to destroy.
@@ -54,7 +58,7 @@ RunView::RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style)
   shown_.times = times_after(shown_.pegs, milliseconds(0));
   whole_frame_wanted().store(false);
   // The tower as it stands, before the first tone.
-  if (draw(shown_)) {
+  if (draw(shown_, FIRST_FRAME_WAIT)) {
     thread_ = std::thread(&RunView::draw_until_left, this);
   }
   look_after_terminal({.give_back = restore_terminal, .take_over = take_terminal_back, .resized = wake_event_wait});
@@ -91,6 +95,8 @@ Written RunView::leave() {
     shown_.leaving = true;
   }
   wake_event_wait();
+  // A frame that the terminal does not take is dropped.
+  screen_.cut_writes_short();
   if (thread_.joinable()) {
     thread_.join();
   }
@@ -124,14 +130,17 @@ void RunView::take_events() {
   }
 }
 
-bool RunView::draw(const Shown& shown) {
+bool RunView::draw(const Shown& shown, milliseconds most) {
   RunTimes times = shown.times;
   times.paused = paused_.load();
   const std::string& bytes = writer_.update(draw_frame(shown.pegs, times, screen_.size(), style_));
   if (bytes.empty()) {
     return true;
   }
-  TerminalWrite sent = screen_.write(bytes);
+  TerminalWrite sent = screen_.write(bytes, most);
+  if (sent.held_back) {
+    writer_.redraw_all();
+  }
   if (sent.written == Written::Failed) {
     const std::lock_guard lock(mutex_);
     failure_ = std::move(sent.failure);

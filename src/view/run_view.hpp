@@ -80,9 +80,11 @@ class RunView {
   void draw_until_left();
   // Takes the keys and the changes of size that came.
   void take_events();
-  // Draws the frame of `shown` and writes what changed; false where the
-  // view is to draw no more (a stop request, a write that failed).
-  bool draw(const Shown& shown);
+  // Draws the frame of `shown` and writes what changed, waiting at most
+  // `most` for the terminal to take it, else drawing the next frame whole;
+  // false where the view is to draw no more (a stop request, a write that
+  // failed).
+  bool draw(const Shown& shown, std::chrono::milliseconds most = std::chrono::milliseconds::max());
 
   TerminalScreen screen_;
   FrameStyle style_;

@@ -26,9 +26,15 @@ constexpr std::string_view LEAVE_SCREEN = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
 // request cut short, longer, within the time that the release has.
 constexpr std::chrono::milliseconds RESTORE_WAIT{20};
 constexpr std::chrono::milliseconds STOPPED_LEAVE_WAIT{200};
+// How long leave() waits for a terminal that takes no bytes (its output
+// stopped with Ctrl-S) before it gives it back as after a stop request, its
+// output started again.
+constexpr std::chrono::milliseconds HELD_LEAVE_WAIT{300};
+constexpr std::chrono::milliseconds FOREVER = std::chrono::milliseconds::max();
 // How long one write waits for another's turn to end. A frame's piece is
 // written at once, so a give-back from the stop thread waits briefly, and
-// then goes ahead anyway; the others wait for as long as a give-back takes.
+// then goes ahead anyway (a take-over does not); the others wait for as long
+// as a give-back takes.
 constexpr std::chrono::milliseconds GIVE_BACK_TURN_WAIT{5};
 constexpr std::chrono::milliseconds TURN_WAIT{1'000};
 
@@ -38,6 +44,8 @@ struct ScreenState {
   std::atomic<bool> entered{false};    // taken over, and not left for good
   std::atomic<bool> on_screen{false};  // the alternate screen and the modes are in place
   std::atomic_flag busy = ATOMIC_FLAG_INIT;  // a turn of writing to the terminal is under way
+  std::atomic<bool> cut{false};     // the frames' writes are cut short, for the end
+  std::atomic<int> giving_back{0};  // restore_terminal() calls under way, in their turn or not
 };
 
 ScreenState& state() {
@@ -78,10 +86,55 @@ class Turn {
   bool held_ = false;
 };
 
-// Writes all of `bytes`, waiting where a stop request wakes the wait.
-TerminalWrite write_all(std::string_view bytes) {
+// A restore_terminal() under way, counted for as long as it may use what
+// enter() saved and opened.
+class GivingBack {
+ public:
+  GivingBack() { state().giving_back.fetch_add(1); }
+  GivingBack(const GivingBack&) = delete;
+  GivingBack& operator=(const GivingBack&) = delete;
+  GivingBack(GivingBack&&) = delete;
+  GivingBack& operator=(GivingBack&&) = delete;
+  ~GivingBack() { state().giving_back.fetch_sub(1); }
+};
+
+// Whether every restore_terminal() is done, waiting for as long as one takes.
+bool give_backs_done() {
+  for (std::chrono::milliseconds waited{0}; state().giving_back.load() != 0; ++waited) {
+    if (waited >= TURN_WAIT) {
+      return false;
+    }
+    platform::sleep_briefly();
+  }
+  return true;
+}
+
+// What is left of a time from when it was given; FOREVER stays so.
+class TimeLeft {
+ public:
+  explicit TimeLeft(std::chrono::milliseconds most) : most_(most) {}
+
+  [[nodiscard]] std::chrono::milliseconds operator()() const {
+    if (most_ == FOREVER) {
+      return FOREVER;
+    }
+    return most_ - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::chrono::milliseconds most_;
+  Clock::time_point start_ = Clock::now();
+};
+
+// Writes all of `bytes`, waiting where a stop request wakes the wait, at most
+// `most` in all: Stopped where a stop request came, or the bytes were held
+// up that long.
+TerminalWrite write_all(std::string_view bytes, std::chrono::milliseconds most) {
+  const TimeLeft time_left(most);
   while (!bytes.empty()) {
-    if (!platform::wait_for_room()) {
+    const auto left = time_left();
+    if (left.count() <= 0 || !platform::wait_for_room(left)) {
       return {Written::Stopped, {}};
     }
     if (auto ended = platform::write_once(bytes)) {
@@ -131,10 +184,11 @@ std::expected<TerminalScreen, TerminalWrite> TerminalScreen::enter(bool read_key
   }
   TerminalScreen screen(true);
   screen.last_size_ = screen.size();
+  state().cut.store(false);
   state().entered.store(true);
   state().on_screen.store(true);
   platform::put_drawing_modes();
-  TerminalWrite entered = write_all(ENTER_SCREEN);
+  TerminalWrite entered = write_all(ENTER_SCREEN, FOREVER);
   if (entered.written != Written::Out) {
     return std::unexpected(std::move(entered));
   }
@@ -180,17 +234,23 @@ std::optional<TerminalEvent> TerminalScreen::next_key() const {
   return std::nullopt;
 }
 
-TerminalWrite TerminalScreen::write(std::string_view bytes) const {
+TerminalWrite TerminalScreen::write(std::string_view bytes, std::chrono::milliseconds most) const {
   if (!owner_) {
     return {Written::Failed, "the terminal has been given back"};
   }
+  const TimeLeft time_left(most);
   while (!bytes.empty()) {
-    if (!platform::wait_for_room()) {
+    const auto left = time_left();
+    if (left.count() <= 0) {
+      return {.written = Written::Out, .failure = {}, .held_back = true};
+    }
+    if (!platform::wait_for_room(left)) {
       return {Written::Stopped, {}};
     }
     const Turn turn(TURN_WAIT);
-    // Given back meanwhile, for Ctrl-Z or at an end: nothing more of it.
-    if (!turn.held() || !state().on_screen.load()) {
+    // Given back meanwhile, for Ctrl-Z or at an end, or cut short for the
+    // end: nothing more of it.
+    if (!turn.held() || !state().on_screen.load() || state().cut.load()) {
       return {};
     }
     if (auto ended = platform::write_once(bytes)) {
@@ -198,6 +258,13 @@ TerminalWrite TerminalScreen::write(std::string_view bytes) const {
     }
   }
   return {};
+}
+
+void TerminalScreen::cut_writes_short() const {
+  if (owner_) {
+    state().cut.store(true);
+    platform::cut_room_waits();
+  }
 }
 
 void TerminalScreen::wait_for_event() const {
@@ -217,29 +284,42 @@ TerminalWrite TerminalScreen::leave() {
     state().entered.store(false);
     on_screen = state().on_screen.exchange(false);
   }
+  // No frame writes any more: the bytes that give the terminal back wait for
+  // room.
+  platform::allow_room_waits();
   TerminalWrite left;
   if (on_screen) {
-    left = write_all(LEAVE_SCREEN);
+    left = write_all(LEAVE_SCREEN, HELD_LEAVE_WAIT);
     if (left.written == Written::Out) {
       platform::put_saved_modes();
     } else {
       give_back(STOPPED_LEAVE_WAIT);
     }
   }
-  platform::release();
+  // A restore_terminal() that went ahead without its turn may still be
+  // giving the terminal back: what it uses is let go once it is done, and
+  // kept for the rest of the process where it is not.
+  if (give_backs_done()) {
+    platform::release();
+  }
   return left;
 }
 
 void restore_terminal() {
+  // Counted before it looks at the screen, so that a leave() that gave the
+  // screen back meanwhile waits for it.
+  const GivingBack counted;
   const Turn turn(GIVE_BACK_TURN_WAIT);
   if (state().on_screen.exchange(false)) {
     give_back(RESTORE_WAIT);
   }
 }
 
+// Only in its turn: without it, it could take the terminal over again after
+// a leave() gave it back.
 void resume_terminal() {
   const Turn turn(GIVE_BACK_TURN_WAIT);
-  if (state().entered.load()) {
+  if (turn.held() && state().entered.load()) {
     platform::put_drawing_modes();
     platform::write_within(ENTER_SCREEN, RESTORE_WAIT);
     state().on_screen.store(true);

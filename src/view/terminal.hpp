@@ -14,7 +14,9 @@
 //   (stop.hpp), and on POSIX go through a descriptor of the screen's own
 //   that never blocks, so that a terminal stopped with Ctrl-S cannot hold
 //   the program. wait_for_event() waits for a key, a new size or a
-//   wake_event_wait(), which any thread may call.
+//   wake_event_wait(), which any thread may call. cut_writes_short() ends
+//   the frame's write under way, and has every later one write nothing,
+//   so that a view ends even where the terminal takes no bytes.
 // - On the normal end, and on every end that the main thread answers
 //   (a stop request, a failed tone, a write that failed), the main thread
 //   calls leave() before it writes any message of its own, so that the
@@ -30,7 +32,11 @@
 //   get out. The writes of frames, leave(), restore_terminal() and
 //   resume_terminal() take turns, through a flag that a signal handler may
 //   spin on too: a frame's bytes never follow those that give the terminal
-//   back, and a write that finds the terminal given back writes nothing.
+//   back, and a write that finds the terminal given back writes nothing. A
+//   restore_terminal() that cannot have its turn at once (a signal handler
+//   that interrupted the turn's holder) gives the terminal back all the
+//   same, and leave() lets go of the terminal's descriptor only once it is
+//   done; a resume_terminal() that cannot have its turn does nothing.
 // - Ctrl-Z: the stop thread takes SIGTSTP (held back as the stop signals
 //   are), calls restore_terminal(), stops the process, and once continued
 //   calls resume_terminal(), which puts the modes and the alternate screen
@@ -51,6 +57,7 @@
 //   starts in the background does not ask for them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -102,6 +109,9 @@ enum class TerminalEvent : std::uint8_t {
 struct TerminalWrite {
   Written written = Written::Out;
   std::string failure;
+  // The terminal did not take all of the bytes in the time given: the rest
+  // were dropped, and the screen may show part of them.
+  bool held_back = false;
 };
 
 // The terminal taken over for the view; given back as it was by leave(), by
@@ -129,11 +139,20 @@ class TerminalScreen {
   [[nodiscard]] std::optional<TerminalEvent> next_event();
 
   // Writes `bytes` (a frame's, from ScreenWriter::update) to the terminal,
-  // all of them unless a stop request comes first or the write fails. Where
-  // the terminal is given back meanwhile (restore_terminal()), it writes no
-  // more of them, and succeeds: the frame is drawn whole once it is taken
-  // over again.
-  [[nodiscard]] TerminalWrite write(std::string_view bytes) const;
+  // all of them unless a stop request comes first, the write fails, or the
+  // terminal takes no more of them within `most` (held_back). Where the
+  // terminal is given back meanwhile (restore_terminal()), it writes no more
+  // of them, and succeeds: the frame is drawn whole once it is taken over
+  // again.
+  [[nodiscard]] TerminalWrite write(std::string_view bytes,
+                                    std::chrono::milliseconds most = std::chrono::milliseconds::max()) const;
+
+  // Has the write under way end at once, without the rest of its bytes, and
+  // every later write() write nothing: before the view's thread is joined at
+  // the end, so that a terminal that takes no bytes (its output stopped with
+  // Ctrl-S) holds the end back no more than leave() does. Safe from any
+  // thread.
+  void cut_writes_short() const;
 
   // Waits until next_event() may have something to say: a key pressed, a
   // change of the window's size (on POSIX, as wake_event_wait() from the
@@ -141,9 +160,10 @@ class TerminalScreen {
   void wait_for_event() const;
 
   // Gives the terminal back: the normal screen, the cursor shown, the modes
-  // as they were. Its write waits as write() does; where a stop request cuts
-  // it short, it gives the terminal back as restore_terminal() does, waiting
-  // at most 200 ms. Only the first call does anything.
+  // as they were. Its write waits as write() does, but 300 ms at most; where
+  // a stop request cuts it short or the terminal takes no bytes meanwhile, it
+  // gives the terminal back as restore_terminal() does (its output started
+  // again), waiting at most 200 ms. Only the first call does anything.
   TerminalWrite leave();
 
  private:

@@ -16,7 +16,8 @@ namespace hanoi::terminal_platform {
 // drawing (and where `read_keys`, for keys); nothing is changed yet. A
 // failure where the terminal cannot be drawn on.
 [[nodiscard]] std::optional<TerminalWrite> prepare(bool read_keys);
-// Lets go of what prepare() opened, once the terminal is given back.
+// Lets go of what prepare() opened, once the terminal is given back and
+// nothing writes to it any more.
 void release();
 
 // The modes for drawing and reading keys, or those saved. Safe.
@@ -27,9 +28,14 @@ void put_saved_modes();
 // can. Safe.
 void restart_output();
 
-// Waits until the terminal has room for a write, unless a stop request comes
-// first or is there already: false when one did.
-[[nodiscard]] bool wait_for_room();
+// Waits until the terminal has room for a write, at most `most` (max(): for
+// as long as it takes), unless a stop request comes first or is there
+// already, or the waits are cut short: false when a stop request did.
+[[nodiscard]] bool wait_for_room(std::chrono::milliseconds most);
+// Ends the wait for room under way, and every later one until
+// allow_room_waits(). Safe.
+void cut_room_waits();
+void allow_room_waits();
 // Writes as much of `bytes` as the terminal takes at once, a piece at most,
 // and takes it off `bytes`; why not, where the write fails.
 [[nodiscard]] std::optional<TerminalWrite> write_once(std::string_view& bytes);

@@ -43,7 +43,32 @@ struct TerminalRecord {
   // The wake-up of wait_for_input(), an eventfd made once and never closed,
   // so that the stop thread can write to it whenever it comes.
   int wake = -1;
+  // What cuts the waits for room short, readable from cut_room_waits() to
+  // allow_room_waits(): an eventfd made once and never closed, as `wake`.
+  int cut = -1;
 };
+
+void make_once(int& event) {
+  if (event < 0) {
+    event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  }
+}
+
+// Makes the eventfd `event` readable, where there is one. Safe.
+void raise_event(int event) {
+  const std::uint64_t one = 1;
+  if (event >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(event, &one, sizeof one);
+  }
+}
+
+// Makes it unreadable again.
+void clear_event(int event) {
+  std::uint64_t raised = 0;
+  if (event >= 0) {
+    [[maybe_unused]] const ssize_t taken = ::read(event, &raised, sizeof raised);
+  }
+}
 
 TerminalRecord& record() {
   static TerminalRecord terminal;
@@ -163,9 +188,9 @@ std::optional<TerminalWrite> prepare(bool read_keys) {
   terminal.keys = -1;
   terminal.keys_gone = false;
   take_modes(terminal, read_keys);
-  if (terminal.wake < 0) {
-    terminal.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  }
+  make_once(terminal.wake);
+  make_once(terminal.cut);
+  allow_room_waits();
   return std::nullopt;
 }
 
@@ -190,7 +215,21 @@ void restart_output() {
   tcflow(record().output, TCOON);
 }
 
-bool wait_for_room() { return wait_writable_unless_stopped(record().output); }
+bool wait_for_room(std::chrono::milliseconds most) {
+  const timespec* limit = nullptr;
+  timespec within{};
+  if (most != std::chrono::milliseconds::max()) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(most);
+    within = {static_cast<time_t>(seconds.count()),
+              static_cast<long>(std::chrono::nanoseconds(most - seconds).count())};
+    limit = &within;
+  }
+  return wait_writable_unless_stopped(record().output, record().cut, limit);
+}
+
+void cut_room_waits() { raise_event(record().cut); }
+
+void allow_room_waits() { clear_event(record().cut); }
 
 // In pieces that a descriptor with room takes whole.
 std::optional<TerminalWrite> write_once(std::string_view& bytes) {
@@ -254,20 +293,14 @@ void wait_for_input() {
   while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {
   }
   if ((fds[0].revents & POLLIN) != 0) {
-    std::uint64_t wakes = 0;
-    [[maybe_unused]] const ssize_t taken = ::read(terminal.wake, &wakes, sizeof wakes);
+    clear_event(terminal.wake);
   }
   if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     terminal.keys_gone = true;
   }
 }
 
-void wake_input_wait() {
-  const std::uint64_t one = 1;
-  if (const int wake = record().wake; wake >= 0) {
-    [[maybe_unused]] const ssize_t woken = ::write(wake, &one, sizeof one);
-  }
-}
+void wake_input_wait() { raise_event(record().wake); }
 
 }  // namespace terminal_platform
 

@@ -117,7 +117,11 @@ void restart_output() {}
 
 // A console write does not wait for room, but a stop request cancels one
 // that the console holds (paused output), as it does the move lines'.
-bool wait_for_room() { return !stop_requested(); }
+bool wait_for_room(std::chrono::milliseconds /*most*/) { return !stop_requested(); }
+
+// No wait for room to cut short.
+void cut_room_waits() {}
+void allow_room_waits() {}
 
 std::optional<TerminalWrite> write_once(std::string_view& bytes) {
   DWORD written = 0;

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,9 @@ void PseudoTerminal::start(const std::string& program, const ProcessOptions& opt
   pid_ = fork();
   if (pid_ == 0) {
     reset_signals();
+    // A run ended by Ctrl-\ leaves no core behind.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     dup2(input, STDIN_FILENO);

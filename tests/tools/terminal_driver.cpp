@@ -12,13 +12,22 @@
 //     SIGUSR2 handler gives the terminal back and takes it over again, as
 //     around a stop by Ctrl-Z, and its SIGUSR1 handler gives it back and
 //     ends it with status 3.
+//   terminal_driver givers EVENTS_FILE
+//     takes the terminal over, draws a frame and gives it back, again and
+//     again, while two threads of its own give it back and take it over
+//     again as the stop thread does around Ctrl-Z, as fast as they can, each
+//     on its own; then writes "done" to EVENTS_FILE and ends with status 0.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "stop.hpp"
 #include "view/screen_writer.hpp"
@@ -27,6 +36,8 @@
 namespace {
 
 constexpr int QUIT_BY_HANDLER = 3;
+constexpr int GIVERS_ROUNDS = 100;
+constexpr std::chrono::microseconds GIVERS_PAUSE{200};
 
 void on_usr1(int /*signal*/) {
   hanoi::restore_terminal();
@@ -67,11 +78,54 @@ int draw(hanoi::TerminalScreen& screen, std::ofstream& events) {
   }
 }
 
+// Each round takes the terminal over, draws and gives it back, while the
+// givers give it back and take it over again, never in step with it.
+int race_givers(hanoi::TerminalScreen first, std::ofstream& events) {
+  std::atomic<bool> done{false};
+  const auto give_and_take = [&done] {
+    // A pause between the two, as between Ctrl-Z and fg, lets the rounds
+    // have their turns too.
+    while (!done.load()) {
+      hanoi::restore_terminal();
+      std::this_thread::sleep_for(GIVERS_PAUSE);
+      hanoi::resume_terminal();
+      std::this_thread::sleep_for(GIVERS_PAUSE);
+    }
+  };
+  std::thread giver(give_and_take);
+  std::thread other_giver(give_and_take);
+  int status = 0;
+  std::optional<hanoi::TerminalScreen> screen(std::move(first));
+  for (int round = 0; round < GIVERS_ROUNDS && status == 0; ++round) {
+    if (!screen) {
+      auto again = hanoi::TerminalScreen::enter(false);
+      if (!again) {
+        status = 1;
+        break;
+      }
+      screen.emplace(std::move(*again));
+    }
+    hanoi::ScreenWriter writer;
+    const auto frame = hanoi::draw_frame(hanoi::PegState(4, static_cast<std::uint64_t>(round % 16)), {},
+                                         screen->size(), hanoi::look_at_terminal().style());
+    if (screen->write(writer.update(frame)).written == hanoi::Written::Failed) {
+      status = 1;
+    }
+    static_cast<void>(screen->leave());
+    screen.reset();
+  }
+  done.store(true);
+  giver.join();
+  other_giver.join();
+  events << "done" << std::endl;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {
-    std::fputs("usage: terminal_driver draw|handler EVENTS_FILE\n", stderr);
+    std::fputs("usage: terminal_driver draw|handler|givers EVENTS_FILE\n", stderr);
     return 64;
   }
   const std::string_view mode = argv[1];
@@ -81,6 +135,9 @@ int main(int argc, char* argv[]) {
   if (!screen) {
     std::fprintf(stderr, "terminal_driver: cannot take the terminal over: %s\n", screen.error().failure.c_str());
     return 1;
+  }
+  if (mode == "givers") {
+    return race_givers(std::move(*screen), events);
   }
   if (mode == "handler") {
     signal(SIGUSR1, on_usr1);

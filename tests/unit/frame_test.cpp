@@ -294,6 +294,19 @@ TEST(Frame, SaysTooSmallBelowFortyByTwelve) {
   EXPECT_EQ(draw_frame(state, {}, {1, 1}, {}).text_of_row(0), "t");
 }
 
+// A window larger than the largest frame, up to the largest a terminal can
+// say, is drawn in its top left part, as a window of that part's size.
+TEST(Frame, DrawsAHugeWindowInItsTopLeftPart) {
+  const PegState state(20, 5);
+  for (const WindowSize window : {WindowSize{65535, 65535}, WindowSize{65535, 24}, WindowSize{80, 65535},
+                                  WindowSize{30, 65535}, WindowSize{65535, 5}}) {
+    const WindowSize part{std::min(window.columns, LARGEST_FRAME.columns), std::min(window.rows, LARGEST_FRAME.rows)};
+    const Frame frame = draw_frame(state, {}, window, {});
+    EXPECT_EQ(frame.size(), part) << window.columns << "x" << window.rows;
+    EXPECT_TRUE(frame == draw_frame(state, {}, part, {})) << window.columns << "x" << window.rows;
+  }
+}
+
 // A user's figures: the counter and the times as a clock shows them, whole
 // years where the time is longer, and over the longest that can be said.
 TEST(Frame, StatesTheCounterAndTheTimes) {
