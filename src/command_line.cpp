@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,24 @@ using namespace request;
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// At most one leading '+', then one or more ASCII digits and nothing else,
+// with a value that `Number` holds.
+template <typename Number>
+std::optional<Number> parse_whole_number(std::string_view argument) {
+  if (argument.starts_with('+')) {
+    argument.remove_prefix(1);
+  }
+  if (argument.empty() || !std::ranges::all_of(argument, is_ascii_digit)) {
+    return std::nullopt;
+  }
+  Number number = 0;
+  const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
+  if (error != std::errc{} || end != argument.data() + argument.size()) {
+    return std::nullopt;
+  }
+  return number;
+}
 
 // What the options of a command line say, before it is settled into a
 // request.
@@ -29,6 +48,10 @@ struct Options {
   std::optional<std::string> render;
   bool spatial = false;
   bool hrtf = false;
+  std::optional<std::string> pace;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<std::string> volume;
 };
 
 using Flag = bool Options::*;
@@ -51,6 +74,10 @@ constexpr std::array OPTIONS{
     Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
+    Option{"pace", 'p', &Options::pace, "the milliseconds that each move takes"},
+    Option{"from", '\0', &Options::from, "the number of the move to start at"},
+    Option{"to", '\0', &Options::to, "the number of the move to end after"},
+    Option{"volume", '\0', &Options::volume, "the level in per cent"},
     Option{"help", 'h', &Options::help},
     Option{"version", '\0', &Options::version},
 };
@@ -193,6 +220,88 @@ std::optional<Rejected> take(const Option& option, const Scan& scan, Options& op
   return std::nullopt;
 }
 
+// A whole number of `argument` as parse_disc_count reads one, within
+// `lowest` to `highest`.
+template <typename Number>
+std::optional<Number> number_within(std::string_view argument, Number lowest, Number highest) {
+  const auto number = parse_whole_number<Number>(argument);
+  if (!number || *number < lowest || *number > highest) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+Rejected invalid_value(std::string_view option, std::string_view what, std::string_view given,
+                       std::string_view expected) {
+  return {std::string(option),
+          "invalid " + std::string(what) + " " + quoted_argument(given) + " for " + std::string(option) +
+              ": expected " + std::string(expected)};
+}
+
+std::expected<Pace, Rejected> settled_pace(const std::optional<std::string>& argument) {
+  if (!argument) {
+    return Pace{};
+  }
+  const auto move_ms = number_within(*argument, FASTEST_MOVE_MS, SLOWEST_MOVE_MS);
+  if (!move_ms) {
+    return std::unexpected(invalid_value("--pace", "pace", *argument,
+                                         "the milliseconds of a move, from " + std::to_string(FASTEST_MOVE_MS) +
+                                             " to " + std::to_string(SLOWEST_MOVE_MS)));
+  }
+  return Pace{*move_ms};
+}
+
+std::expected<std::uint32_t, Rejected> settled_volume(const std::optional<std::string>& argument) {
+  if (!argument) {
+    return DEFAULT_VOLUME;
+  }
+  const auto volume = number_within(*argument, std::uint32_t{0}, LOUDEST_VOLUME);
+  if (!volume) {
+    return std::unexpected(invalid_value("--volume", "volume", *argument,
+                                         "per cent from 0 to " + std::to_string(LOUDEST_VOLUME)));
+  }
+  return *volume;
+}
+
+// The move that --from or --to (`option`) names, one of the tower's.
+std::expected<std::uint64_t, Rejected> settled_move(std::string_view option, const std::string& argument,
+                                                    std::uint32_t discs) {
+  const std::uint64_t last = number_of_moves(discs);
+  if (last == 0) {
+    return std::unexpected(Rejected{std::string(option), std::string(option) + " names a move, and a tower of " +
+                                                             std::to_string(discs) + " discs has none"});
+  }
+  const auto move = number_within(argument, std::uint64_t{1}, last);
+  if (!move) {
+    return std::unexpected(
+        invalid_value(option, "move", argument, "a move from 1 to " + std::to_string(last)));
+  }
+  return *move;
+}
+
+std::expected<MoveRange, Rejected> settled_moves(const Options& options, std::uint32_t discs) {
+  MoveRange moves;
+  if (options.from) {
+    const auto first = settled_move("--from", *options.from, discs);
+    if (!first) {
+      return std::unexpected(first.error());
+    }
+    moves.first = *first;
+  }
+  if (options.to) {
+    const auto last = settled_move("--to", *options.to, discs);
+    if (!last) {
+      return std::unexpected(last.error());
+    }
+    moves.last = *last;
+  }
+  if (moves.first > moves.last) {
+    return std::unexpected(Rejected{"--from", "--from " + std::to_string(moves.first) + " comes after --to " +
+                                                  std::to_string(moves.last)});
+  }
+  return moves;
+}
+
 // The request of a command line whose options could all be read.
 Request settle(const Options& options, std::optional<std::string_view> count_argument) {
   if (options.help) {
@@ -219,11 +328,23 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
     }
     discs = *count;
   }
-  const SoundStage stage{options.spatial, options.hrtf};
-  if (options.render) {
-    return Render{*options.render, discs, stage};
+  const auto pace = settled_pace(options.pace);
+  if (!pace) {
+    return pace.error();
   }
-  return Play{discs, options.device, stage, options.show};
+  const auto moves = settled_moves(options, discs);
+  if (!moves) {
+    return moves.error();
+  }
+  const auto volume = settled_volume(options.volume);
+  if (!volume) {
+    return volume.error();
+  }
+  const SoundStage stage{options.spatial, options.hrtf, *volume};
+  if (options.render) {
+    return Render{*options.render, discs, stage, *pace, *moves};
+  }
+  return Play{discs, options.device, stage, options.show, *pace, *moves};
 }
 
 }  // namespace
@@ -258,18 +379,7 @@ Request parse_command_line(std::span<char* const> arguments) {
 }
 
 std::optional<std::uint32_t> parse_disc_count(std::string_view argument) {
-  if (argument.starts_with('+')) {
-    argument.remove_prefix(1);
-  }
-  if (argument.empty() || !std::ranges::all_of(argument, is_ascii_digit)) {
-    return std::nullopt;
-  }
-  std::uint32_t count = 0;
-  const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), count);
-  if (error != std::errc{} || end != argument.data() + argument.size()) {
-    return std::nullopt;
-  }
-  return count;
+  return parse_whole_number<std::uint32_t>(argument);
 }
 
 std::string quote_argument(std::string_view argument) {

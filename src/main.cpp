@@ -32,13 +32,15 @@ namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
 // output it plays on, if it is named; where its tones stand, and whether
-// it is drawn in the terminal.
+// it is drawn in the terminal; its pace and the moves it makes.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
   hanoi::SoundStage stage{};
   bool show = false;
+  hanoi::Pace pace{};
+  hanoi::MoveRange moves{};
 };
 
 // A writer of the device lines to standard output that notes in `listing`
@@ -89,7 +91,8 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output(*request.render_path, request.discs, write_line, request.stage);
+    return hanoi::open_render_output(*request.render_path, {request.discs, request.moves, request.pace}, write_line,
+                                     request.stage);
   }
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
@@ -112,12 +115,12 @@ hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
 
 // The moves of the run, each sounded on the output and waited for on its
 // clock, and drawn in the `view` where there is one.
-hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs, hanoi::RunView* view) {
-  hanoi::PuzzleRun puzzle{output};
+hanoi::RunOutcome make_moves(hanoi::RunOutput& output, const RunRequest& request, hanoi::RunView* view) {
+  hanoi::PuzzleRun puzzle{.output = output, .pace = request.pace, .moves = request.moves};
   if (view != nullptr) {
     puzzle.show = shown_in(*view, output);
   }
-  return puzzle.move_tower(discs, 1, 3, 1, discs);
+  return puzzle.move_tower(request.discs, 1, 3, 1, request.discs);
 }
 
 // Says what a render that did not end well leaves out, and the status that
@@ -164,10 +167,10 @@ int run(const RunRequest& request) {
     // Take the terminal over where the run is drawn, after the device lines
     // and what was said of them, which stay on the normal screen.
     if (request.show && !hanoi::stop_requested()) {
-      view = hanoi::RunView::open(request.discs);
+      view = hanoi::RunView::open(request.discs, request.moves, request.pace);
     }
     // Make the moves, then play the output out or complete its file.
-    end = output->finish(make_moves(*output, request.discs, view.get()));
+    end = output->finish(make_moves(*output, request, view.get()));
   }
   // The output is released: give the terminal back, and say how the run
   // ended. A frame that could not be written has been said; it fails a run
@@ -217,10 +220,10 @@ int act_on(const hanoi::Request& request) {
     }
     int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
     int operator()(const hanoi::request::Play& play) const {
-      return run({play.discs, std::nullopt, play.device, play.stage, play.show});
+      return run({play.discs, std::nullopt, play.device, play.stage, play.show, play.pace, play.moves});
     }
     int operator()(const hanoi::request::Render& render) const {
-      return run({render.discs, render.path, std::nullopt, render.stage});
+      return run({render.discs, render.path, std::nullopt, render.stage, false, render.pace, render.moves});
     }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);

@@ -39,7 +39,7 @@ std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, Move
   if (const auto ended = end_of(run.show.move_line(format_move_line(line, move)))) {
     return ended;
   }
-  return run.sound_move(note_frequency(move.disc), TONE_MS);
+  return run.sound_move(note_frequency(move.disc));
 }
 
 }  // namespace
@@ -51,9 +51,10 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uin
                                 std::to_string(largest) + " are not a tower of " + std::to_string(count));
   }
   MoveLineBuffer line;
-  TowerMoves moves(count, from, to, smallest);
+  TowerMoves tower(count, from, to, smallest, moves.made_before());
+  tower.stop_after(moves.last);
   for (;;) {
-    const std::optional<Move> move = moves.next();
+    const std::optional<Move> move = tower.next();
     if (!move) {
       break;
     }
@@ -65,8 +66,8 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uin
   return output.clock().must_end().value_or(RunOutcome::Complete);
 }
 
-std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, std::uint32_t duration) const {
-  const auto played = play_tone(output, frequency, duration);
+std::optional<RunOutcome> PuzzleRun::sound_move(float frequency) const {
+  const auto played = play_tone(output, frequency, pace);
   if (played) {
     return std::nullopt;
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame_marks.hpp"
+#include "pace.hpp"
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -36,11 +37,13 @@ using namespace std::chrono_literals;
 
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
 
-// The frame of a tower of `discs` after `moves` moves, as frames_seen.py
-// looks for it: every row but that of the times, which the run's clock
-// sets, in text and in marks.
-std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSize size, FrameStyle style) {
-  const Frame frame = draw_frame(PegState(discs, moves), {}, window_of(size), style);
+// The frame of a tower of `discs` after `moves` moves at `pace`, as
+// frames_seen.py looks for it: every row but that of the times, which the
+// run's clock sets, in text and in marks.
+std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSize size, FrameStyle style,
+                           Pace pace = {}) {
+  const RunTimes times{.pace = std::chrono::milliseconds(pace.move_ms)};
+  const Frame frame = draw_frame(PegState(discs, moves), times, window_of(size), style);
   return "frame " + std::to_string(moves) + "@" + size_text(size) + " " + size_text(size) + "\n" +
          rows_and_marks(frame, [](const std::string& row) { return row.contains(" gone,"); });
 }

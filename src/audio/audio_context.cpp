@@ -260,6 +260,12 @@ std::expected<AudioContext, AudioError> open_loopback_audio(const DeviceLineWrit
       std::move(attributes), hrtf);
 }
 
+std::expected<void, AudioError> set_volume(const AudioContext& context, std::uint32_t percent) {
+  make_current(context);
+  context.record().api().alListenerf(AL_GAIN, static_cast<ALfloat>(percent) / 100.0F);
+  return context.record().openal().test_al_error();
+}
+
 std::expected<OutputList, AudioError> list_outputs() {
   const auto openal = OpenAl::load();
   if (!openal) {

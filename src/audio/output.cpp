@@ -17,9 +17,11 @@ namespace hanoi {
 
 namespace {
 
-// The length of a run of `moves` moves on its clock, as much as 64 bits count.
-std::uint64_t run_milliseconds(std::uint64_t moves) {
-  return moves > UINT64_MAX / MOVE_MS ? UINT64_MAX : moves * MOVE_MS;
+// The length of a render on its clock, as much as 64 bits count.
+std::uint64_t run_milliseconds(const RenderedMoves& rendered) {
+  const std::uint64_t moves = moves_in(rendered.discs, rendered.moves);
+  const std::uint64_t move_ms = rendered.pace.move_ms;
+  return moves > UINT64_MAX / move_ms ? UINT64_MAX : moves * move_ms;
 }
 
 std::unexpected<OutputFailure> failure(OutputFailure::Kind kind, AudioError error) {
@@ -53,6 +55,17 @@ RunEnd complete(Render& render) {
 
 // Whether the context of a run on `stage` asks its device for HRTF.
 Hrtf hrtf_of(SoundStage stage) { return stage.hrtf ? Hrtf::Asked : Hrtf::DeviceDecides; }
+
+// The audio of a run on `stage` at its volume; the default's level is left
+// to OpenAL, untouched.
+std::expected<AudioContext, AudioError> at_volume(std::expected<AudioContext, AudioError> audio, SoundStage stage) {
+  if (audio && stage.volume != DEFAULT_VOLUME) {
+    if (auto set = set_volume(*audio, stage.volume); !set) {
+      return std::unexpected(std::move(set.error()));
+    }
+  }
+  return audio;
+}
 
 }  // namespace
 
@@ -124,7 +137,7 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
 
 std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
                                                          const std::optional<std::string>& device, SoundStage stage) {
-  auto audio = open_audio(write_line, device, hrtf_of(stage));
+  auto audio = at_volume(open_audio(write_line, device, hrtf_of(stage)), stage);
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
@@ -134,7 +147,7 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
   return RunOutput(std::move(*audio), std::move(timing), stage);
 }
 
-std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
+std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, const RenderedMoves& rendered,
                                                            const DeviceLineWriter& write_line, SoundStage stage) {
   // What the file can never be, before anything is loaded.
   if (const auto refused = refusal_of_target(path)) {
@@ -145,7 +158,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
   }
-  const auto format = library->format_for(path, run_milliseconds(number_of_moves(discs)));
+  const auto format = library->format_for(path, run_milliseconds(rendered));
   if (!format) {
     return std::unexpected(
         OutputFailure{.kind = OutputFailure::Kind::Format, .writable_extensions = library->writable_extensions()});
@@ -162,11 +175,12 @@ std::expected<RunOutput, OutputFailure> open_render_output(const std::string& pa
     return failure(OutputFailure::Kind::File, std::move(file.error()));
   }
   // The loopback device that mixes the run into it.
-  auto audio = open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage));
+  auto audio = at_volume(open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage)), stage);
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(*audio, *format, std::move(*file), discs, MOVE_MS);
+  auto render = std::make_unique<Render>(*audio, *format, std::move(*file), rendered.discs, rendered.moves,
+                                         rendered.pace.move_ms);
   return RunOutput(std::move(*audio), std::move(render), stage);
 }
 

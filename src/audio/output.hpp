@@ -17,6 +17,7 @@
 #include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
 #include "audio/run_clock.hpp"
+#include "pace.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
 #include "tower_moves.hpp"
@@ -50,6 +51,14 @@ struct RunEnd {
   RunOutcome outcome;
   // For FileFailed: why the file could not be written.
   std::optional<AudioError> file_failure{};
+};
+
+// What a render renders: the moves `moves` of a tower of `discs` discs, each
+// taking `pace`.
+struct RenderedMoves {
+  std::uint32_t discs = 0;
+  MoveRange moves{};
+  Pace pace{};
 };
 
 struct SoundingTone;  // audio/playback.cpp
@@ -120,7 +129,8 @@ class RunOutput {
   friend std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
                                                                   const std::optional<std::string>& device,
                                                                   SoundStage stage);
-  friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path, std::uint32_t discs,
+  friend std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path,
+                                                                    const RenderedMoves& rendered,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
@@ -144,16 +154,16 @@ class RunOutput {
                                                                        const std::optional<std::string>& device = {},
                                                                        SoundStage stage = {});
 
-// The output of a render of a tower of `discs` discs into the sound file
-// `path`, whose extension names its format, the tones placed as `stage`
-// says. What `path` names, the format
+// The output of a render of the moves that `rendered` names into the sound
+// file `path`, whose extension names its format, the tones placed as `stage`
+// says: as long as those moves take at their pace. What `path` names, the format
 // and the room the file needs are settled before any audio or file is
 // touched, and the file is made before the audio is opened, so that a folder
 // that cannot be written is said before any device line. Until it is
 // finished, the file has a temporary name and a file at `path` stays as it
 // was.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const std::string& path,
-                                                                         std::uint32_t discs,
+                                                                         const RenderedMoves& rendered,
                                                                          const DeviceLineWriter& write_line,
                                                                          SoundStage stage = {});
 

@@ -185,7 +185,7 @@ void release_sounding_tone(RunOutput& output, const LiveTiming& timing) {
 
 }  // namespace
 
-std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration) {
+std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, Pace pace) {
   const AudioContext& context = output.audio();
   RunClock& clock = output.clock();
   LiveTiming* const timing = output.live_timing();
@@ -193,9 +193,9 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, st
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  std::vector<std::int16_t> samples = tone_samples(frequency, duration);
+  std::vector<std::int16_t> samples = move_tone_samples(frequency, pace);
   const std::optional<OnBeat> on_beat =
-      timing != nullptr ? timing->place(samples, BUFFER_RATE, clock, duration + gap_after(duration)) : std::nullopt;
+      timing != nullptr ? timing->place(samples, BUFFER_RATE, clock, pace.move_ms) : std::nullopt;
   auto buffer = create_buffer(context, std::move(samples), BUFFER_RATE);
   if (!buffer) {
     return std::unexpected(std::move(buffer.error()));
@@ -210,19 +210,19 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, st
   const std::int64_t tone_end =
       on_beat ? timing->start_on_beat(*on_beat, [&](std::int64_t frames) { skip(**source, frames); }) : 0;
   // Plain waits, not a poll of the source's state: the tone is known to last
-  // `duration`. A wait that ends the run ends the tone early, and the source
+  // its share of the move. A wait that ends the run ends the tone early, and the source
   // and the buffer go at once; the caller learns why from the clock. On a
   // beat they count from the beat, so that a wait for the tone before to be
   // mixed does not put off this one's end.
   const std::uint64_t start = on_beat ? on_beat->beat_ms : clock.now();
-  if (!output.tone_starts_at(start) || !clock.wait_until(start + duration)) {
+  if (!output.tone_starts_at(start) || !clock.wait_until(start + pace.tone_ms())) {
     return {};
   }
   if (timing != nullptr) {
     timing->note_latency();
     release_sounding_tone(output, *timing);
   }
-  if (!clock.wait_until(start + duration + gap_after(duration))) {
+  if (!clock.wait_until(start + pace.move_ms)) {
     return {};
   }
   if (device_lost(context.record())) {

@@ -18,9 +18,9 @@ constexpr std::size_t BLOCK_SAMPLES = BLOCK_FRAMES * static_cast<std::size_t>(FI
 
 }  // namespace
 
-Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs,
+Render::Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs, MoveRange range,
                std::uint32_t move_ms)
-    : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, move_ms) {
+    : loopback_(std::move(loopback)), rate_(format.rate), file_(std::move(file)), progress_(discs, range, move_ms) {
   if (format.samples == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {

@@ -18,9 +18,10 @@ class Render {
  public:
   // Renders from `loopback` (open_loopback_audio, with the samples and the
   // rate of `format`) into `file`, and shows how far it has come on a status
-  // line (ProgressLine) for a run of a tower of `discs` discs whose moves take
-  // `move_ms` each.
-  Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs, std::uint32_t move_ms);
+  // line (ProgressLine) for a run of the moves `range` of a tower of `discs`
+  // discs whose moves take `move_ms` each.
+  Render(AudioContext loopback, SoundFormat format, SoundFile file, std::uint32_t discs, MoveRange range,
+         std::uint32_t move_ms);
 
   // Renders the frames from `from` to `until` milliseconds on the run's
   // clock, counted from the run's start so that no wait's rounding adds up,

@@ -73,8 +73,7 @@ std::u32string moves_text(std::uint32_t disc_count) {
 
 // Lines of `pieces`, each piece kept whole, joined by spaces where the line
 // stays within `width` and broken between them where it would not.
-void wrap_into(std::vector<std::u32string>& lines, std::initializer_list<std::u32string> pieces,
-               std::size_t width) {
+void wrap_into(std::vector<std::u32string>& lines, const std::vector<std::u32string>& pieces, std::size_t width) {
   std::u32string line;
   for (const std::u32string& piece : pieces) {
     if (!line.empty() && line.size() + 1 + piece.size() > width) {
@@ -296,7 +295,12 @@ std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& tim
   MoveLineBuffer buffer;
   const std::optional<Move>& last = pegs.last_move();
   lines.push_back(last ? widened(format_move_line(buffer, *last)) : U"");
-  wrap_into(lines, {U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count())}, width);
+  std::vector<std::u32string> counter{U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count())};
+  if (times.pace) {
+    counter.back() += U",";
+    counter.push_back(grouped(static_cast<std::uint64_t>(times.pace->count())) + U" ms a move");
+  }
+  wrap_into(lines, counter, width);
   if (times.paused) {
     wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left,", U"paused"}, width);
   } else {
@@ -336,11 +340,14 @@ void append_utf8(std::string& bytes, char32_t glyph) {
   }
 }
 
-milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move) {
-  const std::uint64_t left = number_of_moves(pegs.disc_count()) - pegs.moves_made();
+milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move, std::uint64_t last_move) {
+  const std::uint64_t end = std::min(last_move, number_of_moves(pegs.disc_count()));
+  const std::uint64_t left = end > pegs.moves_made() ? end - pegs.moves_made() : 0;
   const auto most = static_cast<std::uint64_t>(milliseconds::max().count());
   const auto each = static_cast<std::uint64_t>(std::max(per_move.count(), milliseconds::rep{0}));
-  if (pegs.disc_count() > PegState::MOVABLE_DISCS || (each != 0 && left > most / each)) {
+  // A tower beyond what the counter holds, played to its end.
+  const bool endless = pegs.disc_count() > PegState::MOVABLE_DISCS && end == UINT64_MAX;
+  if (endless || (each != 0 && left > most / each)) {
     return milliseconds::max();
   }
   return milliseconds(static_cast<milliseconds::rep>(left * each));

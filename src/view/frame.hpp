@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,16 +76,20 @@ struct FrameStyle {
 // milliseconds::max() stands for any time that long or longer, as the moves
 // of a tall tower take. While the run is paused, its clock stands still,
 // and the frame says so after them.
+// Where the run's pace is given, the frame states it beside the counter.
 struct RunTimes {
   std::chrono::milliseconds gone{0};
   std::chrono::milliseconds left{0};
   bool paused = false;
+  std::optional<std::chrono::milliseconds> pace{};
 };
 
-// What the moves after the last one made take at `per_move` each: as long as
+// What the moves after the last one made take at `per_move` each, up to move
+// `last_move` or the tower's last, whichever comes first: as long as
 // milliseconds hold, and milliseconds::max() for a longer time.
 [[nodiscard]] std::chrono::milliseconds time_of_moves_left(const PegState& pegs,
-                                                           std::chrono::milliseconds per_move);
+                                                           std::chrono::milliseconds per_move,
+                                                           std::uint64_t last_move = UINT64_MAX);
 
 // The frame of `pegs` in a window of `window`. Where the tower does not fit,
 // each peg shows its top discs, as many as fit, with a line under them that

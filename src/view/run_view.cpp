@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "pace.hpp"
 #include "stop.hpp"
 #include "words.hpp"
 
@@ -31,13 +30,9 @@ void take_terminal_back() {
   wake_event_wait();
 }
 
-RunTimes times_after(const PegState& pegs, milliseconds gone) {
-  return {.gone = gone, .left = time_of_moves_left(pegs, milliseconds(MOVE_MS))};
-}
-
 }  // namespace
 
-std::unique_ptr<RunView> RunView::open(std::uint32_t discs) {
+std::unique_ptr<RunView> RunView::open(std::uint32_t discs, MoveRange moves, Pace pace) {
   const TerminalFacts facts = look_at_terminal();
   if (!facts.can_draw()) {
     return nullptr;
@@ -46,11 +41,15 @@ std::unique_ptr<RunView> RunView::open(std::uint32_t discs) {
   if (!screen) {
     return nullptr;
   }
-  return std::make_unique<RunView>(std::move(*screen), discs, facts.style());
+  return std::make_unique<RunView>(std::move(*screen), discs, moves, pace, facts.style());
 }
 
-RunView::RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style)
-    : screen_(std::move(screen)), style_(style), shown_{PegState(discs), {}} {
+RunView::RunView(TerminalScreen screen, std::uint32_t discs, MoveRange moves, Pace pace, FrameStyle style)
+    : screen_(std::move(screen)),
+      last_move_(moves.last),
+      pace_(pace),
+      style_(style),
+      shown_{PegState(discs, moves.made_before()), {}} {
   shown_.times = times_after(shown_.pegs, milliseconds(0));
   whole_frame_wanted().store(false);
   // The tower as it stands, before the first tone.
@@ -61,6 +60,11 @@ RunView::RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style)
 }
 
 RunView::~RunView() { static_cast<void>(leave()); }
+
+RunTimes RunView::times_after(const PegState& pegs, milliseconds gone) const {
+  const milliseconds per_move(pace_.move_ms);
+  return {.gone = gone, .left = time_of_moves_left(pegs, per_move, last_move_), .pace = per_move};
+}
 
 void RunView::tone_starts(milliseconds gone) {
   {

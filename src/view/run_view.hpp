@@ -23,6 +23,8 @@
 #include <thread>
 
 #include "console.hpp"
+#include "pace.hpp"
+#include "tower_moves.hpp"
 #include "view/frame.hpp"
 #include "view/peg_state.hpp"
 #include "view/screen_writer.hpp"
@@ -32,15 +34,16 @@ namespace hanoi {
 
 class RunView {
  public:
-  // The view of a run of a tower of `discs` discs from peg 1 to peg 3, its
-  // first frame drawn; nothing where standard output is no terminal that
+  // The view of a run of the moves `moves` of a tower of `discs` discs from
+  // peg 1 to peg 3 at `pace`, its first frame drawn, the tower as it stands
+  // before the first of them; nothing where standard output is no terminal that
   // takes sequences, or the terminal cannot be taken over: the run then
   // prints its lines as ever. Keys are read where standard input is the
   // terminal, in its foreground. Throws std::system_error where the view's
   // thread cannot be made.
-  [[nodiscard]] static std::unique_ptr<RunView> open(std::uint32_t discs);
+  [[nodiscard]] static std::unique_ptr<RunView> open(std::uint32_t discs, MoveRange moves, Pace pace);
 
-  RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style);
+  RunView(TerminalScreen screen, std::uint32_t discs, MoveRange moves, Pace pace, FrameStyle style);
   RunView(const RunView&) = delete;
   RunView& operator=(const RunView&) = delete;
   RunView(RunView&&) = delete;
@@ -83,8 +86,12 @@ class RunView {
   // Draws the frame of `shown` and writes what changed; false where the
   // view is to draw no more (a stop request, a write that failed).
   bool draw(const Shown& shown);
+  // The times after the move that `pegs` stand after, `gone` into the run.
+  [[nodiscard]] RunTimes times_after(const PegState& pegs, std::chrono::milliseconds gone) const;
 
   TerminalScreen screen_;
+  std::uint64_t last_move_;
+  Pace pace_;
   FrameStyle style_;
   ScreenWriter writer_;  // the view's thread's, once it runs
   mutable std::mutex mutex_;
