@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -147,6 +148,52 @@ INSTANTIATE_TEST_SUITE_P(WaveOutput, WaveBeat,
                          ::testing::Values(StageCase{"AtTheOrigin", {}}, StageCase{"AtThePegs", {"--spatial"}},
                                            StageCase{"AtThePegsWithHrtf", {"--spatial", "--hrtf"}},
                                            StageCase{"DrawnInTheTerminal", {"--show"}, true}),
+                         [](const auto& test) { return test.param.name; });
+
+struct PaceCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::uint32_t move_ms;
+  std::size_t moves;
+};
+
+void PrintTo(const PaceCase& pace, std::ostream* out) { *out << pace.name; }
+
+class WavePace : public WaveOutput, public ::testing::WithParamInterface<PaceCase> {};
+
+// At another pace every tone still starts on its beat, now that pace apart,
+// and sounds its share of the move, whole: as long as its samples. (Its fade
+// is as short as the tone, so that at 50 ms a low tone's last half-period
+// still holds a third of its peak: ends_abruptly is for the default's.)
+TEST_P(WavePace, EveryToneStartsOnThePacesBeat) {
+  if (!EMULATOR.empty()) {
+    HANOI_LEAVE_OUT("the beat on the wave writer",
+                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
+                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
+                    "runs it");
+  }
+  const Pace pace{GetParam().move_ms};
+  std::vector<std::string> arguments{"--pace", std::to_string(pace.move_ms)};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto result = run_program(arguments);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+
+  const auto tones = find_tones(read_recording(wave_file()));
+  ASSERT_EQ(tones.size(), GetParam().moves);
+  const double tone_seconds = static_cast<double>(tone_sample_count(pace)) / BUFFER_RATE;
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    EXPECT_NEAR(tones[move].length, tone_seconds, 0.002) << "move " << move + 1;
+  }
+  const Spread intervals = spread_of(onset_intervals(tones));
+  EXPECT_LE(intervals.deviation, 0.000'1);
+  EXPECT_NEAR(intervals.mean, pace.move_ms / 1'000.0, 0.000'1);
+  std::printf("[ figures  ] %s: %zu intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
+              GetParam().name.c_str(), tones.size() - 1, intervals.mean * 1e3, intervals.deviation * 1e3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveOutput, WavePace,
+                         ::testing::Values(PaceCase{"FiftyMilliseconds", {"5"}, 50, 31},
+                                           PaceCase{"ASecond", {"--to", "5", "3"}, 1'000, 5}),
                          [](const auto& test) { return test.param.name; });
 
 // The writer puts the file's sizes into its header only when the device is
