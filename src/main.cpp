@@ -110,7 +110,8 @@ hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
                 static_cast<void>(view.leave());
                 return hanoi::print_line(line);
               },
-          .hold = [&view] { return view.hold_while_paused(); }};
+          .hold = [&view] { return view.hold_while_paused(); },
+          .new_pace = [&view] { return view.new_pace(); }};
 }
 
 // The moves of the run, each sounded on the output and waited for on its

@@ -35,6 +35,18 @@ struct Pace {
   // rounded down; the rest is its gap.
   [[nodiscard]] constexpr std::uint32_t tone_ms() const { return move_ms * TONE_MS / MOVE_MS; }
 
+  // A step faster or slower, as the terminal view's keys take it: a move a
+  // quarter shorter or longer, to the nearest millisecond, within the paces
+  // that a run may be given.
+  [[nodiscard]] constexpr Pace faster() const {
+    const std::uint32_t shorter = (move_ms * 4 + 2) / 5;
+    return {shorter > FASTEST_MOVE_MS ? shorter : FASTEST_MOVE_MS};
+  }
+  [[nodiscard]] constexpr Pace slower() const {
+    const std::uint32_t longer = (move_ms * 5 + 2) / 4;
+    return {longer < SLOWEST_MOVE_MS ? longer : SLOWEST_MOVE_MS};
+  }
+
   friend bool operator==(const Pace&, const Pace&) = default;
 };
 

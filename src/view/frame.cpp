@@ -1,6 +1,7 @@
 #include "view/frame.hpp"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
@@ -20,6 +21,17 @@ constexpr std::size_t PEGS = 3;
 constexpr std::size_t WIDEST_STEP = 4;
 // A window this tall or taller has a blank row between the pegs and the text.
 constexpr std::size_t ROWS_FOR_A_GAP = 16;
+// The rows that the keys leave the pegs at the least: a post above a few discs.
+constexpr std::size_t FEWEST_PEG_ROWS_BESIDE_KEYS = 5;
+
+// The keys of the view, in a line, the first that fits, and each with what
+// it does.
+constexpr std::array<std::u32string_view, 2> KEYS_HINTS{U"space pause  + - pace  . step  ? keys  q quit",
+                                                        U"? keys  q quit"};
+constexpr std::array<std::u32string_view, 6> KEYS{
+    U"space  pause, or go on",  U"+ ]    a faster pace", U"- [    a slower pace",
+    U".      one move, paused", U"q      quit",          U"?      hide the keys",
+};
 
 struct Glyphs {
   char32_t post;
@@ -309,6 +321,31 @@ std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& tim
   return lines;
 }
 
+// The lines that say the keys, as many as `keys` asks and `room` holds in
+// lines of `width`.
+std::vector<std::u32string> keys_lines(KeysShown keys, std::size_t room, std::size_t width) {
+  std::vector<std::u32string> lines;
+  if (keys == KeysShown::All && room >= KEYS.size()) {
+    // Padded alike, so that their centred lines begin in one column.
+    const std::size_t widest = std::ranges::max(KEYS, {}, &std::u32string_view::size).size();
+    for (const std::u32string_view key : KEYS) {
+      lines.emplace_back(key);
+      lines.back().resize(widest, U' ');
+    }
+    return lines;
+  }
+  if (keys == KeysShown::None || room == 0) {
+    return lines;
+  }
+  for (const std::u32string_view hint : KEYS_HINTS) {
+    if (hint.size() <= width) {
+      lines.emplace_back(hint);
+      break;
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 Frame::Frame(WindowSize size)
@@ -353,7 +390,7 @@ milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move, std
   return milliseconds(static_cast<milliseconds::rep>(left * each));
 }
 
-Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style) {
+Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style, KeysShown keys) {
   if (window.columns < SMALLEST_WINDOW.columns || window.rows < SMALLEST_WINDOW.rows) {
     return too_small(window);
   }
@@ -361,7 +398,10 @@ Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window,
   Frame frame(window);
   // The text keeps off the last column, so that no write there makes the
   // terminal scroll.
-  const std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U);
+  std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U);
+  const std::size_t taken = lines.size() + 2 + (window.rows >= ROWS_FOR_A_GAP ? 1 : 0) + FEWEST_PEG_ROWS_BESIDE_KEYS;
+  const auto keys_text = keys_lines(keys, window.rows > taken ? window.rows - taken : 0, window.columns - 2U);
+  lines.insert(lines.end(), keys_text.begin(), keys_text.end());
   const Rows rows = rows_for(window.rows, lines.size(), pegs.disc_count());
   for (std::size_t column = 0; column < window.columns; ++column) {
     frame.at(column, rows.base) = {glyphs.base, Ink::Plain};

@@ -91,10 +91,16 @@ struct RunTimes {
                                                            std::chrono::milliseconds per_move,
                                                            std::uint64_t last_move = UINT64_MAX);
 
+// What a frame says of the keys that the view reads: nothing, a line of the
+// keys, or every key with what it does, each where there is room for it
+// beside the pegs (All gives the line where the keys do not fit).
+enum class KeysShown : std::uint8_t { None, Hint, All };
+
 // The frame of `pegs` in a window of `window`. Where the tower does not fit,
 // each peg shows its top discs, as many as fit, with a line under them that
 // says how many more are hidden below; the top disc of every peg is always
 // shown, so that every move is seen.
-[[nodiscard]] Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style);
+[[nodiscard]] Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style,
+                               KeysShown keys = KeysShown::None);
 
 }  // namespace hanoi
