@@ -30,7 +30,7 @@ constexpr std::string_view HELP =
     "DISCS is a whole number from 0 to 4294967295, with an optional leading \"+\".\n"
     "\n"
     "Exit status:\n"
-    "  0      the run is complete\n"
+    "  0      the run is complete, or q ended it in --show\n"
     "  1      the audio output could not be set up, or standard output or FILE could\n"
     "         not be written\n"
     "  2      a tone could not be started, or the output device was lost; the last\n"
@@ -56,7 +56,8 @@ constexpr std::string_view HELP =
     "  --volume PERCENT\n"
     "              play at PERCENT of the tones' level, from 0 (silence) to 400\n"
     "  -s, --show  draw the towers in the terminal as the run plays; space pauses\n"
-    "              and goes on, q ends the run as Ctrl-C does\n"
+    "              and goes on, + and - change the pace, . plays one move while\n"
+    "              paused, ? shows the keys, q ends the run with status 0\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 

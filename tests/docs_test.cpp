@@ -561,6 +561,7 @@ const std::vector<PaceFigure>& pace_figures() {
       {R"((\d+) ms of tone and gap)", {move}},
       {R"(moves of (\d+) ms)", {move}},
       {R"(rather than the (\d+) of the default pace)", {move}},
+      {R"(move 12 of 31, (\d+) ms a move)", {move}},
       {R"(it has at the default pace, (\d+) of (\d+),)", {tone, move}},
       {R"(At 50 a move is a tone of (\d+) samples and (\d+) ms more; at 1000, a tone of (\d+) samples and (\d+) ms more)",
        {std::to_string(tone_sample_count(Pace{50})), std::to_string(50 - Pace{50}.tone_ms()),
