@@ -29,7 +29,7 @@ import time
 from pathlib import Path
 
 from program_pace import MOVE_MS
-from program_runs import silent_environment
+from program_runs import add_program_argument, require_program, silent_environment
 
 PACES = [20, 50, MOVE_MS, 500, 1000]
 RUN_SECONDS = 2.0
@@ -90,14 +90,11 @@ def mean_interval_ms(times):
 
 
 def main():
-    root = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", default=str(root / "build" / "hanoi"),
-                        help="the hanoi binary (default: build/hanoi)")
+    add_program_argument(parser)
     parser.add_argument("--runs", type=int, default=5, help="runs to take the medians of (5)")
     arguments = parser.parse_args()
-    if not os.access(arguments.program, os.X_OK):
-        sys.exit(f"controls: no program at {arguments.program}; build it first (scripts/run 0)")
+    require_program("controls", arguments.program)
 
     print(f"the pace: the move lines on the null backend and the onsets on the wave-file writer, "
           f"medians of {arguments.runs} runs")

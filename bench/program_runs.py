@@ -15,6 +15,17 @@ def silent_environment():
     return dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_CONF="/dev/null")
 
 
+def add_program_argument(parser):
+    parser.add_argument("--program", default=str(_ROOT / "build" / "hanoi"),
+                        help="the hanoi binary (default: build/hanoi)")
+
+
+def require_program(script, program):
+    """Ends `script` where `program` names no program that is there."""
+    if not os.access(program, os.X_OK):
+        sys.exit(f"{script}: no program at {program}; build it first (scripts/run 0)")
+
+
 def add_yardstick_argument(parser):
     parser.add_argument("--yardstick", default=str(_ROOT / "build" / "bench" / "plain_hanoi"),
                         help="the plain C run (default: build/bench/plain_hanoi); empty for none")

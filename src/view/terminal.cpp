@@ -184,14 +184,15 @@ std::optional<TerminalEvent> event_of_key(char32_t key) {
 // (ESC [ A, ESC O P), so that its '[' is not taken for a key of the view's,
 // and the key after a lone escape, as Alt and a key send it.
 void skip_escape_sequence() {
-  auto next = platform::next_input();
-  if (!next || (next->key != U'[' && next->key != U'O')) {
+  const auto introducer = platform::next_input();
+  if (!introducer || (introducer->key != U'[' && introducer->key != U'O')) {
     return;
   }
-  const bool control_sequence = next->key == U'[';
-  while ((next = platform::next_input())) {
-    // A control sequence ends in a byte from @ to ~, one of SS3 with its one byte.
-    if (!control_sequence || (next->key >= U'@' && next->key <= U'~')) {
+  const bool control_sequence = introducer->key == U'[';
+  // A control sequence ends in a byte from @ to ~, one of SS3 with its one byte.
+  for (;;) {
+    const auto next = platform::next_input();
+    if (!next || !control_sequence || (next->key >= U'@' && next->key <= U'~')) {
       return;
     }
   }
