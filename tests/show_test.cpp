@@ -456,9 +456,9 @@ TEST_F(ShowOnATerminal, QuestionMarkShowsTheKeys) {
 // moves before the first, counts from there, and draws every move to the
 // last, at the pace asked, which it states.
 TEST_F(ShowOnATerminal, DrawsTheMovesFromTheFirstToTheLast) {
-  start_on_null_backend({"--show", "--from", "5", "--to", "9", "--pace", "60", "4"});
+  start_on_null_backend({"--show", "--from", "5", "--to", "9", "--pace", "100", "4"});
   ASSERT_NO_FATAL_FAILURE(expect_exit(0));
-  const Seen seen = this->seen(4, {.pace = {60}}, {5, 9});
+  const Seen seen = this->seen(4, {.pace = {100}}, {5, 9});
   EXPECT_EQ(seen.frames, (std::vector<std::string>{"4@80x24", "5@80x24", "6@80x24", "7@80x24", "8@80x24", "9@80x24"}));
   expect_terminal_as_it_was(seen);
 }
