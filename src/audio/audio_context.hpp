@@ -67,8 +67,8 @@ using DeviceLineWriter = std::function<bool(std::string_view line)>;
 
 // Has every tone on `context` sound at `percent` of its own level, as the
 // listener's gain: the tones' samples stay as they are, and OpenAL scales
-// the mix (above 100, see "Volume" in hanoi(1) for what it does near full
-// scale).
+// the mix (above 100, the manual page's --volume says what it does near
+// full scale).
 [[nodiscard]] std::expected<void, AudioError> set_volume(const AudioContext& context, std::uint32_t percent);
 
 // The outputs that open_audio can be given by name, as the device lines name
