@@ -7,7 +7,6 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <vector>
 
@@ -238,68 +237,68 @@ Rejected invalid_value(std::string_view option, std::string_view what, std::stri
               ": expected " + std::string(expected)};
 }
 
-std::expected<Pace, Rejected> settled_pace(const std::optional<std::string>& argument) {
+// The pace that --pace gives, into `pace`; the rejection of a value that
+// cannot be used.
+std::optional<Rejected> settle_pace(const std::optional<std::string>& argument, Pace& pace) {
   if (!argument) {
-    return Pace{};
+    return std::nullopt;
   }
   const auto move_ms = number_within(*argument, FASTEST_MOVE_MS, SLOWEST_MOVE_MS);
   if (!move_ms) {
-    return std::unexpected(invalid_value("--pace", "pace", *argument,
-                                         "the milliseconds of a move, from " + std::to_string(FASTEST_MOVE_MS) +
-                                             " to " + std::to_string(SLOWEST_MOVE_MS)));
+    return invalid_value("--pace", "pace", *argument,
+                         "the milliseconds of a move, from " + std::to_string(FASTEST_MOVE_MS) + " to " +
+                             std::to_string(SLOWEST_MOVE_MS));
   }
-  return Pace{*move_ms};
+  pace = Pace{*move_ms};
+  return std::nullopt;
 }
 
-std::expected<std::uint32_t, Rejected> settled_volume(const std::optional<std::string>& argument) {
+// The volume that --volume gives, into `volume`, as settle_pace does.
+std::optional<Rejected> settle_volume(const std::optional<std::string>& argument, std::uint32_t& volume) {
   if (!argument) {
-    return DEFAULT_VOLUME;
+    return std::nullopt;
   }
-  const auto volume = number_within(*argument, std::uint32_t{0}, LOUDEST_VOLUME);
-  if (!volume) {
-    return std::unexpected(invalid_value("--volume", "volume", *argument,
-                                         "per cent from 0 to " + std::to_string(LOUDEST_VOLUME)));
+  const auto percent = number_within(*argument, std::uint32_t{0}, LOUDEST_VOLUME);
+  if (!percent) {
+    return invalid_value("--volume", "volume", *argument, "per cent from 0 to " + std::to_string(LOUDEST_VOLUME));
   }
-  return *volume;
+  volume = *percent;
+  return std::nullopt;
 }
 
-// The move that --from or --to (`option`) names, one of the tower's.
-std::expected<std::uint64_t, Rejected> settled_move(std::string_view option, const std::string& argument,
-                                                    std::uint32_t discs) {
+// The move that --from or --to (`option`) names, one of the tower's, into
+// `move`, as settle_pace does.
+std::optional<Rejected> settle_move(std::string_view option, const std::optional<std::string>& argument,
+                                    std::uint32_t discs, std::uint64_t& move) {
+  if (!argument) {
+    return std::nullopt;
+  }
   const std::uint64_t last = number_of_moves(discs);
   if (last == 0) {
-    return std::unexpected(Rejected{std::string(option), std::string(option) + " names a move, and a tower of " +
-                                                             std::to_string(discs) + " discs has none"});
+    return Rejected{std::string(option),
+                    std::string(option) + " names a move, and a tower of " + std::to_string(discs) + " discs has none"};
   }
-  const auto move = number_within(argument, std::uint64_t{1}, last);
-  if (!move) {
-    return std::unexpected(
-        invalid_value(option, "move", argument, "a move from 1 to " + std::to_string(last)));
+  const auto number = number_within(*argument, std::uint64_t{1}, last);
+  if (!number) {
+    return invalid_value(option, "move", *argument, "a move from 1 to " + std::to_string(last));
   }
-  return *move;
+  move = *number;
+  return std::nullopt;
 }
 
-std::expected<MoveRange, Rejected> settled_moves(const Options& options, std::uint32_t discs) {
-  MoveRange moves;
-  if (options.from) {
-    const auto first = settled_move("--from", *options.from, discs);
-    if (!first) {
-      return std::unexpected(first.error());
-    }
-    moves.first = *first;
+// The moves that --from and --to give, into `moves`, as settle_pace does.
+std::optional<Rejected> settle_moves(const Options& options, std::uint32_t discs, MoveRange& moves) {
+  if (auto rejected = settle_move("--from", options.from, discs, moves.first)) {
+    return rejected;
   }
-  if (options.to) {
-    const auto last = settled_move("--to", *options.to, discs);
-    if (!last) {
-      return std::unexpected(last.error());
-    }
-    moves.last = *last;
+  if (auto rejected = settle_move("--to", options.to, discs, moves.last)) {
+    return rejected;
   }
   if (moves.first > moves.last) {
-    return std::unexpected(Rejected{"--from", "--from " + std::to_string(moves.first) + " comes after --to " +
-                                                  std::to_string(moves.last)});
+    return Rejected{"--from",
+                    "--from " + std::to_string(moves.first) + " comes after --to " + std::to_string(moves.last)};
   }
-  return moves;
+  return std::nullopt;
 }
 
 // The request of a command line whose options could all be read.
@@ -328,23 +327,23 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
     }
     discs = *count;
   }
-  const auto pace = settled_pace(options.pace);
-  if (!pace) {
-    return pace.error();
+  Pace pace;
+  MoveRange moves;
+  std::uint32_t volume = DEFAULT_VOLUME;
+  if (auto rejected = settle_pace(options.pace, pace)) {
+    return std::move(*rejected);
   }
-  const auto moves = settled_moves(options, discs);
-  if (!moves) {
-    return moves.error();
+  if (auto rejected = settle_moves(options, discs, moves)) {
+    return std::move(*rejected);
   }
-  const auto volume = settled_volume(options.volume);
-  if (!volume) {
-    return volume.error();
+  if (auto rejected = settle_volume(options.volume, volume)) {
+    return std::move(*rejected);
   }
-  const SoundStage stage{options.spatial, options.hrtf, *volume};
+  const SoundStage stage{options.spatial, options.hrtf, volume};
   if (options.render) {
-    return Render{*options.render, discs, stage, *pace, *moves};
+    return Render{*options.render, discs, stage, pace, moves};
   }
-  return Play{discs, options.device, stage, options.show, *pace, *moves};
+  return Play{discs, options.device, stage, options.show, pace, moves};
 }
 
 }  // namespace
