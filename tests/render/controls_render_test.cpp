@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/tone_figures.hpp"
@@ -103,6 +104,26 @@ TEST_F(RenderControls, OfSomeMovesBeginsAtTheFirstWithTheLinesOfALiveRun) {
     EXPECT_NEAR(tones[move].start, static_cast<double>(frames_of_moves(move)) / FILE_RATE, 0.0002);
     EXPECT_NEAR(tones[move].frequency, pitches[move], pitches[move] * 0.01) << "move " << move + 4;
   }
+}
+
+// Its status line on a terminal counts from the first move rendered, of all
+// the tower's moves.
+TEST_F(RenderControls, OfSomeMovesCountsItsProgressFromTheFirst) {
+  if (std::string(SCRIPT).empty()) {
+    HANOI_LEAVE_OUT("the render's status line of some moves", "script(1) is not installed");
+  }
+  // The shell cannot start a cross build's program by itself.
+  std::string command = EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ";
+  command += "'" HANOI_PROGRAM "' --render '" + folder_.file("some.wav") + "' --from 4000 --to 4095 12 >'" +
+             folder_.file("moves.txt") + "'";
+  ProcessOptions options;
+  options.arguments = {"-qec", command, "/dev/null"};
+  options.environment = {{"ALSOFT_DRIVERS", "null"}};
+  const auto result = run_process(SCRIPT, options);
+  ASSERT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_EQ(split_lines(read_file(folder_.file("moves.txt"))).size(), 97U);
+  EXPECT_NE(result.out.find("\rhanoi: move 4000 of 4095, "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("hanoi: move 1 of"), std::string::npos) << result.out;
 }
 
 // The volume scales the mix: 100 is the render without it to the byte, 0 is
