@@ -104,7 +104,7 @@ class ViewOnAPseudoTerminal {
     const int nothing = open("/dev/null", O_RDONLY);
     dup2(slave_, STDOUT_FILENO);
     dup2(nothing, STDIN_FILENO);
-    view_ = hanoi::RunView::open(20);
+    view_ = hanoi::RunView::open(20, {}, {});
     dup2(output, STDOUT_FILENO);
     dup2(input, STDIN_FILENO);
     for (const int fd : {output, input, nothing}) {

@@ -42,10 +42,21 @@ def render_parser(doc):
     """The command line of a render's benchmark described by `doc`: the
     program, its yardstick and the runs of each case."""
     parser = argparse.ArgumentParser(description=doc.splitlines()[0])
-    parser.add_argument("--program", default=str(_ROOT / "build" / "hanoi"))
+    add_program_argument(parser)
     add_yardstick_argument(parser)
     parser.add_argument("--runs", type=int, default=5, help="runs of each case, of which the median counts")
     return parser
+
+
+def add_program_argument(parser):
+    parser.add_argument("--program", default=str(_ROOT / "build" / "hanoi"),
+                        help="the hanoi binary (default: build/hanoi)")
+
+
+def require_program(script, program):
+    """Ends `script` where `program` names no program that is there."""
+    if not os.access(program, os.X_OK):
+        sys.exit(f"{script}: no program at {program}; build it first (scripts/run 0)")
 
 
 def add_yardstick_argument(parser):

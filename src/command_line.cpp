@@ -18,6 +18,24 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// At most one leading '+', then one or more ASCII digits and nothing else,
+// with a value that `Number` holds.
+template <typename Number>
+std::optional<Number> parse_whole_number(std::string_view argument) {
+  if (argument.starts_with('+')) {
+    argument.remove_prefix(1);
+  }
+  if (argument.empty() || !std::ranges::all_of(argument, is_ascii_digit)) {
+    return std::nullopt;
+  }
+  Number number = 0;
+  const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
+  if (error != std::errc{} || end != argument.data() + argument.size()) {
+    return std::nullopt;
+  }
+  return number;
+}
+
 // What the options of a command line say, before it is settled into a
 // request.
 struct Options {
@@ -31,6 +49,10 @@ struct Options {
   std::optional<std::string> jobs;
   bool spatial = false;
   bool hrtf = false;
+  std::optional<std::string> pace;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<std::string> volume;
 };
 
 using Flag = bool Options::*;
@@ -56,6 +78,10 @@ constexpr std::array OPTIONS{
     Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
+    Option{"pace", 'p', &Options::pace, "the milliseconds that each move takes"},
+    Option{"from", '\0', &Options::from, "the number of the move to start at"},
+    Option{"to", '\0', &Options::to, "the number of the move to end after"},
+    Option{"volume", '\0', &Options::volume, "the level in per cent"},
     Option{"help", 'h', &Options::help},
     Option{"version", '\0', &Options::version},
 };
@@ -198,6 +224,88 @@ std::optional<Rejected> take(const Option& option, const Scan& scan, Options& op
   return std::nullopt;
 }
 
+// A whole number of `argument` as parse_disc_count reads one, within
+// `lowest` to `highest`.
+template <typename Number>
+std::optional<Number> number_within(std::string_view argument, Number lowest, Number highest) {
+  const auto number = parse_whole_number<Number>(argument);
+  if (!number || *number < lowest || *number > highest) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+Rejected invalid_value(std::string_view option, std::string_view what, std::string_view given,
+                       std::string_view expected) {
+  return {std::string(option),
+          "invalid " + std::string(what) + " " + quoted_argument(given) + " for " + std::string(option) +
+              ": expected " + std::string(expected)};
+}
+
+// The pace that --pace gives, into `pace`; the rejection of a value that
+// cannot be used.
+std::optional<Rejected> settle_pace(const std::optional<std::string>& argument, Pace& pace) {
+  if (!argument) {
+    return std::nullopt;
+  }
+  const auto move_ms = number_within(*argument, FASTEST_MOVE_MS, SLOWEST_MOVE_MS);
+  if (!move_ms) {
+    return invalid_value("--pace", "pace", *argument,
+                         "the milliseconds of a move, from " + std::to_string(FASTEST_MOVE_MS) + " to " +
+                             std::to_string(SLOWEST_MOVE_MS));
+  }
+  pace = Pace{*move_ms};
+  return std::nullopt;
+}
+
+// The volume that --volume gives, into `volume`, as settle_pace does.
+std::optional<Rejected> settle_volume(const std::optional<std::string>& argument, std::uint32_t& volume) {
+  if (!argument) {
+    return std::nullopt;
+  }
+  const auto percent = number_within(*argument, std::uint32_t{0}, LOUDEST_VOLUME);
+  if (!percent) {
+    return invalid_value("--volume", "volume", *argument, "per cent from 0 to " + std::to_string(LOUDEST_VOLUME));
+  }
+  volume = *percent;
+  return std::nullopt;
+}
+
+// The move that --from or --to (`option`) names, one of the tower's, into
+// `move`, as settle_pace does.
+std::optional<Rejected> settle_move(std::string_view option, const std::optional<std::string>& argument,
+                                    std::uint32_t discs, std::uint64_t& move) {
+  if (!argument) {
+    return std::nullopt;
+  }
+  const std::uint64_t last = number_of_moves(discs);
+  if (last == 0) {
+    return Rejected{std::string(option),
+                    std::string(option) + " names a move, and a tower of " + std::to_string(discs) + " discs has none"};
+  }
+  const auto number = number_within(*argument, std::uint64_t{1}, last);
+  if (!number) {
+    return invalid_value(option, "move", *argument, "a move from 1 to " + std::to_string(last));
+  }
+  move = *number;
+  return std::nullopt;
+}
+
+// The moves that --from and --to give, into `moves`, as settle_pace does.
+std::optional<Rejected> settle_moves(const Options& options, std::uint32_t discs, MoveRange& moves) {
+  if (auto rejected = settle_move("--from", options.from, discs, moves.first)) {
+    return rejected;
+  }
+  if (auto rejected = settle_move("--to", options.to, discs, moves.last)) {
+    return rejected;
+  }
+  if (moves.first > moves.last) {
+    return Rejected{"--from",
+                    "--from " + std::to_string(moves.first) + " comes after --to " + std::to_string(moves.last)};
+  }
+  return std::nullopt;
+}
+
 // The request of a command line whose options could all be read.
 Request settle(const Options& options, std::optional<std::string_view> count_argument) {
   if (options.help) {
@@ -239,11 +347,23 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
     }
     discs = *count;
   }
-  const SoundStage stage{options.spatial, options.hrtf};
-  if (options.render) {
-    return Render{*options.render, discs, stage, options.format, jobs};
+  Pace pace;
+  MoveRange moves;
+  std::uint32_t volume = DEFAULT_VOLUME;
+  if (auto rejected = settle_pace(options.pace, pace)) {
+    return std::move(*rejected);
   }
-  return Play{discs, options.device, stage, options.show};
+  if (auto rejected = settle_moves(options, discs, moves)) {
+    return std::move(*rejected);
+  }
+  if (auto rejected = settle_volume(options.volume, volume)) {
+    return std::move(*rejected);
+  }
+  const SoundStage stage{options.spatial, options.hrtf, volume};
+  if (options.render) {
+    return Render{*options.render, discs, stage, pace, moves, options.format, jobs};
+  }
+  return Play{discs, options.device, stage, options.show, pace, moves};
 }
 
 }  // namespace
@@ -278,18 +398,7 @@ Request parse_command_line(std::span<char* const> arguments) {
 }
 
 std::optional<std::uint32_t> parse_disc_count(std::string_view argument) {
-  if (argument.starts_with('+')) {
-    argument.remove_prefix(1);
-  }
-  if (argument.empty() || !std::ranges::all_of(argument, is_ascii_digit)) {
-    return std::nullopt;
-  }
-  std::uint32_t count = 0;
-  const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), count);
-  if (error != std::errc{} || end != argument.data() + argument.size()) {
-    return std::nullopt;
-  }
-  return count;
+  return parse_whole_number<std::uint32_t>(argument);
 }
 
 std::string quote_argument(std::string_view argument) {

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <variant>
 
+#include "pace.hpp"
 #include "sound_stage.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi {
 
@@ -36,12 +38,15 @@ struct ListDevices {
 
 // A run played on OpenAL's default output, or on the output named `device`
 // as the device lines print it, its tones placed as `stage` says; with
-// `show`, drawn in the terminal too.
+// `show`, drawn in the terminal too. Its moves take `pace` each, and only
+// `moves` of them are made.
 struct Play {
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   std::optional<std::string> device;
   SoundStage stage{};
   bool show = false;
+  Pace pace{};
+  MoveRange moves{};
 
   friend bool operator==(const Play&, const Play&) = default;
 };
@@ -50,13 +55,16 @@ struct Play {
 inline constexpr std::uint32_t MOST_JOBS = 1024;
 
 // A run rendered into the sound file `path` ("-": streamed to standard
-// output), its tones placed as `stage` says, in the format named `format`
-// (as --format gives it) where one is named rather than by the extension,
-// mixed on `jobs` threads, or as many as the processors it may run on.
+// output), its tones placed as `stage` says, at `pace`, of `moves` alone, in
+// the format named `format` (as --format gives it) where one is named rather
+// than by the extension, mixed on `jobs` threads, or as many as the
+// processors it may run on.
 struct Render {
   std::string path;
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   SoundStage stage{};
+  Pace pace{};
+  MoveRange moves{};
   std::optional<std::string> format{};
   std::optional<std::uint32_t> jobs{};
 

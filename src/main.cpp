@@ -33,13 +33,16 @@ namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
 // output it plays on, if it is named; where its tones stand, and whether
-// it is drawn in the terminal; the format of a render, where it is named.
+// it is drawn in the terminal; its pace and the moves it makes; the format of
+// a render, where it is named, and the threads that mix it.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
   hanoi::SoundStage stage{};
   bool show = false;
+  hanoi::Pace pace{};
+  hanoi::MoveRange moves{};
   std::optional<std::string> format{};
   std::uint32_t jobs = 1;  // the threads that mix a render
 };
@@ -98,8 +101,8 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
-    return hanoi::open_render_output({*request.render_path, request.format}, request.discs, write_line,
-                                     request.stage, request.jobs);
+    return hanoi::open_render_output({*request.render_path, request.format}, {request.discs, request.moves, request.pace},
+                                     write_line, request.stage, request.jobs);
   }
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
@@ -117,19 +120,20 @@ hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
                 static_cast<void>(view.leave());
                 return hanoi::print_line(line);
               },
-          .hold = [&view] { return view.hold_while_paused(); }};
+          .hold = [&view] { return view.hold_while_paused(); },
+          .new_pace = [&view] { return view.new_pace(); }};
 }
 
 // The moves of the run, each sounded on the output and waited for on its
 // clock, and drawn in the `view` where there is one; a render that mixes
 // ahead writes each move's line with its frames.
-hanoi::RunOutcome make_moves(hanoi::RunOutput& output, std::uint32_t discs, hanoi::RunView* view) {
-  hanoi::PuzzleRun puzzle{output};
+hanoi::RunOutcome make_moves(hanoi::RunOutput& output, const RunRequest& request, hanoi::RunView* view) {
+  hanoi::PuzzleRun puzzle{.output = output, .pace = request.pace, .moves = request.moves};
   if (view != nullptr) {
     puzzle.show = shown_in(*view, output);
   }
   puzzle.show.move_line = output.move_lines(puzzle.show.move_line, puzzle.show.failure_line);
-  return puzzle.move_tower(discs, 1, 3, 1, discs);
+  return puzzle.move_tower(request.discs, 1, 3, 1, request.discs);
 }
 
 // Says what a render that did not end well leaves out, and the status that
@@ -181,10 +185,10 @@ int run(const RunRequest& request) {
     // Take the terminal over where the run is drawn, after the device lines
     // and what was said of them, which stay on the normal screen.
     if (request.show && !hanoi::stop_requested()) {
-      view = hanoi::RunView::open(request.discs);
+      view = hanoi::RunView::open(request.discs, request.moves, request.pace);
     }
     // Make the moves, then play the output out or complete its file.
-    end = output->finish(make_moves(*output, request.discs, view.get()));
+    end = output->finish(make_moves(*output, request, view.get()));
   }
   // The output is released: give the terminal back, and say how the run
   // ended. A frame that could not be written has been said; it fails a run
@@ -234,10 +238,10 @@ int act_on(const hanoi::Request& request) {
     }
     int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
     int operator()(const hanoi::request::Play& play) const {
-      return run({play.discs, std::nullopt, play.device, play.stage, play.show});
+      return run({play.discs, std::nullopt, play.device, play.stage, play.show, play.pace, play.moves});
     }
     int operator()(const hanoi::request::Render& render) const {
-      return run({render.discs, render.path, std::nullopt, render.stage, false, render.format,
+      return run({render.discs, render.path, std::nullopt, render.stage, false, render.pace, render.moves, render.format,
                   render.jobs.value_or(hanoi::available_processors())});
     }
     int operator()(const hanoi::request::Rejected& rejected) const {

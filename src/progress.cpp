@@ -18,9 +18,10 @@ constexpr double MOST_MILLISECONDS = 18'446'744'073'709'549'568.0;
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::uint32_t discs, std::uint32_t move_ms)
+ProgressLine::ProgressLine(std::uint32_t discs, MoveRange range, std::uint32_t move_ms)
     : shown_(watched_apart_from_the_moves()),
-      moves_(number_of_moves(discs)),
+      made_before_(range.made_before()),
+      moves_(moves_in(discs, range)),
       moves_text_(number_of_moves_text(discs)),
       move_ms_(move_ms),
       started_(std::chrono::steady_clock::now()) {}
@@ -41,7 +42,7 @@ void ProgressLine::show(std::uint64_t rendered_ms) {
   const auto elapsed = std::chrono::duration<double, std::milli>(now - started_).count();
   // At most what 64 bits count, which a run of sixty-odd discs passes.
   const double left = std::min(elapsed * std::max(total_ms - done_ms, 0.0) / done_ms, MOST_MILLISECONDS);
-  const std::string line = render_status(move, moves_text_, rendered_ms, static_cast<std::uint64_t>(left));
+  const std::string line = render_status(made_before_ + move, moves_text_, rendered_ms, static_cast<std::uint64_t>(left));
   // Spaces over what is left of a longer line before.
   const std::string padding(width_ > line.size() ? width_ - line.size() : 0, ' ');
   std::fprintf(stderr, "\r%s%s", line.c_str(), padding.c_str());

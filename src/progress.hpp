@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "tower_moves.hpp"
+
 namespace hanoi {
 
 class ProgressLine {
  public:
-  // A line for a run of a tower of `discs` discs, whose moves take
-  // `move_ms` milliseconds each. It is shown only where standard error is a
+  // A line for a run of the moves `range` of a tower of `discs` discs, whose
+  // moves take `move_ms` milliseconds each. It is shown only where standard error is a
   // terminal and standard output is not that same terminal, so that it never
   // comes between two move lines.
-  ProgressLine(std::uint32_t discs, std::uint32_t move_ms);
+  ProgressLine(std::uint32_t discs, MoveRange range, std::uint32_t move_ms);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ProgressLine(ProgressLine&&) = delete;
@@ -32,7 +34,8 @@ class ProgressLine {
 
  private:
   bool shown_;
-  std::uint64_t moves_;  // as many as 64 bits count
+  std::uint64_t made_before_;  // the moves before the first one played
+  std::uint64_t moves_;        // those played, as many as 64 bits count
   std::string moves_text_;
   std::uint32_t move_ms_;
   std::chrono::steady_clock::time_point started_;

@@ -12,12 +12,17 @@ namespace hanoi {
 
 namespace {
 
-// Shows the move, then sounds it; Stopped, doing neither, when the clock says
-// to end the run first.
-std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line) {
+// Shows the move, then sounds it at `pace`, or at the new pace that the show
+// gives it; Stopped, doing neither, when the clock says to end the run first.
+std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line, Pace& pace) {
   // The clock stood still while the run was held.
   if (run.show.hold()) {
     run.output.start_beat_afresh();
+  }
+  // A new pace goes on from the beat that the last move ended on: no tone
+  // comes before the last one's gap is over.
+  if (const std::optional<Pace> changed = run.show.new_pace()) {
+    pace = *changed;
   }
   // A request that came during the last tone, the set-up or the hold, or a
   // file that could not be written: no further line.
@@ -29,7 +34,7 @@ std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, Move
   if (const auto ended = end_of(run.show.move_line(format_move_line(line, move)))) {
     return ended;
   }
-  return run.sound_move(note_frequency(move.disc), TONE_MS);
+  return run.sound_move(note_frequency(move.disc), pace);
 }
 
 }  // namespace
@@ -41,13 +46,15 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uin
                                 std::to_string(largest) + " are not a tower of " + std::to_string(count));
   }
   MoveLineBuffer line;
-  TowerMoves moves(count, from, to, smallest);
+  TowerMoves tower(count, from, to, smallest, moves.made_before());
+  tower.stop_after(moves.last);
+  Pace pace_now = pace;
   for (;;) {
-    const std::optional<Move> move = moves.next();
+    const std::optional<Move> move = tower.next();
     if (!move) {
       break;
     }
-    if (const auto ended = make_move(*this, *move, line)) {
+    if (const auto ended = make_move(*this, *move, line, pace_now)) {
       return *ended;
     }
   }
@@ -55,8 +62,8 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uin
   return output.clock().must_end().value_or(RunOutcome::Complete);
 }
 
-std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, std::uint32_t duration) const {
-  const auto played = play_tone(output, frequency, duration);
+std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, Pace pace_of_move) const {
+  const auto played = play_tone(output, frequency, pace_of_move);
   if (played) {
     return std::nullopt;
   }

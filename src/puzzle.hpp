@@ -23,6 +23,9 @@ struct RunShow {
   std::function<Written(std::string_view line)> failure_line = print_line;
   // Holds the run before the next move while it is paused; true where it did.
   std::function<bool()> hold = [] { return false; };
+  // The pace that the run goes on at from the next move, where it was
+  // changed since the last move.
+  std::function<std::optional<Pace>()> new_pace = [] { return std::optional<Pace>(); };
 };
 
 struct PuzzleRun {
@@ -31,23 +34,30 @@ struct PuzzleRun {
   // render.
   RunOutput& output;
   RunShow show{};
+  // How long each move takes, until show.new_pace says otherwise, and which
+  // of the tower's moves are made.
+  Pace pace{};
+  MoveRange moves{};
 
   // The peg that is neither `a` nor `b`, or 0 when they are not two different
   // pegs out of 1, 2 and 3.
   [[nodiscard]] static Peg third_peg(Peg a, Peg b) { return spare_peg(a, b); }
 
   // Moves a tower of `count` discs, sizes `smallest` to `largest`, from peg
-  // `from` to peg `to`: every move is shown, then sounded, before the next
-  // one is worked out. A move after a hold starts the beat afresh. Returns early when the clock says to end the run, a
+  // `from` to peg `to`, from the first of `moves` to its last: every move is
+  // shown, then sounded, before the next one is worked out; the moves before
+  // the first are taken as made. A move after a hold starts the beat afresh;
+  // one at a new pace keeps to the beat, which goes on at that pace from it. Returns early when the clock says to end the run, a
   // line does not get out or a tone fails. Throws std::invalid_argument unless `largest` - `smallest` + 1
   // = `count`, counted in 32 bits as a tower of 0 discs from disc 1 has it.
   [[nodiscard]] RunOutcome move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
                                       std::uint32_t largest) const;
 
-  // Plays the tone of one move and waits for it and its gap. A tone that
+  // Plays the tone of one move at `pace_of_move` and waits for it and its gap. A
+  // tone that
   // cannot start shows the failure line and ends the run: ToneFailed, or as
   // the line's own end has it when that line does not get out.
-  [[nodiscard]] std::optional<RunOutcome> sound_move(float frequency, std::uint32_t duration) const;
+  [[nodiscard]] std::optional<RunOutcome> sound_move(float frequency, Pace pace_of_move) const;
 };
 
 }  // namespace hanoi

@@ -2,7 +2,12 @@
 // the audio output does it.
 #pragma once
 
+#include <cstdint>
+
 namespace hanoi {
+
+inline constexpr std::uint32_t DEFAULT_VOLUME = 100;
+inline constexpr std::uint32_t LOUDEST_VOLUME = 400;
 
 struct SoundStage {
   // Each tone at the peg its disc lands on (audio/listener.hpp), rather than
@@ -11,6 +16,9 @@ struct SoundStage {
   // The device asked for HRTF, a binaural mix for headphones, rather than left
   // to decide for itself.
   bool hrtf = false;
+  // The level of every tone, in per cent of its own: 100 leaves it as it is,
+  // 0 is silence.
+  std::uint32_t volume = DEFAULT_VOLUME;
 
   friend bool operator==(const SoundStage&, const SoundStage&) = default;
 };

@@ -58,7 +58,7 @@ void wake_on_time();
 // already. False when one cut the sleep short.
 [[nodiscard]] bool sleep_unless_stopped(std::uint32_t milliseconds);
 
-// Whether a stop request has come.
+// Whether a stop request, or a quit, has come.
 [[nodiscard]] bool stop_requested();
 
 // Says that the main thread is about to release the output: a stop request
@@ -91,6 +91,13 @@ void look_after_terminal(TerminalCare care);
 // A stop request of the program's own, as Ctrl-C makes one: the run ends as
 // after Ctrl-C, by SIGINT (on Windows, as after Ctrl+C).
 void request_stop();
+
+// The user's own end of the run, as the terminal view's q asks: the waits and
+// the writes end as for a stop request, and stop_requested() says so, but no
+// signal ends the process: stop_request() says none, and main ends it with
+// the run's own status. A stop request that comes after it ends the process
+// by its signal all the same.
+void request_quit();
 
 // Ends the process as the request would have: by its signal, with the signal's
 // default action, so that a shell sees 128 + its number and a script that ran

@@ -42,6 +42,7 @@ struct StopState {
   int wake = -1;   // an eventfd, readable from the first request on
   int timer = -1;  // the main thread's sleeps
   std::atomic<int> first{0};
+  std::atomic<bool> quit{false};
   std::atomic<bool> answered{false};
   std::atomic<void (*)()> give_back{nullptr};
   std::atomic<void (*)()> take_over{nullptr};
@@ -228,7 +229,7 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
   return !stop_requested();
 }
 
-bool stop_requested() { return shared().first.load() != 0; }
+bool stop_requested() { return shared().first.load() != 0 || shared().quit.load(); }
 
 bool wait_writable_unless_stopped(int fd, int woken_by, const timespec* most) {
   std::array<pollfd, 3> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}, {woken_by, POLLIN, 0}}};
@@ -266,6 +267,14 @@ void look_after_terminal(TerminalCare care) {
 }
 
 void request_stop() { kill(getpid(), SIGINT); }
+
+void request_quit() {
+  StopState& state = shared();
+  state.quit.store(true);
+  const std::uint64_t one = 1;
+  // Should the wake-up fail, the waits end at their time.
+  [[maybe_unused]] const ssize_t woken = write(state.wake, &one, sizeof one);
+}
 
 std::optional<StopRequest> stop_request() {
   const int first = shared().first.load();

@@ -24,6 +24,7 @@ struct StopState {
   HANDLE answered = nullptr;     // set as the release begins
   HANDLE main_thread = nullptr;  // whose blocked write the request cancels
   std::atomic<bool> taken{false};
+  std::atomic<bool> quit{false};
   std::atomic<void (*)()> give_back{nullptr};
 };
 
@@ -112,7 +113,7 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
   return WaitForSingleObject(shared().stopped, milliseconds) == WAIT_TIMEOUT;
 }
 
-bool stop_requested() { return shared().taken.load(); }
+bool stop_requested() { return shared().taken.load() || shared().quit.load(); }
 
 void begin_release() {
   if (shared().answered != nullptr) {
@@ -132,8 +133,15 @@ void request_stop() {
   }
 }
 
+void request_quit() {
+  StopState& state = shared();
+  state.quit.store(true);
+  SetEvent(state.stopped);
+  CancelSynchronousIo(state.main_thread);
+}
+
 std::optional<StopRequest> stop_request() {
-  if (!stop_requested()) {
+  if (!shared().taken.load()) {
     return std::nullopt;
   }
   return StopRequest{SIGINT};

@@ -50,6 +50,26 @@ std::int16_t sample_at(std::uint32_t i, float level, float frequency) {
   return to_sample(level * ::sinf(phase));
 }
 
+// The `count` samples of a tone of `frequency` hertz at SYNTH_RATE, whose
+// last eighth fades.
+std::vector<std::int16_t> samples_of_tone(float frequency, std::uint32_t count) {
+  const std::uint32_t fade_start = count * (FADE_DIVISOR - 1) / FADE_DIVISOR;
+  const float fade_length = static_cast<float>(count) / static_cast<float>(FADE_DIVISOR);
+
+  // Written in place, the samples at full level first and then the fade, so
+  // that a sample costs little more than its sine.
+  std::vector<std::int16_t> samples(count);
+  std::uint32_t i = 0;
+  for (; i < fade_start; ++i) {
+    samples[i] = sample_at(i, PEAK_LEVEL, frequency);
+  }
+  for (; i < count; ++i) {
+    const float fade = static_cast<float>(count - i) / fade_length;
+    samples[i] = sample_at(i, fade * PEAK_LEVEL, frequency);
+  }
+  return samples;
+}
+
 }  // namespace
 
 float note_frequency(std::uint32_t note) {
@@ -66,22 +86,15 @@ std::vector<std::int16_t> tone_samples(float frequency, std::uint32_t duration) 
   if (duration > MAX_TONE_MS) {
     throw std::length_error("tone_samples: a tone longer than 97612 ms has too many samples");
   }
-  const std::uint32_t count = duration * SYNTH_RATE / 1'000;
-  const std::uint32_t fade_start = count * (FADE_DIVISOR - 1) / FADE_DIVISOR;
-  const float fade_length = static_cast<float>(count) / static_cast<float>(FADE_DIVISOR);
+  return samples_of_tone(frequency, duration * SYNTH_RATE / 1'000);
+}
 
-  // Written in place, the samples at full level first and then the fade, so
-  // that a sample costs little more than its sine.
-  std::vector<std::int16_t> samples(count);
-  std::uint32_t i = 0;
-  for (; i < fade_start; ++i) {
-    samples[i] = sample_at(i, PEAK_LEVEL, frequency);
-  }
-  for (; i < count; ++i) {
-    const float fade = static_cast<float>(count - i) / fade_length;
-    samples[i] = sample_at(i, fade * PEAK_LEVEL, frequency);
-  }
-  return samples;
+std::uint32_t tone_sample_count(Pace pace) {
+  return static_cast<std::uint32_t>(std::uint64_t{pace.move_ms} * TONE_MS * SYNTH_RATE / (std::uint64_t{MOVE_MS} * 1'000));
+}
+
+std::vector<std::int16_t> move_tone_samples(float frequency, Pace pace) {
+  return samples_of_tone(frequency, tone_sample_count(pace));
 }
 
 }  // namespace hanoi

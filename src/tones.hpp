@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pace.hpp"
+
 namespace hanoi {
 
 // Samples per second by which a tone is counted and phased. The buffers are
@@ -38,5 +40,15 @@ inline constexpr std::array<float, 11> base_frequencies{
 // fades out linearly. Values beyond 16 bits saturate and a NaN gives 0.
 // Throws std::length_error for a duration above MAX_TONE_MS.
 [[nodiscard]] std::vector<std::int16_t> tone_samples(float frequency, std::uint32_t duration);
+
+// The samples of a move's tone at `pace`, at SYNTH_RATE: the share of the
+// move that TONE_MS has of MOVE_MS, rounded down to a whole sample, which at
+// the default pace is just TONE_MS of them.
+[[nodiscard]] std::uint32_t tone_sample_count(Pace pace);
+
+// The tone of a move at `pace`: as tone_samples, with tone_sample_count
+// samples, the last eighth of them fading, so that the default pace's tone is
+// tone_samples(frequency, TONE_MS) to the bit.
+[[nodiscard]] std::vector<std::int16_t> move_tone_samples(float frequency, Pace pace);
 
 }  // namespace hanoi

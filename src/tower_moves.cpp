@@ -32,6 +32,11 @@ std::string number_of_moves_text(std::uint32_t count) {
   return std::to_string(number_of_moves(count));
 }
 
+std::uint64_t moves_in(std::uint32_t count, MoveRange range) {
+  const std::uint64_t last = std::min(range.last, number_of_moves(count));
+  return last > range.made_before() ? last - range.made_before() : 0;
+}
+
 Peg spare_peg(Peg a, Peg b) {
   const bool both_pegs = a >= 1 && a <= 3 && b >= 1 && b <= 3;
   if (!both_pegs || a == b) {

@@ -1,6 +1,7 @@
 // The order of the moves of the Towers of Hanoi, worked out one at a time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,21 @@ using Peg = std::uint8_t;
 // The moves of a tower of `count` discs as a reader takes them in: in decimal
 // where 64 bits hold them, as "2^count - 1" where they do not.
 [[nodiscard]] std::string number_of_moves_text(std::uint32_t count);
+
+// The moves of a run that are played, counted from 1: `first` to `last`, or
+// to the run's end where `last` lies beyond it.
+struct MoveRange {
+  std::uint64_t first = 1;
+  std::uint64_t last = UINT64_MAX;
+
+  // The moves made before the first one played.
+  [[nodiscard]] std::uint64_t made_before() const { return first == 0 ? 0 : first - 1; }
+
+  friend bool operator==(const MoveRange&, const MoveRange&) = default;
+};
+
+// How many of the moves of a tower of `count` discs `range` names.
+[[nodiscard]] std::uint64_t moves_in(std::uint32_t count, MoveRange range);
 
 struct Move {
   std::uint32_t disc;
@@ -50,6 +66,10 @@ class TowerMoves {
 
   // The next move, or nothing after the last one.
   [[nodiscard]] std::optional<Move> next();
+
+  // Ends the moves after move `last`, counted from 1, where it comes before
+  // the tower's last.
+  void stop_after(std::uint64_t last) { last_move_ = std::max(moves_made_, std::min(last_move_, last)); }
 
  private:
   std::uint32_t count_;

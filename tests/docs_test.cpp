@@ -26,6 +26,7 @@
 
 #include "audio/sound_file.hpp"
 #include "pace.hpp"
+#include "tones.hpp"
 #include "support/fake_openal.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
@@ -559,6 +560,12 @@ const std::vector<PaceFigure>& pace_figures() {
       {R"(the (\d+) ms of sleeping)", {move}},
       {R"((\d+) ms of tone and gap)", {move}},
       {R"(moves of (\d+) ms)", {move}},
+      {R"(rather than the (\d+) of the default pace)", {move}},
+      {R"(move 12 of 31, (\d+) ms a move)", {move}},
+      {R"(it has at the default pace, (\d+) of (\d+),)", {tone, move}},
+      {R"(At 50 a move is a tone of (\d+) samples and (\d+) ms more; at 1000, a tone of (\d+) samples and (\d+) ms more)",
+       {std::to_string(tone_sample_count(Pace{50})), std::to_string(50 - Pace{50}.tone_ms()),
+        std::to_string(tone_sample_count(Pace{1'000})), std::to_string(1'000 - Pace{1'000}.tone_ms())}},
   };
   return figures;
 }

@@ -230,5 +230,47 @@ TEST(Program, HugeTowerPrintsItsFirstMovesAtOnce) {
                                                     "Moving disc size 1/1 from 3 to 2"}));
 }
 
+struct StretchCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> moves;
+};
+
+void PrintTo(const StretchCase& stretch, std::ostream* out) { *out << stretch.name; }
+
+class Stretch : public ::testing::TestWithParam<StretchCase> {};
+
+// The moves from --from to --to, the discs as they stand after those before,
+// worked out at once however far into the run: the lines are those of the
+// solution by its bitwise rule.
+TEST_P(Stretch, PrintsTheMovesFromTheFirstToTheLast) {
+  auto options = silent_run(GetParam().arguments);
+  preload_tracer(options);
+  options.timeout = 20s;
+  const auto result = run_process(HANOI_PROGRAM, options);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  std::vector<std::string> expected{"Found device: No Output"};
+  expected.insert(expected.end(), GetParam().moves.begin(), GetParam().moves.end());
+  EXPECT_EQ(split_lines(result.out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Stretch,
+    ::testing::Values(
+        StretchCase{"TheLastMove", {"--from", "7", "3"}, {"Moving disc size 1/1 from 1 to 3"}},
+        StretchCase{"TheFirstMove", {"--to", "1", "4"}, {"Moving disc size 1/1 from 1 to 2"}},
+        StretchCase{"TheMiddleOfThreeDiscs",
+                    {"3", "--from=4", "--to=6"},
+                    {"Moving disc size 3/3 from 1 to 3", "Moving disc size 1/1 from 2 to 1",
+                     "Moving disc size 2/2 from 2 to 3"}},
+        StretchCase{"FourBillionMovesIn",
+                    {"--from", "4000000000", "--to", "4000000002", "32"},
+                    {"Moving disc size 12/12 from 2 to 1", "Moving disc size 1/1 from 3 to 1",
+                     "Moving disc size 2/2 from 3 to 2"}},
+        StretchCase{"TheLastMovesThatACounterHolds",
+                    {"--from", "18446744073709551614", "70"},
+                    {"Moving disc size 2/2 from 1 to 3", "Moving disc size 1/1 from 2 to 3"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace hanoi::testing

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame_marks.hpp"
+#include "pace.hpp"
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -36,11 +37,20 @@ using namespace std::chrono_literals;
 
 WindowSize window_of(TerminalSize size) { return {.columns = size.columns, .rows = size.rows}; }
 
+// What the frames of a run show besides its pegs: their style, the keys,
+// where the keys are read, and the pace.
+struct FrameLook {
+  FrameStyle style{};
+  KeysShown keys = KeysShown::Hint;
+  Pace pace{};
+};
+
 // The frame of a tower of `discs` after `moves` moves, as frames_seen.py
 // looks for it: every row but that of the times, which the run's clock
 // sets, in text and in marks.
-std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSize size, FrameStyle style) {
-  const Frame frame = draw_frame(PegState(discs, moves), {}, window_of(size), style);
+std::string expected_frame(std::uint32_t discs, std::uint64_t moves, TerminalSize size, const FrameLook& look) {
+  const RunTimes times{.pace = std::chrono::milliseconds(look.pace.move_ms)};
+  const Frame frame = draw_frame(PegState(discs, moves), times, window_of(size), look.style, look.keys);
   return "frame " + std::to_string(moves) + "@" + size_text(size) + " " + size_text(size) + "\n" +
          rows_and_marks(frame, [](const std::string& row) { return row.contains(" gone,"); });
 }
@@ -135,12 +145,14 @@ class ShowOnATerminal : public ::testing::Test {
   }
 
   // What the emulator showed of everything written so far, the frames of
-  // `discs` at the sizes the window had looked for in it.
-  Seen seen(std::uint32_t discs, FrameStyle style = {}) {
+  // `discs` before and after the moves `range`, as they look, at the sizes
+  // the window had looked for in it.
+  Seen seen(std::uint32_t discs, const FrameLook& look = {}, MoveRange range = {}) {
     std::string frames;
     for (const auto& [unused, size] : sizes) {
-      for (std::uint64_t moves = 0; moves <= number_of_moves(discs); ++moves) {
-        frames += expected_frame(discs, moves, size, style);
+      for (std::uint64_t moves = range.made_before(); moves <= std::min(range.last, number_of_moves(discs));
+           ++moves) {
+        frames += expected_frame(discs, moves, size, look);
       }
     }
     return seen_on(written(), frames);
@@ -227,7 +239,7 @@ TEST_P(ShowEachMove, ShowsTheFrameOfEveryMoveAndGivesTheTerminalBack) {
   const FramesCase& run = GetParam();
   start_on_null_backend({"--show", std::to_string(run.discs)}, run.environment);
   ASSERT_NO_FATAL_FAILURE(expect_exit(0));
-  const Seen seen = this->seen(run.discs, run.style);
+  const Seen seen = this->seen(run.discs, {.style = run.style});
   EXPECT_EQ(seen.frames, all_frames(run.discs, {80, 24}));
   expect_terminal_as_it_was(seen);
   const auto rows = text_of(seen.last_screen);
@@ -331,7 +343,7 @@ TEST_F(ShowOnATerminal, DrawsWithoutKeysWhereStandardInputIsNoTerminal) {
   EXPECT_EQ(terminal.modes().c_lflag & ECHO, 0U);
   terminal.type("q");
   ASSERT_NO_FATAL_FAILURE(expect_exit(0));
-  const Seen seen = this->seen(3);
+  const Seen seen = this->seen(3, {.keys = KeysShown::None});
   EXPECT_EQ(seen.frames, all_frames(3, {80, 24}));
   expect_terminal_as_it_was(seen);
 }
@@ -384,7 +396,7 @@ TEST_P(ShowEnds, ByASignalLeavesTheTerminalAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Show, ShowEnds,
-    ::testing::Values(EndCase{"CtrlC", "\x03", 0, SIGINT}, EndCase{"Q", "q", 0, SIGINT},
+    ::testing::Values(EndCase{"CtrlC", "\x03", 0, SIGINT}, EndCase{"CtrlCAfterAPaceKey", "+\x03", 0, SIGINT},
                       EndCase{"Sigterm", "", SIGTERM, SIGTERM}, EndCase{"Sighup", "", SIGHUP, SIGHUP},
                       EndCase{"CtrlCOnAStoppedTerminal", "\x13\x03", 0, SIGINT},
                       EndCase{"SigtermOnAStoppedTerminal", "\x13", SIGTERM, SIGTERM},
@@ -392,6 +404,98 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CtrlBackslash", "\x1c", 0, SIGQUIT},
                       EndCase{"CtrlBackslashOnAStoppedTerminal", "\x13\x1c", 0, SIGQUIT}),
     [](const auto& test) { return std::string(test.param.name); });
+
+struct QuitCase {
+  const char* name;
+  std::string keys;  // typed one after the other, 100 ms apart
+};
+
+void PrintTo(const QuitCase& quit, std::ostream* out) { *out << quit.name; }
+
+class ShowQuits : public ShowOnATerminal, public ::testing::WithParamInterface<QuitCase> {};
+
+// q is the user's choice, as in less, htop and mpv: the run ends at once
+// with status 0, not by a signal, with the terminal as it was.
+TEST_P(ShowQuits, WithStatusZeroAndTheTerminalAsItWas) {
+  start_on_null_backend({"--show", "--pace", "2000", "5"});
+  ASSERT_TRUE(wait_for_move(1));
+  for (const char key : GetParam().keys) {
+    terminal.type(std::string(1, key));
+    terminal.read_for(100ms);
+  }
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+  const Seen seen = this->seen(5, {.pace = {2'000}});
+  expect_terminal_as_it_was(seen);
+  EXPECT_TRUE(terminal.output().ends_with(LEAVE_SCREEN));
+}
+
+INSTANTIATE_TEST_SUITE_P(Show, ShowQuits,
+                         ::testing::Values(QuitCase{"SmallQ", "q"}, QuitCase{"CapitalQ", "Q"},
+                                           QuitCase{"WhilePaused", " q"}, QuitCase{"AfterAPaceKey", "-q"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// + and ] make the pace a step faster, - and [ a step slower, within its
+// bounds, and the frame says so at once.
+TEST_F(ShowOnATerminal, PaceKeysChangeThePaceThatTheFrameStates) {
+  start_on_null_backend({"--show", "-p", "1000", "6"});
+  ASSERT_TRUE(wait_for_move(1));
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows("1,000 ms a move"); }));
+  terminal.type("+");
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows(" 800 ms a move"); }));
+  terminal.type("]");
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows(" 640 ms a move"); }));
+  terminal.type("-");
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows(" 800 ms a move"); }));
+  terminal.type("[");
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows("1,000 ms a move"); }));
+  terminal.type("q");
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+}
+
+// . plays one move while paused, and the run stays paused after it.
+TEST_F(ShowOnATerminal, DotPlaysOneMoveWhilePaused) {
+  start_on_null_backend({"--show", "--pace", "100", "5"});
+  ASSERT_TRUE(wait_for_move(2));
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows("left, paused"); }));
+  terminal.read_for(300ms);
+  const auto held_at = move_shown();
+  ASSERT_TRUE(held_at);
+  terminal.type(".");
+  ASSERT_TRUE(wait_for_move(*held_at + 1));
+  terminal.read_for(500ms);
+  EXPECT_EQ(move_shown(), *held_at + 1);
+  EXPECT_TRUE(screen_shows("left, paused"));
+  terminal.type(" ");
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+}
+
+// ? shows every key with what it does, and again hides them; the frame
+// shows a line of them meanwhile.
+TEST_F(ShowOnATerminal, QuestionMarkShowsTheKeys) {
+  start_on_null_backend({"--show", "--pace", "1000", "5"});
+  ASSERT_TRUE(wait_for_move(1));
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows("? keys  q quit"); }));
+  EXPECT_FALSE(screen_shows("one move, paused"));
+  terminal.type("?");
+  ASSERT_TRUE(terminal.read_until([&] { return screen_shows("one move, paused"); }));
+  EXPECT_TRUE(screen_shows("hide the keys"));
+  terminal.type("?");
+  ASSERT_TRUE(terminal.read_until([&] { return !screen_shows("one move, paused"); }));
+  terminal.type("q");
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+}
+
+// --from and --to: the view starts with the pegs as they stand after the
+// moves before the first, counts from there, and draws every move to the
+// last, at the pace asked, which it states.
+TEST_F(ShowOnATerminal, DrawsTheMovesFromTheFirstToTheLast) {
+  start_on_null_backend({"--show", "--from", "5", "--to", "9", "--pace", "100", "4"});
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+  const Seen seen = this->seen(4, {.pace = {100}}, {5, 9});
+  EXPECT_EQ(seen.frames, (std::vector<std::string>{"4@80x24", "5@80x24", "6@80x24", "7@80x24", "8@80x24", "9@80x24"}));
+  expect_terminal_as_it_was(seen);
+}
 
 // The terminal closed: the run ends by SIGHUP, without hanging on it.
 TEST_F(ShowOnATerminal, EndsBySighupWhenTheTerminalIsClosed) {

@@ -49,7 +49,8 @@ class TerminalOnAPseudoTerminal : public ::testing::Test {
 };
 
 // Keys one by one without echo while the run draws, a resize seen, and the
-// terminal as it was after q.
+// terminal as it was after q. An arrow key, whose sequence holds a '[', and
+// a key of no use are no keys of the view's.
 TEST_F(TerminalOnAPseudoTerminal, ReadsKeysAndResizesAndGivesTheTerminalBackAfterQ) {
   terminal.start(TERMINAL_DRIVER, {.arguments = {"draw", events_file}});
   ASSERT_TRUE(terminal.read_until([&] { return drawn(); })) << terminal.output();
@@ -58,11 +59,14 @@ TEST_F(TerminalOnAPseudoTerminal, ReadsKeysAndResizesAndGivesTheTerminalBackAfte
   ASSERT_TRUE(terminal.read_until([&] { return event_seen("Resized 60x18"); }));
   terminal.type(" ");
   ASSERT_TRUE(terminal.read_until([&] { return event_seen("Pause"); }));
-  terminal.type("q");
+  terminal.type("+]\x1b[A-x[\x1bOP.?");
+  ASSERT_TRUE(terminal.read_until([&] { return event_seen("Keys"); }));
+  terminal.type("Q");
   const auto status = terminal.wait_for_end();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_EQ(testing::read_file(events_file), "Resized 60x18\nPause\nQuit\n");
+  EXPECT_EQ(testing::read_file(events_file),
+            "Resized 60x18\nPause\nFaster\nFaster\nSlower\nSlower\nStep\nKeys\nQuit\n");
   expect_modes_as_before(terminal.modes(), before);
   expect_screen_given_back(terminal.output());
   // The frames are UTF-8 and in colour, as the environment says.

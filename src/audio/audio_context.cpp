@@ -16,6 +16,7 @@
 #include "audio/internal/context_record.hpp"
 #include "audio/internal/loopback_audio.hpp"
 #include "audio/listener.hpp"
+#include "sound_stage.hpp"
 
 namespace hanoi {
 
@@ -300,6 +301,16 @@ std::expected<AudioContext, AudioError> open_loopback_beside(const AudioContext&
     return std::unexpected(std::move(placed.error()));
   }
   return context;
+}
+
+std::expected<void, AudioError> set_volume(const AudioContext& context, std::uint32_t percent) {
+  // The default's level is OpenAL's own, left untouched.
+  if (percent == DEFAULT_VOLUME) {
+    return {};
+  }
+  make_current(context);
+  context.record().api().alListenerf(AL_GAIN, static_cast<ALfloat>(percent) / 100.0F);
+  return context.record().openal().test_al_error();
 }
 
 std::expected<OutputList, AudioError> list_outputs() {

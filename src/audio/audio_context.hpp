@@ -65,6 +65,12 @@ using DeviceLineWriter = std::function<bool(std::string_view line)>;
                                                                  const std::optional<std::string>& device = {},
                                                                  Hrtf hrtf = Hrtf::DeviceDecides);
 
+// Has every tone on `context` sound at `percent` of its own level, as the
+// listener's gain: the tones' samples stay as they are, and OpenAL scales
+// the mix (above 100, the manual page's --volume says what it does near
+// full scale). At DEFAULT_VOLUME it makes no call.
+[[nodiscard]] std::expected<void, AudioError> set_volume(const AudioContext& context, std::uint32_t percent);
+
 // The outputs that open_audio can be given by name, as the device lines name
 // them, and the one of them that OpenAL opens by default, where it says.
 struct OutputList {

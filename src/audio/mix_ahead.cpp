@@ -20,9 +20,9 @@ constexpr std::chrono::milliseconds STOP_LOOK{5};
 
 }  // namespace
 
-MixAhead::MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::optional<SampleEncoder> encoder,
-                   std::uint32_t threads)
-    : loopback_(std::move(loopback)), rate_(rate), hrtf_(hrtf), encoder_(std::move(encoder)) {
+MixAhead::MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::uint32_t volume,
+                   std::optional<SampleEncoder> encoder, std::uint32_t threads)
+    : loopback_(std::move(loopback)), rate_(rate), hrtf_(hrtf), volume_(volume), encoder_(std::move(encoder)) {
   // As many threads as the system gives, where it gives fewer than asked;
   // the file is the same on any number.
   for (std::uint32_t i = 0; i < threads; ++i) {
@@ -146,6 +146,10 @@ void MixAhead::mix(Segment& segment, std::vector<float>& block) const {
   auto audio = open_loopback_beside(loopback_, SampleType::Float, rate_, hrtf_);
   if (!audio) {
     segment.failure = std::move(audio.error());
+    return;
+  }
+  if (auto set = set_volume(*audio, volume_); !set) {
+    segment.failure = std::move(set.error());
     return;
   }
   auto encoding = prepare(segment, encoder_);

@@ -24,6 +24,7 @@
 #include "audio/audio_error.hpp"
 #include "audio/listener.hpp"
 #include "audio/sound_file.hpp"
+#include "pace.hpp"
 
 namespace hanoi {
 
@@ -33,11 +34,11 @@ namespace hanoi {
 // every render mixes in these blocks, from each wait's start.
 inline constexpr std::size_t MIX_BLOCK_FRAMES = 8192;
 
-// One tone as a render mixes it: its pitch, its length in milliseconds, and
+// One tone as a render mixes it: its pitch, the pace that gives its length, and
 // where it stands, where it is placed.
 struct ToneToMix {
   float frequency;
-  std::uint32_t duration;
+  Pace pace;
   std::optional<Vector3> place;
 };
 
@@ -73,11 +74,12 @@ struct Segment {
 class MixAhead {
  public:
   // `threads` threads that mix segments on loopback devices beside
-  // `loopback`, at `rate` with HRTF as `hrtf` asks, in floats, and encode
-  // them with `encoder` where there is one; fewer where the system makes no
-  // more. Throws std::system_error where it makes none.
-  MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::optional<SampleEncoder> encoder,
-           std::uint32_t threads);
+  // `loopback`, at `rate` with HRTF as `hrtf` asks and the level `volume`
+  // (set_volume), in floats, and encode them with `encoder` where there is
+  // one; fewer where the system makes no more. Throws std::system_error where
+  // it makes none.
+  MixAhead(AudioContext loopback, std::int32_t rate, Hrtf hrtf, std::uint32_t volume,
+           std::optional<SampleEncoder> encoder, std::uint32_t threads);
   MixAhead(const MixAhead&) = delete;
   MixAhead& operator=(const MixAhead&) = delete;
   MixAhead(MixAhead&&) = delete;
@@ -111,6 +113,7 @@ class MixAhead {
   AudioContext loopback_;
   std::int32_t rate_;
   Hrtf hrtf_;
+  std::uint32_t volume_;
   std::optional<SampleEncoder> encoder_;
   std::deque<Segment*> waiting_;  // handed over, for a thread to take
   std::deque<std::unique_ptr<Segment>> in_flight_;  // handed over, in order

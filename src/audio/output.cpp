@@ -20,9 +20,11 @@ namespace hanoi {
 
 namespace {
 
-// The length of a run of `moves` moves on its clock, as much as 64 bits count.
-std::uint64_t run_milliseconds(std::uint64_t moves) {
-  return moves > UINT64_MAX / MOVE_MS ? UINT64_MAX : moves * MOVE_MS;
+// The length of a render on its clock, as much as 64 bits count.
+std::uint64_t run_milliseconds(const RenderedMoves& rendered) {
+  const std::uint64_t moves = moves_in(rendered.discs, rendered.moves);
+  const std::uint64_t move_ms = rendered.pace.move_ms;
+  return moves > UINT64_MAX / move_ms ? UINT64_MAX : moves * move_ms;
 }
 
 std::unexpected<OutputFailure> failure(OutputFailure::Kind kind, AudioError error) {
@@ -131,6 +133,20 @@ RunEnd complete(Render& render) {
 // Whether the context of a run on `stage` asks its device for HRTF.
 Hrtf hrtf_of(SoundStage stage) { return stage.hrtf ? Hrtf::Asked : Hrtf::DeviceDecides; }
 
+// The audio of a run on `stage` at its volume (set_volume).
+AudioContext& context_of(AudioContext& audio) { return audio; }
+AudioContext& context_of(LoopbackAudio& loopback) { return loopback.audio; }
+
+template <typename Audio>
+std::expected<Audio, AudioError> at_volume(std::expected<Audio, AudioError> audio, SoundStage stage) {
+  if (audio) {
+    if (auto set = set_volume(context_of(*audio), stage.volume); !set) {
+      return std::unexpected(std::move(set.error()));
+    }
+  }
+  return audio;
+}
+
 }  // namespace
 
 RunOutput::RunOutput(AudioContext audio, SoundStage stage) : audio_(std::move(audio)), stage_(stage) {}
@@ -215,7 +231,7 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
 
 std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter& write_line,
                                                          const std::optional<std::string>& device, SoundStage stage) {
-  auto audio = open_audio(write_line, device, hrtf_of(stage));
+  auto audio = at_volume(open_audio(write_line, device, hrtf_of(stage)), stage);
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
@@ -226,8 +242,9 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
 }
 
 std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
-                                                           std::uint32_t discs, const DeviceLineWriter& write_line,
-                                                           SoundStage stage, std::uint32_t threads) {
+                                                           const RenderedMoves& rendered,
+                                                           const DeviceLineWriter& write_line, SoundStage stage,
+                                                           std::uint32_t threads) {
   // What the path can never be, before anything is loaded.
   const auto target = target_of(destination.path);
   if (!target) {
@@ -238,7 +255,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestinati
   if (!library) {
     return failure(OutputFailure::Kind::SoundLibrary, std::move(library.error()));
   }
-  const std::uint64_t milliseconds = run_milliseconds(number_of_moves(discs));
+  const std::uint64_t milliseconds = run_milliseconds(rendered);
   const auto format = format_of(*library, destination, *target, milliseconds);
   if (!format) {
     return std::unexpected(format.error());
@@ -251,12 +268,13 @@ std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestinati
     return std::unexpected(std::move(sink.error()));
   }
   // The loopback device that mixes the run into it.
-  auto audio = open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage));
+  auto audio = at_volume(open_loopback_audio(write_line, format->samples, format->rate, hrtf_of(stage)), stage);
   if (!audio) {
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
-  auto render = std::make_unique<Render>(audio->audio, audio->mixed, *format, std::move(*sink), hrtf_of(stage), discs,
-                                        MOVE_MS, threads);
+  const RenderMix mix{.mixed = audio->mixed, .hrtf = hrtf_of(stage), .volume = stage.volume, .threads = threads};
+  auto render = std::make_unique<Render>(audio->audio, mix, *format, std::move(*sink), rendered.discs, rendered.moves,
+                                         rendered.pace.move_ms);
   return RunOutput(std::move(audio->audio), std::move(render), stage);
 }
 

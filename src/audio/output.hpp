@@ -19,6 +19,7 @@
 #include "audio/listener.hpp"
 #include "audio/run_clock.hpp"
 #include "console.hpp"
+#include "pace.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
 #include "tower_moves.hpp"
@@ -66,6 +67,14 @@ struct RunEnd {
   RunOutcome outcome;
   // For FileFailed: why the file could not be written.
   std::optional<AudioError> file_failure{};
+};
+
+// What a render renders: the moves `moves` of a tower of `discs` discs, each
+// taking `pace`.
+struct RenderedMoves {
+  std::uint32_t discs = 0;
+  MoveRange moves{};
+  Pace pace{};
 };
 
 struct SoundingTone;  // audio/playback.cpp
@@ -150,7 +159,7 @@ class RunOutput {
                                                                   const std::optional<std::string>& device,
                                                                   SoundStage stage);
   friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
-                                                                    std::uint32_t discs,
+                                                                    const RenderedMoves& rendered,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage, std::uint32_t threads);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
@@ -174,16 +183,16 @@ class RunOutput {
                                                                        const std::optional<std::string>& device = {},
                                                                        SoundStage stage = {});
 
-// The output of a render of a tower of `discs` discs into `destination`, the
-// tones placed as `stage` says, mixed on `threads` threads (Render). What the
-// target's path names, the format
-// and the room the file needs are settled before any audio or file is
-// touched, and the file is made (or the stream opened) before the audio is
-// opened, so that a folder that cannot be written is said before any device
-// line. Until it is finished, the file has a temporary name and a file at
-// its path stays as it was.
+// The output of a render of the moves that `rendered` names into
+// `destination`, the tones placed as `stage` says, mixed on `threads` threads
+// (Render): as long as those moves take at their pace. What the target's
+// path names, the format and the room the file needs are settled before any
+// audio or file is touched, and the file is made (or the stream opened)
+// before the audio is opened, so that a folder that cannot be written is said
+// before any device line. Until it is finished, the file has a temporary name
+// and a file at its path stays as it was.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
-                                                                         std::uint32_t discs,
+                                                                         const RenderedMoves& rendered,
                                                                          const DeviceLineWriter& write_line,
                                                                          SoundStage stage = {},
                                                                          std::uint32_t threads = 1);

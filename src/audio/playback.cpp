@@ -204,12 +204,12 @@ std::expected<void, AudioError> play_samples(AudioSource& source, std::vector<st
 
 // A tone that is mixed ahead, on a device of its own: only the run's clock
 // passes here.
-void hand_over_tone(RunOutput& output, Render& render, float frequency, std::uint32_t duration) {
+void hand_over_tone(RunOutput& output, Render& render, float frequency, Pace pace) {
   RunClock& clock = output.clock();
-  render.hand_over_tone({frequency, duration, output.announced_tone_place()});
+  render.hand_over_tone({frequency, pace, output.announced_tone_place()});
   const std::uint64_t start = clock.now();
-  if (clock.wait_until(start + duration)) {
-    static_cast<void>(clock.wait_until(start + duration + gap_after(duration)));
+  if (clock.wait_until(start + pace.tone_ms())) {
+    static_cast<void>(clock.wait_until(start + pace.move_ms));
   }
 }
 
@@ -221,15 +221,15 @@ std::expected<std::shared_ptr<AudioSource>, AudioError> start_tone(const AudioCo
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  if (auto played = play_samples(**source, tone_samples(tone.frequency, tone.duration), tone.place); !played) {
+  if (auto played = play_samples(**source, move_tone_samples(tone.frequency, tone.pace), tone.place); !played) {
     return std::unexpected(std::move(played.error()));
   }
   return std::shared_ptr<AudioSource>(std::move(*source));
 }
 
-std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration) {
+std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, Pace pace) {
   if (Render* render = output.render_ahead()) {
-    hand_over_tone(output, *render, frequency, duration);
+    hand_over_tone(output, *render, frequency, pace);
     return {};
   }
   const AudioContext& context = output.audio();
@@ -239,28 +239,28 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, st
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  std::vector<std::int16_t> samples = tone_samples(frequency, duration);
+  std::vector<std::int16_t> samples = move_tone_samples(frequency, pace);
   const std::optional<OnBeat> on_beat =
-      timing != nullptr ? timing->place(samples, BUFFER_RATE, clock, duration + gap_after(duration)) : std::nullopt;
+      timing != nullptr ? timing->place(samples, BUFFER_RATE, clock, pace.move_ms) : std::nullopt;
   if (auto played = play_samples(**source, std::move(samples), output.announced_tone_place()); !played) {
     return played;
   }
   const std::int64_t tone_end =
       on_beat ? timing->start_on_beat(*on_beat, [&](std::int64_t frames) { skip(**source, frames); }) : 0;
   // Plain waits, not a poll of the source's state: the tone is known to last
-  // `duration`. A wait that ends the run ends the tone early, and the source
+  // its share of the move. A wait that ends the run ends the tone early, and the source
   // and the buffer go at once; the caller learns why from the clock. On a
   // beat they count from the beat, so that a wait for the tone before to be
   // mixed does not put off this one's end.
   const std::uint64_t start = on_beat ? on_beat->beat_ms : clock.now();
-  if (!output.tone_starts_at(start) || !clock.wait_until(start + duration)) {
+  if (!output.tone_starts_at(start) || !clock.wait_until(start + pace.tone_ms())) {
     return {};
   }
   if (timing != nullptr) {
     timing->note_latency();
     release_sounding_tone(output, *timing);
   }
-  if (!clock.wait_until(start + duration + gap_after(duration))) {
+  if (!clock.wait_until(start + pace.move_ms)) {
     return {};
   }
   if (device_lost(context.record())) {

@@ -10,6 +10,7 @@
 #include "audio/audio_error.hpp"
 #include "audio/output.hpp"
 #include "audio/render.hpp"
+#include "pace.hpp"
 
 namespace hanoi {
 
@@ -19,9 +20,10 @@ namespace hanoi {
 // and the two rates stay apart on purpose.
 inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
-// Plays a sine tone of `frequency` hertz and `duration` milliseconds on a fresh
-// source and buffer, then lets the run's clock pass `duration` and the gap
-// after it, gap_after (pace.hpp), both counted from the tone's start. Where
+// Plays the sine tone of a move at `pace` (move_tone_samples), of `frequency`
+// hertz, on a fresh source and buffer, then lets the run's clock pass the
+// tone's share of the move and then the rest of the move, both counted from
+// the tone's start. Where
 // the tone plays on a beat, the device may still be mixing it then: its
 // source and buffer stay until the next tone has sounded for its length, or
 // until wait_for_play_out, or the output's release; otherwise both are
@@ -33,7 +35,7 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // output's tones hears of its start (RunOutput::tone_starts_at). On a render
 // that mixes ahead (RunOutput::render_ahead) the tone is handed to it, to be
 // mixed on a device of its own, and only the waits pass here.
-[[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, std::uint32_t duration);
+[[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, Pace pace);
 
 // The source of a tone and, through it, its buffer.
 class AudioSource;

@@ -37,17 +37,17 @@ bool may_mix_ahead(const AudioContext& loopback, SampleType mixed, std::uint32_t
 
 }  // namespace
 
-Render::Render(AudioContext loopback, SampleType mixed, SoundFormat format, SoundSink sink, Hrtf hrtf,
-               std::uint32_t discs, std::uint32_t move_ms, std::uint32_t threads)
-    : loopback_(std::move(loopback)), rate_(format.rate), sink_(std::move(sink)), progress_(discs, move_ms) {
-  if (may_mix_ahead(loopback_, mixed, threads)) {
+Render::Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSink sink, std::uint32_t discs,
+               MoveRange range, std::uint32_t move_ms)
+    : loopback_(std::move(loopback)), rate_(format.rate), sink_(std::move(sink)), progress_(discs, range, move_ms) {
+  if (may_mix_ahead(loopback_, mix.mixed, mix.threads)) {
     // An encoding that compresses is left to the file, on this thread.
     auto encoder = sink_.encoder();
     segment_moves_ = encoder ? ENCODED_SEGMENT_MOVES : FLOAT_SEGMENT_MOVES;
-    mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, hrtf, std::move(encoder), threads);
+    mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, mix.hrtf, mix.volume, std::move(encoder), mix.threads);
     segment_ = fresh_segment();
-    most_in_flight_ = threads + SEGMENTS_WAITING;
-  } else if (mixed == SampleType::Int16) {
+    most_in_flight_ = mix.threads + SEGMENTS_WAITING;
+  } else if (mix.mixed == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {
     float_block_.resize(BLOCK_SAMPLES);

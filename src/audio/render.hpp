@@ -20,23 +20,35 @@
 #include "console.hpp"
 #include "progress.hpp"
 #include "run_outcome.hpp"
+#include "sound_stage.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi {
 
 // Writes one line of the run on standard output, as print_line does.
 using LineWriter = std::function<Written(std::string_view line)>;
 
+// How a render mixes its moves: the samples its loopback device mixes, the
+// HRTF and the level of each device, and the threads. With `threads` of 2 or
+// more, where the device mixes floats and OpenAL gives each thread a context
+// of its own, the moves are mixed ahead on that many threads, each segment on
+// a device of its own; otherwise on the loopback device as the run's clock
+// passes.
+struct RenderMix {
+  SampleType mixed = SampleType::Float;
+  Hrtf hrtf = Hrtf::DeviceDecides;
+  std::uint32_t volume = DEFAULT_VOLUME;
+  std::uint32_t threads = 1;
+};
+
 class Render {
  public:
-  // Renders from `loopback` (open_loopback_audio, at the rate of `format`,
-  // with HRTF as `hrtf` asks), which mixes `mixed` samples, into `sink`, and
-  // shows how far it has come on a status line (ProgressLine) for a run of a
-  // tower of `discs` discs whose moves take `move_ms` each. With `threads`
-  // of 2 or more, where the device mixes floats and OpenAL gives each
-  // thread a context of its own, the moves are mixed ahead on that many
-  // threads; otherwise on `loopback` as the run's clock passes.
-  Render(AudioContext loopback, SampleType mixed, SoundFormat format, SoundSink sink, Hrtf hrtf,
-         std::uint32_t discs, std::uint32_t move_ms, std::uint32_t threads);
+  // Renders from `loopback` (open_loopback_audio, at the rate of `format`),
+  // mixed as `mix` says, into `sink`, and shows how far it has come on a
+  // status line (ProgressLine) for a run of the moves `range` of a tower of
+  // `discs` discs whose moves take `move_ms` each.
+  Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSink sink, std::uint32_t discs,
+         MoveRange range, std::uint32_t move_ms);
   Render(const Render&) = delete;
   Render& operator=(const Render&) = delete;
   Render(Render&&) = delete;

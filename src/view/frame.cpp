@@ -1,6 +1,7 @@
 #include "view/frame.hpp"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
@@ -20,6 +21,17 @@ constexpr std::size_t PEGS = 3;
 constexpr std::size_t WIDEST_STEP = 4;
 // A window this tall or taller has a blank row between the pegs and the text.
 constexpr std::size_t ROWS_FOR_A_GAP = 16;
+// The rows that the keys leave the pegs at the least: a post above a few discs.
+constexpr std::size_t FEWEST_PEG_ROWS_BESIDE_KEYS = 5;
+
+// The keys of the view, in a line, the first that fits, and each with what
+// it does.
+constexpr std::array<std::u32string_view, 2> KEYS_HINTS{U"space pause  + - pace  . step  ? keys  q quit",
+                                                        U"? keys  q quit"};
+constexpr std::array<std::u32string_view, 6> KEYS{
+    U"space  pause, or go on",  U"+ ]    a faster pace", U"- [    a slower pace",
+    U".      one move, paused", U"q      quit",          U"?      hide the keys",
+};
 
 struct Glyphs {
   char32_t post;
@@ -73,8 +85,7 @@ std::u32string moves_text(std::uint32_t disc_count) {
 
 // Lines of `pieces`, each piece kept whole, joined by spaces where the line
 // stays within `width` and broken between them where it would not.
-void wrap_into(std::vector<std::u32string>& lines, std::initializer_list<std::u32string> pieces,
-               std::size_t width) {
+void wrap_into(std::vector<std::u32string>& lines, const std::vector<std::u32string>& pieces, std::size_t width) {
   std::u32string line;
   for (const std::u32string& piece : pieces) {
     if (!line.empty() && line.size() + 1 + piece.size() > width) {
@@ -296,11 +307,41 @@ std::vector<std::u32string> text_lines(const PegState& pegs, const RunTimes& tim
   MoveLineBuffer buffer;
   const std::optional<Move>& last = pegs.last_move();
   lines.push_back(last ? widened(format_move_line(buffer, *last)) : U"");
-  wrap_into(lines, {U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count())}, width);
+  std::vector<std::u32string> counter{U"move " + grouped(pegs.moves_made()), U"of " + moves_text(pegs.disc_count())};
+  if (times.pace) {
+    counter.back() += U",";
+    counter.push_back(grouped(static_cast<std::uint64_t>(times.pace->count())) + U" ms a move");
+  }
+  wrap_into(lines, counter, width);
   if (times.paused) {
     wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left,", U"paused"}, width);
   } else {
     wrap_into(lines, {time_text(times.gone) + U" gone,", time_text(times.left) + U" left"}, width);
+  }
+  return lines;
+}
+
+// The lines that say the keys, as many as `keys` asks and `room` holds in
+// lines of `width`.
+std::vector<std::u32string> keys_lines(KeysShown keys, std::size_t room, std::size_t width) {
+  std::vector<std::u32string> lines;
+  if (keys == KeysShown::All && room >= KEYS.size()) {
+    // Padded alike, so that their centred lines begin in one column.
+    const std::size_t widest = std::ranges::max(KEYS, {}, &std::u32string_view::size).size();
+    for (const std::u32string_view key : KEYS) {
+      lines.emplace_back(key);
+      lines.back().resize(widest, U' ');
+    }
+    return lines;
+  }
+  if (keys == KeysShown::None || room == 0) {
+    return lines;
+  }
+  for (const std::u32string_view hint : KEYS_HINTS) {
+    if (hint.size() <= width) {
+      lines.emplace_back(hint);
+      break;
+    }
   }
   return lines;
 }
@@ -336,17 +377,21 @@ void append_utf8(std::string& bytes, char32_t glyph) {
   }
 }
 
-milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move) {
-  const std::uint64_t left = number_of_moves(pegs.disc_count()) - pegs.moves_made();
+milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move, std::uint64_t last_move) {
+  const std::uint64_t end = std::min(last_move, number_of_moves(pegs.disc_count()));
+  const std::uint64_t left = end > pegs.moves_made() ? end - pegs.moves_made() : 0;
   const auto most = static_cast<std::uint64_t>(milliseconds::max().count());
   const auto each = static_cast<std::uint64_t>(std::max(per_move.count(), milliseconds::rep{0}));
-  if (pegs.disc_count() > PegState::MOVABLE_DISCS || (each != 0 && left > most / each)) {
+  // A tower beyond what the counter holds, played to its end.
+  const bool endless = pegs.disc_count() > PegState::MOVABLE_DISCS && end == UINT64_MAX;
+  if (endless || (each != 0 && left > most / each)) {
     return milliseconds::max();
   }
   return milliseconds(static_cast<milliseconds::rep>(left * each));
 }
 
-Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize whole_window, FrameStyle style) {
+Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize whole_window, FrameStyle style,
+                 KeysShown keys) {
   const WindowSize window{.columns = std::min(whole_window.columns, LARGEST_FRAME.columns),
                           .rows = std::min(whole_window.rows, LARGEST_FRAME.rows)};
   if (window.columns < SMALLEST_WINDOW.columns || window.rows < SMALLEST_WINDOW.rows) {
@@ -356,7 +401,10 @@ Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize whole_w
   Frame frame(window);
   // The text keeps off the last column, so that no write there makes the
   // terminal scroll.
-  const std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U);
+  std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U);
+  const std::size_t taken = lines.size() + 2 + (window.rows >= ROWS_FOR_A_GAP ? 1 : 0) + FEWEST_PEG_ROWS_BESIDE_KEYS;
+  const auto keys_text = keys_lines(keys, window.rows > taken ? window.rows - taken : 0, window.columns - 2U);
+  lines.insert(lines.end(), keys_text.begin(), keys_text.end());
   const Rows rows = rows_for(window.rows, lines.size(), pegs.disc_count());
   for (std::size_t column = 0; column < window.columns; ++column) {
     frame.at(column, rows.base) = {glyphs.base, Ink::Plain};

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,22 +80,32 @@ struct FrameStyle {
 // milliseconds::max() stands for any time that long or longer, as the moves
 // of a tall tower take. While the run is paused, its clock stands still,
 // and the frame says so after them.
+// Where the run's pace is given, the frame states it beside the counter.
 struct RunTimes {
   std::chrono::milliseconds gone{0};
   std::chrono::milliseconds left{0};
   bool paused = false;
+  std::optional<std::chrono::milliseconds> pace{};
 };
 
-// What the moves after the last one made take at `per_move` each: as long as
+// What the moves after the last one made take at `per_move` each, up to move
+// `last_move` or the tower's last, whichever comes first: as long as
 // milliseconds hold, and milliseconds::max() for a longer time.
 [[nodiscard]] std::chrono::milliseconds time_of_moves_left(const PegState& pegs,
-                                                           std::chrono::milliseconds per_move);
+                                                           std::chrono::milliseconds per_move,
+                                                           std::uint64_t last_move = UINT64_MAX);
+
+// What a frame says of the keys that the view reads: nothing, a line of the
+// keys, or every key with what it does, each where there is room for it
+// beside the pegs (All gives the line where the keys do not fit).
+enum class KeysShown : std::uint8_t { None, Hint, All };
 
 // The frame of `pegs` in a window of `window`, or in its top left part where
 // it is larger than LARGEST_FRAME. Where the tower does not fit,
 // each peg shows its top discs, as many as fit, with a line under them that
 // says how many more are hidden below; the top disc of every peg is always
 // shown, so that every move is seen.
-[[nodiscard]] Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style);
+[[nodiscard]] Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize window, FrameStyle style,
+                               KeysShown keys = KeysShown::None);
 
 }  // namespace hanoi

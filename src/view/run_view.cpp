@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "pace.hpp"
 #include "stop.hpp"
 #include "words.hpp"
 
@@ -35,13 +34,9 @@ void take_terminal_back() {
   wake_event_wait();
 }
 
-RunTimes times_after(const PegState& pegs, milliseconds gone) {
-  return {.gone = gone, .left = time_of_moves_left(pegs, milliseconds(MOVE_MS))};
-}
-
 }  // namespace
 
-std::unique_ptr<RunView> RunView::open(std::uint32_t discs) {
+std::unique_ptr<RunView> RunView::open(std::uint32_t discs, MoveRange moves, Pace pace) {
   const TerminalFacts facts = look_at_terminal();
   if (!facts.can_draw()) {
     return nullptr;
@@ -50,11 +45,17 @@ std::unique_ptr<RunView> RunView::open(std::uint32_t discs) {
   if (!screen) {
     return nullptr;
   }
-  return std::make_unique<RunView>(std::move(*screen), discs, facts.style());
+  return std::make_unique<RunView>(std::move(*screen), discs, moves, pace, facts.style(), facts.input_is_terminal);
 }
 
-RunView::RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style)
-    : screen_(std::move(screen)), style_(style), shown_{PegState(discs), {}} {
+RunView::RunView(TerminalScreen screen, std::uint32_t discs, MoveRange moves, Pace pace, FrameStyle style,
+                 bool reads_keys)
+    : screen_(std::move(screen)),
+      last_move_(moves.last),
+      style_(style),
+      reads_keys_(reads_keys),
+      shown_{PegState(discs, moves.made_before()), {}},
+      move_ms_(pace.move_ms) {
   shown_.times = times_after(shown_.pegs, milliseconds(0));
   whole_frame_wanted().store(false);
   // The tower as it stands, before the first tone.
@@ -65,6 +66,11 @@ RunView::RunView(TerminalScreen screen, std::uint32_t discs, FrameStyle style)
 }
 
 RunView::~RunView() { static_cast<void>(leave()); }
+
+RunTimes RunView::times_after(const PegState& pegs, milliseconds gone) const {
+  const milliseconds per_move(move_ms_.load());
+  return {.gone = gone, .left = time_of_moves_left(pegs, per_move, last_move_), .pace = per_move};
+}
 
 void RunView::tone_starts(milliseconds gone) {
   {
@@ -79,9 +85,23 @@ bool RunView::hold_while_paused() const {
   if (!paused_.load()) {
     return false;
   }
-  while (paused_.load() && sleep_unless_stopped(HOLD_LOOK_MS)) {
+  while (paused_.load() && !step_.exchange(false) && sleep_unless_stopped(HOLD_LOOK_MS)) {
   }
   return true;
+}
+
+std::optional<Pace> RunView::new_pace() {
+  if (!pace_changed_.exchange(false)) {
+    return std::nullopt;
+  }
+  return Pace{move_ms_.load()};
+}
+
+void RunView::change_pace(Pace pace) {
+  move_ms_.store(pace.move_ms);
+  pace_changed_.store(true);
+  const std::lock_guard lock(mutex_);
+  shown_.times = times_after(shown_.pegs, shown_.times.gone);
 }
 
 Written RunView::written() const { return failed_.load() ? Written::Failed : Written::Out; }
@@ -120,7 +140,11 @@ void RunView::take_events() {
     }
     switch (*event) {
       case TerminalEvent::Pause: paused_.store(!paused_.load()); break;
-      case TerminalEvent::Quit: request_stop(); break;
+      case TerminalEvent::Quit: request_quit(); break;
+      case TerminalEvent::Faster: change_pace(Pace{move_ms_.load()}.faster()); break;
+      case TerminalEvent::Slower: change_pace(Pace{move_ms_.load()}.slower()); break;
+      case TerminalEvent::Step: step_.store(paused_.load()); break;
+      case TerminalEvent::Keys: keys_shown_.store(!keys_shown_.load()); break;
       // The frame at the new size is drawn whole by the writer.
       case TerminalEvent::Resized: break;
     }
@@ -133,7 +157,8 @@ void RunView::take_events() {
 bool RunView::draw(const Shown& shown, milliseconds most) {
   RunTimes times = shown.times;
   times.paused = paused_.load();
-  const std::string& bytes = writer_.update(draw_frame(shown.pegs, times, screen_.size(), style_));
+  const KeysShown keys = !reads_keys_ ? KeysShown::None : keys_shown_.load() ? KeysShown::All : KeysShown::Hint;
+  const std::string& bytes = writer_.update(draw_frame(shown.pegs, times, screen_.size(), style_, keys));
   if (bytes.empty()) {
     return true;
   }

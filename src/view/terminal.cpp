@@ -215,6 +215,45 @@ std::optional<TerminalEvent> TerminalScreen::next_event() {
   return next_key();
 }
 
+namespace {
+
+// The keys of the view, as less, htop and mpv have them; every other key is
+// left alone.
+std::optional<TerminalEvent> event_of_key(char32_t key) {
+  switch (key) {
+    case U' ': return TerminalEvent::Pause;
+    case U'q':
+    case U'Q': return TerminalEvent::Quit;
+    case U'+':
+    case U']': return TerminalEvent::Faster;
+    case U'-':
+    case U'[': return TerminalEvent::Slower;
+    case U'.': return TerminalEvent::Step;
+    case U'?': return TerminalEvent::Keys;
+    default: return std::nullopt;
+  }
+}
+
+// Skips the rest of what a key such as an arrow or F1 sends after its escape
+// (ESC [ A, ESC O P), so that its '[' is not taken for a key of the view's,
+// and the key after a lone escape, as Alt and a key send it.
+void skip_escape_sequence() {
+  const auto introducer = platform::next_input();
+  if (!introducer || (introducer->key != U'[' && introducer->key != U'O')) {
+    return;
+  }
+  const bool control_sequence = introducer->key == U'[';
+  // A control sequence ends in a byte from @ to ~, one of SS3 with its one byte.
+  for (;;) {
+    const auto next = platform::next_input();
+    if (!next || !control_sequence || (next->key >= U'@' && next->key <= U'~')) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<TerminalEvent> TerminalScreen::next_key() const {
   while (owner_) {
     const auto input = platform::next_input();
@@ -224,11 +263,10 @@ std::optional<TerminalEvent> TerminalScreen::next_key() const {
     if (input->resized) {
       return TerminalEvent::Resized;
     }
-    if (input->key == U' ') {
-      return TerminalEvent::Pause;
-    }
-    if (input->key == U'q' || input->key == U'Q') {
-      return TerminalEvent::Quit;
+    if (input->key == U'\x1b') {
+      skip_escape_sequence();
+    } else if (const auto event = event_of_key(input->key)) {
+      return event;
     }
   }
   return std::nullopt;

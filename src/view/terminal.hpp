@@ -100,7 +100,11 @@ struct TerminalFacts {
 
 enum class TerminalEvent : std::uint8_t {
   Pause,    // space: pause, or go on after a pause
-  Quit,     // q: end the run as Ctrl-C does
+  Quit,     // q or Q: end the run, as the user's choice
+  Faster,   // + or ]: a faster pace
+  Slower,   // - or [: a slower pace
+  Step,     // .: one move while paused
+  Keys,     // ?: show the keys, or hide them again
   Resized,  // the window has another size()
 };
 

@@ -14,6 +14,7 @@
 
 #include "support/fake_openal.hpp"
 #include "support/process.hpp"
+#include "tones.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -60,6 +61,61 @@ TEST(SoundStage, APlaceThatFailsIsReportedAtTheNextTone) {
   EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), "alSource3f(1, 0x1004, " + PEG_PLACE[2] + ") ! AL 0xA003"),
             run.calls.end());
   EXPECT_CALLS_END_WITH(run.calls, tone(2, {.pending = 0xA003}) + release({.sounding = 1}));
+}
+
+// The listener's gain, once, after its place; at 100 the program sets none,
+// and the run's calls are those without --volume.
+TEST(SoundStage, AVolumeIsTheListenersGainSetOnceAfterItsPlace) {
+  const Calls gain{make_current_call(Current::PerThread), "alListenerf(0x100A, 0.5)", "alGetError() = 0"};
+  const auto halved = run_on_fake("2", {.settings = {}, .options = {"--volume", "50"}});
+  ASSERT_EQ(halved.process.exit_status, 0) << halved.process.err;
+  EXPECT_EQ(halved.process.out, output_of(2, 3));
+  EXPECT_CALLS(halved.calls, set_up() + gain + tones(1, 3) + play_out(3) + release());
+  const auto plain = run_on_fake("2", {.settings = {}, .options = {"--volume", "100"}});
+  ASSERT_EQ(plain.process.exit_status, 0) << plain.process.err;
+  EXPECT_CALLS(plain.calls, set_up() + tones(1, 3) + play_out(3) + release());
+}
+
+// A gain that OpenAL refuses ends the set-up as a listener's place does: the
+// output released, status 1 and why, before any move.
+TEST(SoundStage, AVolumeThatOpenAlRefusesEndsTheSetUp) {
+  const auto run = run_on_fake("2", {.settings = {{"AL_ERROR", "alListenerf:1:0xA003"}}, .options = {"--volume", "200"}});
+  EXPECT_EQ(run.process.exit_status, 1) << run.process.err;
+  EXPECT_EQ(run.process.out, output_of(2, 0));
+  EXPECT_EQ(run.process.err, "hanoi: cannot open audio output: MURVO ERROR: ALC Invalid Value\n");
+  const Calls refused{make_current_call(Current::PerThread), "alListenerf(0x100A, 2) ! AL 0xA003",
+                       "alGetError() = 0xA003"};
+  EXPECT_CALLS(run.calls, set_up() + refused + release());
+}
+
+// At another pace, without the device's clock: each tone's upload holds its
+// share of the move, and the two sleeps after its play are that share and
+// the rest of the move.
+TEST(SoundStage, AtAnotherPaceEachToneUploadsItsShareAndSleepsTheMove) {
+  const Pace pace{1'000};
+  const auto run = run_on_fake(
+      "2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}, .options = {"--pace", "1000"}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_EQ(run.process.out, output_of(2, 3));
+  const std::string upload = ", 0x1101, data, " + std::to_string(2 * tone_sample_count(pace)) + ", 44100)";
+  const std::string tone_sleep = "sleep(" + std::to_string(pace.tone_ms()) + " ms)";
+  const std::string gap_sleep = "sleep(" + std::to_string(pace.move_ms - pace.tone_ms()) + " ms)";
+  std::size_t uploads = 0;
+  for (auto call = run.calls.begin(); call != run.calls.end(); ++call) {
+    if (call->starts_with("alBufferData(")) {
+      ++uploads;
+      EXPECT_TRUE(call->ends_with(upload)) << *call;
+    }
+    if (call->starts_with("alSourcePlay(")) {
+      const auto sleeps = std::find_if(call, run.calls.end(), [](const std::string& c) { return c.starts_with("sleep("); });
+      ASSERT_NE(sleeps, run.calls.end());
+      EXPECT_EQ(*sleeps, tone_sleep);
+      const auto gap = std::find_if(sleeps + 1, run.calls.end(), [](const std::string& c) { return c.starts_with("sleep("); });
+      ASSERT_NE(gap, run.calls.end());
+      EXPECT_EQ(*gap, gap_sleep);
+    }
+  }
+  EXPECT_EQ(uploads, 3U);
 }
 
 struct HrtfCase {

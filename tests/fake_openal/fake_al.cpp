@@ -177,7 +177,16 @@ AL_API ALenum AL_APIENTRY alGetEnumValue(const ALchar* name) {
 // The listener.
 
 AL_API void AL_APIENTRY alListenerf(ALenum parameter, ALfloat value) {
-  only_logged("alListenerf", {enumeration(parameter), real(value)});
+  Call call("alListenerf");
+  call.arguments({enumeration(parameter), real(value)});
+  if (!the_fake.proceeds(call)) {
+    return;
+  }
+  if (parameter != AL_GAIN) {
+    the_fake.raise_al(call, AL_INVALID_ENUM);
+  } else if (!(value >= 0.0F)) {
+    the_fake.raise_al(call, AL_INVALID_VALUE);
+  }
 }
 
 AL_API void AL_APIENTRY alListener3f(ALenum parameter, ALfloat x, ALfloat y, ALfloat z) {

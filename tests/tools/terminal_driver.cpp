@@ -53,6 +53,10 @@ std::string name_of(hanoi::TerminalEvent event, hanoi::WindowSize size) {
   switch (event) {
     case hanoi::TerminalEvent::Pause: return "Pause";
     case hanoi::TerminalEvent::Quit: return "Quit";
+    case hanoi::TerminalEvent::Faster: return "Faster";
+    case hanoi::TerminalEvent::Slower: return "Slower";
+    case hanoi::TerminalEvent::Step: return "Step";
+    case hanoi::TerminalEvent::Keys: return "Keys";
     case hanoi::TerminalEvent::Resized:
       return "Resized " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
   }

@@ -107,15 +107,21 @@ std::string shown(const Request& request) {
     std::string operator()(const request::ListDevices& /*list*/) const { return "ListDevices"; }
     std::string operator()(const request::Play& play) const {
       return "Play{" + std::to_string(play.discs) + (play.device ? ", \"" + quote_argument(*play.device) + "\"" : "") +
-             stage_of(play.stage) + (play.show ? ", show" : "") + "}";
+             stage_of(play.stage) + (play.show ? ", show" : "") + controls_of(play.pace, play.moves) + "}";
     }
     std::string operator()(const request::Render& render) const {
       const std::string format = render.format ? ", format \"" + quote_argument(*render.format) + "\"" : "";
       return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) +
-             stage_of(render.stage) + format + (render.jobs ? ", jobs " + std::to_string(*render.jobs) : "") + "}";
+             stage_of(render.stage) + controls_of(render.pace, render.moves) + format +
+             (render.jobs ? ", jobs " + std::to_string(*render.jobs) : "") + "}";
     }
     static std::string stage_of(const SoundStage& stage) {
-      return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "");
+      return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "") + ", volume " +
+             std::to_string(stage.volume);
+    }
+    static std::string controls_of(const Pace& pace, const MoveRange& moves) {
+      return ", pace " + std::to_string(pace.move_ms) + ", moves " + std::to_string(moves.first) + " to " +
+             std::to_string(moves.last);
     }
     std::string operator()(const request::Rejected& rejected) const {
       return "Rejected{" + rejected.what + ", " + rejected.why + "}";
@@ -163,6 +169,18 @@ Rejected not_a_thread_count(const std::string& quoted) {
 
 Rejected unknown_option(const std::string& quoted) { return {quoted, "unknown option " + quoted}; }
 
+Rejected not_a_pace(const std::string& quoted) {
+  return {"--pace", "invalid pace " + quoted + " for --pace: expected the milliseconds of a move, from 20 to 60000"};
+}
+
+Rejected not_a_move(const std::string& option, const std::string& quoted, const std::string& last) {
+  return {option, "invalid move " + quoted + " for " + option + ": expected a move from 1 to " + last};
+}
+
+Rejected not_a_volume(const std::string& quoted) {
+  return {"--volume", "invalid volume " + quoted + " for --volume: expected per cent from 0 to 400"};
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"NoArguments", {}, Play{8, {}}},
     CommandLineCase{"Count", {"3"}, Play{3, {}}},
@@ -194,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"RenderIntoAFileNamedAsANegativeNumber", {"--render", "-3"}, Render{"-3", 8}},
     CommandLineCase{"RenderIntoStandardOutput", {"--render", "-", "3"}, Render{"-", 3}},
     CommandLineCase{"RenderIntoStandardOutputWithEquals", {"3", "--render=-"}, Render{"-", 3}},
-    CommandLineCase{"FormatBeforeRender", {"--format", "flac", "--render", "-", "2"}, Render{"-", 2, {}, "flac"}},
-    CommandLineCase{"FormatAfterCount", {"--render", "out.wav", "2", "--format=au"}, Render{"out.wav", 2, {}, "au"}},
-    CommandLineCase{"FormatAbbreviated", {"--render", "-", "--form", "ogg"}, Render{"-", 8, {}, "ogg"}},
-    CommandLineCase{"FormatOfAnyBytes", {"--render", "-", "--format", "W\xC3\xA4V"}, Render{"-", 8, {}, "W\xC3\xA4V"}},
+    CommandLineCase{"FormatBeforeRender", {"--format", "flac", "--render", "-", "2"}, Render{"-", 2, {}, {}, {}, "flac"}},
+    CommandLineCase{"FormatAfterCount", {"--render", "out.wav", "2", "--format=au"}, Render{"out.wav", 2, {}, {}, {}, "au"}},
+    CommandLineCase{"FormatAbbreviated", {"--render", "-", "--form", "ogg"}, Render{"-", 8, {}, {}, {}, "ogg"}},
+    CommandLineCase{"FormatOfAnyBytes", {"--render", "-", "--format", "W\xC3\xA4V"}, Render{"-", 8, {}, {}, {}, "W\xC3\xA4V"}},
     CommandLineCase{"Spatial", {"--spatial", "3"}, Play{3, {}, {.spatial = true}}},
     CommandLineCase{"SpatialAfterCount", {"3", "--spatial"}, Play{3, {}, {.spatial = true}}},
     CommandLineCase{"SpatialAbbreviated", {"--spa", "3"}, Play{3, {}, {.spatial = true}}},
@@ -208,10 +226,32 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"SpatialAndHrtfRendered", {"--render", "out.wav", "--spatial", "--hrtf", "2"},
                     Render{"out.wav", 2, {.spatial = true, .hrtf = true}}},
     CommandLineCase{"HrtfRendered", {"--hrtf", "--render=out.wav"}, Render{"out.wav", 8, {.hrtf = true}}},
-    CommandLineCase{"JobsRendered", {"--jobs", "3", "--render", "out.wav", "5"}, Render{"out.wav", 5, {}, {}, 3}},
-    CommandLineCase{"ShortJobsAfterCount", {"--render=out.wav", "5", "-j4"}, Render{"out.wav", 5, {}, {}, 4}},
-    CommandLineCase{"JobsWithEqualsAndAPlus", {"--jobs=+0016", "--render=out.wav"}, Render{"out.wav", 8, {}, {}, 16}},
-    CommandLineCase{"JobsAtTheMost", {"--render=out.wav", "--jobs", "1024"}, Render{"out.wav", 8, {}, {}, 1024}},
+    CommandLineCase{"JobsRendered", {"--jobs", "3", "--render", "out.wav", "5"}, Render{"out.wav", 5, {}, {}, {}, {}, 3}},
+    CommandLineCase{"ShortJobsAfterCount", {"--render=out.wav", "5", "-j4"}, Render{"out.wav", 5, {}, {}, {}, {}, 4}},
+    CommandLineCase{"JobsWithEqualsAndAPlus", {"--jobs=+0016", "--render=out.wav"}, Render{"out.wav", 8, {}, {}, {}, {}, 16}},
+    CommandLineCase{"JobsAtTheMost", {"--render=out.wav", "--jobs", "1024"}, Render{"out.wav", 8, {}, {}, {}, {}, 1024}},
+    CommandLineCase{"Pace", {"--pace", "50", "3"}, Play{3, {}, {}, false, {50}}},
+    CommandLineCase{"ShortPaceJoined", {"-p1000"}, Play{8, {}, {}, false, {1'000}}},
+    CommandLineCase{"FastestPace", {"--pace=20"}, Play{8, {}, {}, false, {20}}},
+    CommandLineCase{"SlowestPaceWithPlus", {"--pace", "+060000"}, Play{8, {}, {}, false, {60'000}}},
+    CommandLineCase{"PaceRendered", {"--render", "out.wav", "-p", "83", "2"}, Render{"out.wav", 2, {}, {83}}},
+    CommandLineCase{"From", {"--from", "4", "3"}, Play{3, {}, {}, false, {}, {4}}},
+    CommandLineCase{"FromTheLastMove", {"3", "--from=7"}, Play{3, {}, {}, false, {}, {7}}},
+    CommandLineCase{"To", {"--to", "1", "3"}, Play{3, {}, {}, false, {}, {1, 1}}},
+    CommandLineCase{"FromAndToTheSameMove", {"--from", "2", "--to", "2", "2"}, Play{2, {}, {}, false, {}, {2, 2}}},
+    CommandLineCase{"FromAndToOfATallTower", {"--from", "4000000000", "--to", "4000000002", "32"},
+                    Play{32, {}, {}, false, {}, {4'000'000'000, 4'000'000'002}}},
+    CommandLineCase{"ToTheLastMoveThatSixtyFourBitsCount", {"--to", "18446744073709551615", "70"},
+                    Play{70, {}, {}, false, {}, {1, UINT64_MAX}}},
+    CommandLineCase{"FromAndToRendered", {"--render", "out.wav", "--from", "3", "--to", "5"},
+                    Render{"out.wav", 8, {}, {}, {3, 5}}},
+    CommandLineCase{"FromBesideShowAndPace", {"-s", "--from", "9", "-p", "40", "5"},
+                    Play{5, {}, {}, true, {40}, {9}}},
+    CommandLineCase{"Volume", {"--volume", "50", "3"}, Play{3, {}, {.volume = 50}}},
+    CommandLineCase{"Silence", {"--volume=0"}, Play{8, {}, {.volume = 0}}},
+    CommandLineCase{"LoudestVolumeRendered", {"--render", "out.wav", "--volume", "400"},
+                    Render{"out.wav", 8, {.volume = 400}}},
+    CommandLineCase{"DefaultVolumeGiven", {"--volume", "100", "3"}, Play{3, {}}},
     CommandLineCase{"DoubleDashBeforeCount", {"--", "3"}, Play{3, {}}},
     CommandLineCase{"DoubleDashAlone", {"--"}, Play{8, {}}},
     CommandLineCase{"DoubleDashAfterOptions", {"-d", "Speakers", "--", "3"}, Play{3, "Speakers"}},
@@ -283,6 +323,31 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
                     Rejected{"\"--list-devices=all\"", "--list-devices takes no value (\"--list-devices=all\")"}},
     CommandLineCase{"SpatialGivenAValue", {"--spatial=left", "3"},
                     Rejected{"\"--spatial=left\"", "--spatial takes no value (\"--spatial=left\")"}},
+    CommandLineCase{"PaceTooFast", {"--pace", "19"}, not_a_pace("\"19\"")},
+    CommandLineCase{"PaceTooSlow", {"--pace", "60001"}, not_a_pace("\"60001\"")},
+    CommandLineCase{"PaceZero", {"-p0"}, not_a_pace("\"0\"")},
+    CommandLineCase{"PaceNegative", {"--pace", "-50"}, not_a_pace("\"-50\"")},
+    CommandLineCase{"PaceWithAUnit", {"--pace", "50ms"}, not_a_pace("\"50ms\"")},
+    CommandLineCase{"PaceBeyondSixtyFourBits", {"--pace", "99999999999999999999"},
+                    not_a_pace("\"99999999999999999999\"")},
+    CommandLineCase{"PaceMissing", {"3", "--pace"}, Rejected{"--pace", "--pace needs the milliseconds that each move takes"}},
+    CommandLineCase{"PaceTwice", {"-p", "50", "-p", "60"}, Rejected{"--pace", "--pace is given twice"}},
+    CommandLineCase{"FromZero", {"--from", "0", "3"}, not_a_move("--from", "\"0\"", "7")},
+    CommandLineCase{"FromBeyondTheLastMove", {"--from", "8", "3"}, not_a_move("--from", "\"8\"", "7")},
+    CommandLineCase{"ToBeyondTheLastMove", {"--to", "256"}, not_a_move("--to", "\"256\"", "255")},
+    CommandLineCase{"ToBeyondSixtyFourBits", {"--to", "18446744073709551616", "70"},
+                    not_a_move("--to", "\"18446744073709551616\"", "18446744073709551615")},
+    CommandLineCase{"FromNotANumber", {"--from", "first"}, not_a_move("--from", "\"first\"", "255")},
+    CommandLineCase{"FromAfterTo", {"--from", "5", "--to", "3", "3"},
+                    Rejected{"--from", "--from 5 comes after --to 3"}},
+    CommandLineCase{"FromOfATowerWithoutMoves", {"--from", "1", "0"},
+                    Rejected{"--from", "--from names a move, and a tower of 0 discs has none"}},
+    CommandLineCase{"ToOfATowerWithoutMoves", {"0", "--to=1"},
+                    Rejected{"--to", "--to names a move, and a tower of 0 discs has none"}},
+    CommandLineCase{"VolumeTooLoud", {"--volume", "401"}, not_a_volume("\"401\"")},
+    CommandLineCase{"VolumeAFraction", {"--volume", "50.5"}, not_a_volume("\"50.5\"")},
+    CommandLineCase{"VolumeInDecibels", {"--volume", "-6"}, not_a_volume("\"-6\"")},
+    CommandLineCase{"VolumeWithAPercentSign", {"--volume", "50%"}, not_a_volume("\"50%\"")},
     CommandLineCase{"InvalidCount", {"x"}, not_a_count("\"x\"")},
     CommandLineCase{"EmptyCount", {""}, not_a_count("\"\"")},
     CommandLineCase{"DashAlone", {"-"}, not_a_count("\"-\"")},

@@ -333,6 +333,53 @@ TEST(Frame, StatesTheCounterAndTheTimes) {
   }
 }
 
+TEST(Frame, StatesThePaceBesideTheCounterWhereItIsGiven) {
+  const RunTimes times{.gone = milliseconds{3'100}, .left = milliseconds{2'000}, .pace = milliseconds{1'250}};
+  const Frame frame = draw_frame(PegState(4, 5), times, {80, 24}, {});
+  EXPECT_TRUE(text_below(frame, *base_row(frame)).ends_with("move 5 of 15, 1,250 ms a move 0:03 gone, 0:02 left"))
+      << text_below(frame, *base_row(frame));
+}
+
+// The keys where there is room beside the pegs: every key in a tall window,
+// a line of them in a shorter or a narrow one, and nothing where the pegs
+// would be left too few rows.
+TEST(Frame, ShowsTheKeysWhereThereIsRoom) {
+  struct Row {
+    const char* name;
+    KeysShown keys;
+    WindowSize window;
+    std::string shown;  // the last line of text, or "" for no keys
+  };
+  const std::string full_hint = "space pause  + - pace  . step  ? keys  q quit";
+  const std::vector<Row> table{
+      {"AllInATallWindow", KeysShown::All, {80, 24}, "?      hide the keys"},
+      {"AllFallBackToTheLine", KeysShown::All, {80, 14}, full_hint},
+      {"TheLine", KeysShown::Hint, {80, 24}, full_hint},
+      {"TheShortLineInANarrowWindow", KeysShown::Hint, {40, 12}, "? keys  q quit"},
+      {"NoneWithoutRoom", KeysShown::Hint, {80, 10}, ""},
+      {"NoneAsked", KeysShown::None, {80, 24}, ""},
+  };
+  for (const Row& row : table) {
+    const Frame frame = draw_frame(PegState(6, 5), {}, row.window, {}, row.keys);
+    const Frame without = draw_frame(PegState(6, 5), {}, row.window, {});
+    const std::string text = text_below(frame, *base_row(frame));
+    if (row.shown.empty()) {
+      EXPECT_EQ(frame, without) << row.name;
+    } else {
+      EXPECT_TRUE(text.ends_with(row.shown)) << row.name << ": " << text;
+      // The pegs keep their rows: a post above the tower's top disc at least.
+      EXPECT_GE(*base_row(frame), 5U) << row.name;
+    }
+  }
+}
+
+TEST(Frame, TimeOfTheMovesLeftCountsToTheLastMovePlayed) {
+  EXPECT_EQ(time_of_moves_left(PegState(4, 5), MOVE, 9), MOVE * 4);
+  EXPECT_EQ(time_of_moves_left(PegState(4, 5), MOVE, 5), milliseconds{0});
+  EXPECT_EQ(time_of_moves_left(PegState(4, 5), MOVE, 99), MOVE * 10);
+  EXPECT_EQ(time_of_moves_left(PegState(70, 5), MOVE, 9), MOVE * 4);
+}
+
 TEST(Frame, TimeOfTheMovesLeftSaturatesWhereMillisecondsEnd) {
   EXPECT_EQ(time_of_moves_left(PegState(4, 5), MOVE), MOVE * 10);
   EXPECT_EQ(time_of_moves_left(PegState(4, 15), MOVE), milliseconds{0});

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,47 @@ TEST(ToneSamples, RefusesADurationWhoseSampleCountOverflows) {
   EXPECT_THROW(tone_samples(440.0F, MAX_TONE_MS + 1), std::length_error);
   EXPECT_THROW(tone_samples(440.0F, std::numeric_limits<std::uint32_t>::max()), std::length_error);
   EXPECT_EQ(tone_samples(440.0F, MAX_TONE_MS).size(), 4'294'928U);
+}
+
+// A move's tone keeps the share of the move that the default pace's tone has,
+// in whole samples, so that it ends before the next move's at any pace.
+TEST(MoveToneSamples, KeepTheDefaultTonesShareOfTheMoveAtEveryPace) {
+  struct PaceCase {
+    std::uint32_t move_ms;
+    std::uint32_t samples;
+  };
+  for (const PaceCase pace : {PaceCase{MOVE_MS, TONE_MS * SYNTH_RATE / 1'000}, PaceCase{FASTEST_MOVE_MS, 662},
+                              PaceCase{50, 1'656}, PaceCase{1'000, 33'132}, PaceCase{SLOWEST_MOVE_MS, 1'987'951}}) {
+    EXPECT_EQ(tone_sample_count(Pace{pace.move_ms}), pace.samples) << pace.move_ms << " ms a move";
+  }
+  for (std::uint32_t move_ms = FASTEST_MOVE_MS; move_ms <= SLOWEST_MOVE_MS; ++move_ms) {
+    const std::uint64_t samples = tone_sample_count(Pace{move_ms});
+    // Played at 44,100 a second, shorter than the move and than its share.
+    ASSERT_LT(samples * 1'000, std::uint64_t{move_ms} * 44'100) << move_ms << " ms a move";
+    ASSERT_LE(samples * MOVE_MS, std::uint64_t{move_ms} * TONE_MS * SYNTH_RATE / 1'000) << move_ms << " ms a move";
+    ASSERT_GT((samples + 1) * MOVE_MS, std::uint64_t{move_ms} * TONE_MS * SYNTH_RATE / 1'000) << move_ms << " ms a move";
+  }
+}
+
+TEST(MoveToneSamples, AtTheDefaultPaceAreTheDefaultTone) {
+  for (std::uint32_t note = 1; note <= 10; ++note) {
+    EXPECT_EQ(move_tone_samples(note_frequency(note), Pace{}), tone_samples(note_frequency(note), TONE_MS))
+        << "note " << note;
+  }
+}
+
+// At another pace the fade still covers the last eighth: the samples before
+// it reach full scale, and those in it fall to nothing.
+TEST(MoveToneSamples, FadeOverTheirLastEighthAtAnotherPace) {
+  const auto samples = move_tone_samples(note_frequency(1), Pace{1'000});
+  const std::size_t fade_start = samples.size() * 7 / 8;
+  const auto loudest = [](std::span<const std::int16_t> part) {
+    return std::ranges::max(part, {}, [](std::int16_t sample) { return std::abs(sample); });
+  };
+  const std::span<const std::int16_t> all(samples);
+  EXPECT_GE(std::abs(loudest(all.first(fade_start))), 32'700);
+  EXPECT_GE(std::abs(loudest(all.subspan(fade_start, 200))), 32'000);
+  EXPECT_LE(std::abs(loudest(all.last(200))), 32'767 * 8 * 200 / samples.size() + 1);
 }
 
 constexpr std::uint64_t FNV_OFFSET_BASIS = 0xCBF2'9CE4'8422'2325U;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -174,6 +176,43 @@ TEST(TowerMoves, MoveTwoToTheSixtyThirdMovesTheLargestOfSixtyFourDiscsOntoTheTar
 TEST(TowerMoves, StartedPastTheLastMoveHasNone) {
   TowerMoves tower(3, 1, 3, 1, 8);
   EXPECT_EQ(tower.next(), std::nullopt);
+}
+
+// Every range of moves of a tower of five discs, started late and stopped
+// early, is that stretch of the recursive solution.
+TEST(TowerMoves, StartedLateAndStoppedEarlyIsThatStretchOfTheSolution) {
+  constexpr std::uint32_t COUNT = 5;
+  const std::vector<Move> whole = recursive_moves(COUNT, 1, 3);
+  for (std::uint64_t first = 1; first <= whole.size(); ++first) {
+    for (std::uint64_t last = first; last <= whole.size() + 1; ++last) {
+      TowerMoves tower(COUNT, 1, 3, 1, first - 1);
+      tower.stop_after(last);
+      std::vector<Move> made;
+      while (const auto move = tower.next()) {
+        made.push_back(*move);
+      }
+      const auto end = whole.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(last, whole.size()));
+      EXPECT_EQ(made, std::vector<Move>(whole.begin() + static_cast<std::ptrdiff_t>(first - 1), end))
+          << "moves " << first << " to " << last;
+      EXPECT_EQ(moves_in(COUNT, {first, last}), made.size()) << "moves " << first << " to " << last;
+    }
+  }
+}
+
+TEST(TowerMoves, StoppedBeforeItsStartHasNone) {
+  TowerMoves tower(3, 1, 3, 1, 4);
+  tower.stop_after(2);
+  EXPECT_EQ(tower.next(), std::nullopt);
+  EXPECT_EQ(moves_in(3, {5, 2}), 0U);
+}
+
+TEST(MovesIn, CountsTheMovesOfTheRangeThatTheTowerHas) {
+  EXPECT_EQ(moves_in(3, {}), 7U);
+  EXPECT_EQ(moves_in(0, {}), 0U);
+  EXPECT_EQ(moves_in(32, {4'000'000'000, 4'000'000'002}), 3U);
+  EXPECT_EQ(moves_in(70, {}), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(moves_in(70, {2, std::numeric_limits<std::uint64_t>::max()}),
+            std::numeric_limits<std::uint64_t>::max() - 1);
 }
 
 TEST(FormatMoveLine, WritesTheDiscTwiceAndBothPegs) {

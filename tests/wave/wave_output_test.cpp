@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -148,6 +150,97 @@ INSTANTIATE_TEST_SUITE_P(WaveOutput, WaveBeat,
                                            StageCase{"AtThePegsWithHrtf", {"--spatial", "--hrtf"}},
                                            StageCase{"DrawnInTheTerminal", {"--show"}, true}),
                          [](const auto& test) { return test.param.name; });
+
+struct PaceCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::uint32_t move_ms;
+  std::size_t moves;
+};
+
+void PrintTo(const PaceCase& pace, std::ostream* out) { *out << pace.name; }
+
+class WavePace : public WaveOutput, public ::testing::WithParamInterface<PaceCase> {};
+
+// At another pace every tone still starts on its beat, now that pace apart,
+// and sounds its share of the move, whole: as long as its samples. (Its fade
+// is as short as the tone, so that at 50 ms a low tone's last half-period
+// still holds a third of its peak: ends_abruptly is for the default's.)
+TEST_P(WavePace, EveryToneStartsOnThePacesBeat) {
+  if (!EMULATOR.empty()) {
+    HANOI_LEAVE_OUT("the beat on the wave writer",
+                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
+                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
+                    "runs it");
+  }
+  const Pace pace{GetParam().move_ms};
+  std::vector<std::string> arguments{"--pace", std::to_string(pace.move_ms)};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto result = run_program(arguments);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+
+  const auto tones = find_tones(read_recording(wave_file()));
+  ASSERT_EQ(tones.size(), GetParam().moves);
+  const double tone_seconds = static_cast<double>(tone_sample_count(pace)) / BUFFER_RATE;
+  for (std::size_t move = 0; move < tones.size(); ++move) {
+    EXPECT_NEAR(tones[move].length, tone_seconds, 0.002) << "move " << move + 1;
+  }
+  const Spread intervals = spread_of(onset_intervals(tones));
+  EXPECT_LE(intervals.deviation, 0.000'1);
+  EXPECT_NEAR(intervals.mean, pace.move_ms / 1'000.0, 0.000'1);
+  std::printf("[ figures  ] %s: %zu intervals between onsets: mean %.3f ms, standard deviation %.3f ms\n",
+              GetParam().name.c_str(), tones.size() - 1, intervals.mean * 1e3, intervals.deviation * 1e3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveOutput, WavePace,
+                         ::testing::Values(PaceCase{"FiftyMilliseconds", {"5"}, 50, 31},
+                                           PaceCase{"ASecond", {"--to", "5", "3"}, 1'000, 5}),
+                         [](const auto& test) { return test.param.name; });
+
+// + in the terminal view: the first move after it comes on the beat that the
+// move before it ends on, and the beat goes on from there a step faster;
+// the moves before it keep theirs. No two tones come closer than a gap.
+TEST_F(WaveOutput, APaceKeyGoesOnAtTheNewPaceFromTheNextBeat) {
+  if (!EMULATOR.empty()) {
+    HANOI_LEAVE_OUT("the beat on the wave writer",
+                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
+                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
+                    "runs it");
+  }
+  const Pace before{100};
+  const Pace after = before.faster();
+  PseudoTerminal terminal({80, 24});
+  terminal.start(HANOI_PROGRAM, program_options({"--show", "--pace", std::to_string(before.move_ms), "5"}));
+  // Once the run has drawn, and played a few moves, as a user would press it.
+  ASSERT_TRUE(terminal.read_until([&] { return terminal.output().contains(" ms a move"); })) << terminal.output();
+  terminal.read_for(std::chrono::milliseconds(6 * before.move_ms));
+  terminal.type("+");
+  const auto status = terminal.wait_for_end();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << terminal.output();
+
+  const auto tones = find_tones(read_recording(wave_file()));
+  ASSERT_EQ(tones.size(), 31U);
+  // Where the pace changed: the first interval off the old pace, and the
+  // first of the new one.
+  const std::vector<double> intervals = onset_intervals(tones);
+  const auto changed = static_cast<std::size_t>(
+      std::ranges::find_if(intervals, [&](double interval) { return std::fabs(interval - 0.1) > 0.000'5; }) -
+      intervals.begin());
+  ASSERT_GE(changed, 2U);
+  ASSERT_LT(changed + 8, intervals.size()) << "the pace changed late, or not at all";
+  const Spread old_beat = spread_of({intervals.begin(), intervals.begin() + static_cast<std::ptrdiff_t>(changed)});
+  const Spread new_beat = spread_of({intervals.begin() + static_cast<std::ptrdiff_t>(changed), intervals.end()});
+  EXPECT_NEAR(old_beat.mean, before.move_ms / 1'000.0, 0.000'1);
+  EXPECT_LE(old_beat.deviation, 0.000'1);
+  EXPECT_NEAR(new_beat.mean, after.move_ms / 1'000.0, 0.000'1);
+  EXPECT_LE(new_beat.deviation, 0.000'1);
+  const double tone_seconds = static_cast<double>(tone_sample_count(after)) / BUFFER_RATE;
+  EXPECT_NEAR(tones.back().length, tone_seconds, 0.002);
+  std::printf("[ figures  ] onsets at %u ms: mean %.3f ms, SD %.3f ms; after +, at %u ms: mean %.3f ms, SD %.3f ms\n",
+              before.move_ms, old_beat.mean * 1e3, old_beat.deviation * 1e3, after.move_ms, new_beat.mean * 1e3,
+              new_beat.deviation * 1e3);
+}
 
 // The writer puts the file's sizes into its header only when the device is
 // closed, which a run stopped by Ctrl-C still does: after about a second, the

@@ -250,14 +250,14 @@ TEST(Windows, ShowDrawsTheRunOnTheConsoleAndGivesItBack) {
   EXPECT_EQ(result.out.find("Moving disc size 1/1 from 1 to 2\r\n"), std::string::npos) << result.out;
 }
 
-TEST(Windows, ShowEndsOnQAsOnCtrlC) {
+// q is the user's choice, not Ctrl+C: status 0, and the console given back.
+TEST(Windows, ShowEndsOnQWithStatusZero) {
   if (std::string(SCRIPT).empty()) {
     HANOI_LEAVE_OUT("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
   }
   const ScratchFolder folder;
   const auto result = show_on_a_console(folder, "5", "q");
-  // STATUS_CONTROL_C_EXIT, as far as a Unix status holds it.
-  EXPECT_EQ(result.exit_status, 0xC000013A & 0xFF) << result.out << result.err;
+  EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
   EXPECT_TRUE(result.out.contains("\x1b[?1049l")) << result.out;
 }
 
