@@ -29,6 +29,8 @@ struct Options {
   std::optional<std::string> render;
   bool spatial = false;
   bool hrtf = false;
+  bool quiet = false;
+  bool verbose = false;
 };
 
 using Flag = bool Options::*;
@@ -51,6 +53,8 @@ constexpr std::array OPTIONS{
     Option{"show", 's', &Options::show},
     Option{"spatial", '\0', &Options::spatial},
     Option{"hrtf", '\0', &Options::hrtf},
+    Option{"quiet", 'q', &Options::quiet},
+    Option{"verbose", 'v', &Options::verbose},
     Option{"help", 'h', &Options::help},
     Option{"version", '\0', &Options::version},
 };
@@ -201,8 +205,9 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.version) {
     return Version{};
   }
+  const Voice voice{options.quiet, options.verbose};
   if (options.list_devices) {
-    return ListDevices{};
+    return ListDevices{voice};
   }
   if (options.device && options.render) {
     return Rejected{"--device", "--device cannot be used with --render: a render plays on no output"};
@@ -221,9 +226,9 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   }
   const SoundStage stage{options.spatial, options.hrtf};
   if (options.render) {
-    return Render{*options.render, discs, stage};
+    return Render{*options.render, discs, stage, voice};
   }
-  return Play{discs, options.device, stage, options.show};
+  return Play{discs, options.device, stage, options.show, voice};
 }
 
 }  // namespace

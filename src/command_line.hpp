@@ -29,8 +29,19 @@ struct Version {
   friend bool operator==(const Version&, const Version&) = default;
 };
 
+// What a run or a listing says beside its work: with `quiet`, no device
+// lines; with `verbose`, the libraries' own messages on standard error too.
+struct Voice {
+  bool quiet = false;
+  bool verbose = false;
+
+  friend bool operator==(const Voice&, const Voice&) = default;
+};
+
 // --list-devices: the names that --device takes.
 struct ListDevices {
+  Voice voice{};
+
   friend bool operator==(const ListDevices&, const ListDevices&) = default;
 };
 
@@ -42,6 +53,7 @@ struct Play {
   std::optional<std::string> device;
   SoundStage stage{};
   bool show = false;
+  Voice voice{};
 
   friend bool operator==(const Play&, const Play&) = default;
 };
@@ -51,6 +63,7 @@ struct Render {
   std::string path;
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   SoundStage stage{};
+  Voice voice{};
 
   friend bool operator==(const Render&, const Render&) = default;
 };
