@@ -50,6 +50,10 @@ constexpr std::string_view HELP =
     "  --hrtf      ask the output for HRTF, a binaural mix for headphones\n"
     "  -s, --show  draw the towers in the terminal as the run plays; space pauses\n"
     "              and goes on, q ends the run as Ctrl-C does\n"
+    "  -q, --quiet print the moves alone, without the device lines\n"
+    "  -v, --verbose\n"
+    "              let OpenAL and the libraries below it write their own messages\n"
+    "              to standard error too\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 

@@ -109,7 +109,7 @@ TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
   for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  128+N "}) {
     EXPECT_NE(run.process.out.find(status), std::string::npos) << status;
   }
-  for (const char* option : {"--device NAME", "--list-devices", "--render FILE", "--help", "--version"}) {
+  for (const char* option : {"--device NAME", "--list-devices", "--render FILE", "--quiet", "--verbose", "--help", "--version"}) {
     EXPECT_NE(run.process.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(run.process.out.find("or the output device was lost"), std::string::npos);
