@@ -91,7 +91,7 @@ using Request = std::variant<request::Help, request::Version, request::ListDevic
 // The first argument that is no option is the disc count; the others are not
 // looked at. An argument that begins with "-" and a digit is no option but a
 // disc count with a sign it may not have. Decides nothing else: the rules of
-// which option wins over which are stated in the README's "The command line".
+// which option wins over which are stated in the guide's "The command line" (docs/guide.md).
 // Uses getopt_long's state, which it starts anew on every call: not for two
 // threads at once.
 [[nodiscard]] Request parse_command_line(std::span<char* const> arguments);
