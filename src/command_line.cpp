@@ -209,7 +209,7 @@ Rejected unknown_letter(char letter, std::string_view argument) {
   const std::string given = quoted_argument(argument);
   // The first of the letter is the one: getopt_long stops at an unknown one.
   const std::size_t place = argument.find(letter, 1);
-  if (letter == '=' && place > 1 && place != std::string_view::npos) {
+  if (letter == '=' && place != std::string_view::npos && place > 1) {
     return {given, "-" + std::string(1, argument[place - 1]) + " takes no value (" + given + ")"};
   }
   return {given, "unknown option " + quoted_argument(option) + " in " + given};
