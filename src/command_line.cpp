@@ -195,6 +195,9 @@ Rejected ambiguous_option(std::string_view argument, const std::vector<const Opt
 
 // A long option that getopt_long could not read: unknown, or ambiguous.
 Rejected unreadable_long_option(std::string_view argument) {
+  if (!argument.starts_with("--")) {
+    return unknown_option(argument);
+  }
   const auto candidates = options_begun_by(argument);
   return candidates.size() > 1 ? ambiguous_option(argument, candidates) : unknown_option(argument);
 }

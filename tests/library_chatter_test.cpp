@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -60,6 +61,12 @@ TEST_P(LibraryChatter, ComesOnlyWhereAskedForAndNeverHidesTheProgramsOwnLines) {
                          {"ALSA_CONFIG_PATH", folder.file("no-outputs.conf")}};
   options.environment.insert(GetParam().environment.begin(), GetParam().environment.end());
   options.unset_environment = {"ALSOFT_LOGLEVEL"};
+  // alsa-lib keeps the configuration it read until the process ends, and
+  // it is unloaded before then: under the sanitizers, LeakSanitizer would
+  // report that as lost, and the libraries' memory is not what this test is
+  // about (every other run under them checks the program's own).
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] = std::string(asan_options != nullptr ? asan_options : "") + ":detect_leaks=0";
   const auto result = run_process(HANOI_PROGRAM, options);
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_EQ(begins_with(result.out, "Found device: "), GetParam().device_lines) << result.out;
