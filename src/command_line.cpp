@@ -168,8 +168,8 @@ class Scan {
   std::size_t scanning_ = 1;
 };
 
-// The long options that begin as `argument`, "--" and a name cut short
-// (with any "=value"), does.
+// The long options whose names begin with the name in `argument`: "--", a
+// name cut short, and any "=value".
 std::vector<const Option*> options_begun_by(std::string_view argument) {
   std::string_view name = argument.substr(2);
   name = name.substr(0, name.find('='));
