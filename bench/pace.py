@@ -37,7 +37,7 @@ from program_runs import add_yardstick_argument, require_yardstick, silent_envir
 # such target), and format.
 FIGURES = [
     # The first move comes after the wait for the output to play, a mix or
-    # two on the null backend (README, "On a sound server").
+    # two on the null backend (the guide, "On a sound server").
     ("first move", "first", "ms", 40.0, 1.0, "{:8.2f}"),
     ("mean interval", "mean", "ms", None, None, "{:8.3f}"),
     ("largest interval", "largest", "ms", None, None, "{:8.3f}"),

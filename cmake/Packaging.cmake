@@ -1,6 +1,7 @@
 # Installing the program with its manual page, and the Debian package of it.
 #
 #   cmake --install BUILD_DIR --prefix PREFIX   PREFIX/bin/hanoi, PREFIX/share/man/man1/hanoi.1,
+#                                               PREFIX/share/bash-completion/completions/hanoi,
 #                                               PREFIX/share/doc/hanoi/{copyright,changelog}
 #   cpack --config BUILD_DIR/CPackConfig.cmake -G DEB   BUILD_DIR/hanoi_VERSION_ARCH.deb
 #
@@ -36,6 +37,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${packaging_dir}/change
 
 install(TARGETS hanoi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/hanoi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where bash-completion loads a command's completion from, by its name.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/hanoi.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME hanoi)
 install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME hanoi)

@@ -53,6 +53,8 @@ struct Options {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<std::string> volume;
+  bool quiet = false;
+  bool verbose = false;
 };
 
 using Flag = bool Options::*;
@@ -82,6 +84,8 @@ constexpr std::array OPTIONS{
     Option{"from", '\0', &Options::from, "the number of the move to start at"},
     Option{"to", '\0', &Options::to, "the number of the move to end after"},
     Option{"volume", '\0', &Options::volume, "the level in per cent"},
+    Option{"quiet", 'q', &Options::quiet},
+    Option{"verbose", 'v', &Options::verbose},
     Option{"help", 'h', &Options::help},
     Option{"version", '\0', &Options::version},
 };
@@ -164,6 +168,10 @@ class Scan {
   // The next option's code, 1 for an argument that is no option, -1 at the
   // end, '?' for an option that cannot be read.
   int next() {
+    // getopt_long moves past a cluster of letters only once it has read its
+    // last, so the argument it reads from is the one at optind now (the
+    // first, where a scan starts).
+    scanning_ = static_cast<std::size_t>(std::max(optind, 1));
     return getopt_long(static_cast<int>(std::min<std::size_t>(arguments_.size(), INT_MAX)), scanned_.data(),
                        letters_.c_str(), options_.data(), nullptr);
   }
@@ -175,8 +183,8 @@ class Scan {
     return optarg == scanned_.at(last) ? arguments_[last] : optarg;
   }
 
-  // The argument last scanned, whole.
-  [[nodiscard]] std::string_view last_scanned() const { return arguments_[static_cast<std::size_t>(optind - 1)]; }
+  // The argument that the last option came from, whole, as the user gave it.
+  [[nodiscard]] std::string_view last_scanned() const { return arguments_[scanning_]; }
 
   // What is left after "--" ends the options.
   [[nodiscard]] std::span<char* const> rest() const {
@@ -188,15 +196,70 @@ class Scan {
   std::vector<char*> scanned_;
   std::string letters_ = short_options();
   std::vector<option> options_ = long_options();
+  std::size_t scanning_ = 1;
 };
 
+// The long options whose names begin with the name in `argument`: "--", a
+// name cut short, and any "=value".
+std::vector<const Option*> options_begun_by(std::string_view argument) {
+  std::string_view name = argument.substr(2);
+  name = name.substr(0, name.find('='));
+  std::vector<const Option*> begun;
+  for (const Option& option : OPTIONS) {
+    if (std::string_view(option.name).starts_with(name)) {
+      begun.push_back(&option);
+    }
+  }
+  return begun;
+}
+
+// A long option cut short so far that more than one begins so.
+Rejected ambiguous_option(std::string_view argument, const std::vector<const Option*>& candidates) {
+  std::string names;
+  for (std::size_t index = 0; index < candidates.size(); ++index) {
+    names += index == 0 ? "" : index + 1 < candidates.size() ? ", " : " or ";
+    names += long_name(*candidates[index]);
+  }
+  const std::string given = quoted_argument(argument);
+  return {given, "ambiguous option " + given + ": it could be " + names};
+}
+
+// A long option that getopt_long could not read: unknown, or ambiguous.
+Rejected unreadable_long_option(std::string_view argument) {
+  if (!argument.starts_with("--")) {
+    return unknown_option(argument);
+  }
+  const auto candidates = options_begun_by(argument);
+  return candidates.size() > 1 ? ambiguous_option(argument, candidates) : unknown_option(argument);
+}
+
+// A letter that is no option, in the cluster `argument` as typed. One after a
+// flag's letter and "=" is the flag given a value, as in "-h=x".
+Rejected unknown_letter(char letter, std::string_view argument) {
+  const std::string option = "-" + std::string(1, letter);
+  if (argument.size() <= 2) {
+    return unknown_option(option);
+  }
+  const std::string given = quoted_argument(argument);
+  // The first of the letter is the one: getopt_long stops at an unknown one.
+  const std::size_t place = argument.find(letter, 1);
+  if (letter == '=' && place != std::string_view::npos && place > 1) {
+    return {given, "-" + std::string(1, argument[place - 1]) + " takes no value (" + given + ")"};
+  }
+  return {given, "unknown option " + quoted_argument(option) + " in " + given};
+}
+
 // Why an option that getopt_long could not read was refused: one it does not
-// know, a flag given a value, or a value missing.
+// know, a long one that begins more than one, a flag given a value, or a
+// value missing.
 Rejected unreadable_option(const Scan& scan) {
+  // A long option sets no optopt.
+  if (optopt == 0) {
+    return unreadable_long_option(scan.last_scanned());
+  }
   const Option* option = option_of(optopt);
   if (option == nullptr) {
-    // A long option sets no optopt; a short one is named by its letter.
-    return unknown_option(optopt == 0 ? scan.last_scanned() : "-" + std::string(1, static_cast<char>(optopt)));
+    return unknown_letter(static_cast<char>(optopt), scan.last_scanned());
   }
   if (!takes_value(*option)) {
     const std::string given = quoted_argument(scan.last_scanned());
@@ -314,8 +377,9 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   if (options.version) {
     return Version{};
   }
+  const Voice voice{options.quiet, options.verbose};
   if (options.list_devices) {
-    return ListDevices{};
+    return ListDevices{voice};
   }
   if (options.device && options.render) {
     return Rejected{"--device", "--device cannot be used with --render: a render plays on no output"};
@@ -361,9 +425,9 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
   }
   const SoundStage stage{options.spatial, options.hrtf, volume};
   if (options.render) {
-    return Render{*options.render, discs, stage, pace, moves, options.format, jobs};
+    return Render{*options.render, discs, stage, pace, moves, options.format, jobs, voice};
   }
-  return Play{discs, options.device, stage, options.show, pace, moves};
+  return Play{discs, options.device, stage, options.show, pace, moves, voice};
 }
 
 }  // namespace

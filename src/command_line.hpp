@@ -31,8 +31,19 @@ struct Version {
   friend bool operator==(const Version&, const Version&) = default;
 };
 
+// What a run or a listing says beside its work: with `quiet`, no device
+// lines; with `verbose`, the libraries' own messages on standard error too.
+struct Voice {
+  bool quiet = false;
+  bool verbose = false;
+
+  friend bool operator==(const Voice&, const Voice&) = default;
+};
+
 // --list-devices: the names that --device takes.
 struct ListDevices {
+  Voice voice{};
+
   friend bool operator==(const ListDevices&, const ListDevices&) = default;
 };
 
@@ -47,6 +58,7 @@ struct Play {
   bool show = false;
   Pace pace{};
   MoveRange moves{};
+  Voice voice{};
 
   friend bool operator==(const Play&, const Play&) = default;
 };
@@ -67,6 +79,7 @@ struct Render {
   MoveRange moves{};
   std::optional<std::string> format{};
   std::optional<std::uint32_t> jobs{};
+  Voice voice{};
 
   friend bool operator==(const Render&, const Render&) = default;
 };
@@ -94,7 +107,7 @@ using Request = std::variant<request::Help, request::Version, request::ListDevic
 // The first argument that is no option is the disc count; the others are not
 // looked at. An argument that begins with "-" and a digit is no option but a
 // disc count with a sign it may not have. Decides nothing else: the rules of
-// which option wins over which are stated in the README's "The command line".
+// which option wins over which are stated in the guide's "The command line" (docs/guide.md).
 // Uses getopt_long's state, which it starts anew on every call: not for two
 // threads at once.
 [[nodiscard]] Request parse_command_line(std::span<char* const> arguments);

@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "audio/audio_context.hpp"
+#include "audio/library_chatter.hpp"
 #include "audio/output.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
@@ -32,15 +33,17 @@
 namespace {
 
 // A run: its disc count, and the file it is rendered into, if it is, or the
-// output it plays on, if it is named; where its tones stand, and whether
-// it is drawn in the terminal; its pace and the moves it makes; the format of
-// a render, where it is named, and the threads that mix it.
+// output it plays on, if it is named; where its tones stand, whether it is
+// drawn in the terminal, and whether it writes its device lines; its pace and
+// the moves it makes; the format of a render, where it is named, and the
+// threads that mix it.
 struct RunRequest {
   std::uint32_t discs = 0;
   std::optional<std::string> render_path;
   std::optional<std::string> device;
   hanoi::SoundStage stage{};
   bool show = false;
+  bool quiet = false;
   hanoi::Pace pace{};
   hanoi::MoveRange moves{};
   std::optional<std::string> format{};
@@ -48,8 +51,12 @@ struct RunRequest {
 };
 
 // A writer of the device lines to standard output that notes in `listing`
-// how the last one went, and refuses the rest once one did not get out.
-hanoi::DeviceLineWriter device_line_writer(hanoi::Written& listing) {
+// how the last one went, and refuses the rest once one did not get out; for
+// a quiet run, one that writes none.
+hanoi::DeviceLineWriter device_line_writer(hanoi::Written& listing, bool quiet) {
+  if (quiet) {
+    return [](std::string_view /*line*/) { return true; };
+  }
   return [&listing](std::string_view line) {
     listing = hanoi::print_line(line);
     return listing == hanoi::Written::Out;
@@ -170,7 +177,7 @@ int run(const RunRequest& request) {
   }
   {
     // Open the output: the device lines, the device, the file or the stream.
-    auto output = open_output(request, device_line_writer(listing));
+    auto output = open_output(request, device_line_writer(listing, request.quiet));
     if (!output) {
       return fail_to_open(output.error(), request, listing);
     }
@@ -227,6 +234,17 @@ int list_devices() {
   return hanoi::EXIT_COMPLETE;
 }
 
+// What `act` returns, done with the libraries' own messages held back,
+// unless the user asked to hear them.
+template <typename Act>
+int voiced(const hanoi::request::Voice& voice, Act act) {
+  std::optional<hanoi::QuietLibraries> quiet;
+  if (!voice.verbose) {
+    quiet.emplace();
+  }
+  return act();
+}
+
 // What the command line asks for, done, and the status it ends with.
 int act_on(const hanoi::Request& request) {
   struct Acting {
@@ -236,13 +254,18 @@ int act_on(const hanoi::Request& request) {
     int operator()(const hanoi::request::Version& /*version*/) const {
       return status_of(hanoi::print_line("hanoi " HANOI_VERSION));
     }
-    int operator()(const hanoi::request::ListDevices& /*list*/) const { return list_devices(); }
+    int operator()(const hanoi::request::ListDevices& list) const { return voiced(list.voice, list_devices); }
     int operator()(const hanoi::request::Play& play) const {
-      return run({play.discs, std::nullopt, play.device, play.stage, play.show, play.pace, play.moves});
+      return voiced(play.voice, [&play] {
+        return run({play.discs, std::nullopt, play.device, play.stage, play.show, play.voice.quiet, play.pace,
+                    play.moves});
+      });
     }
     int operator()(const hanoi::request::Render& render) const {
-      return run({render.discs, render.path, std::nullopt, render.stage, false, render.pace, render.moves, render.format,
-                  render.jobs.value_or(hanoi::available_processors())});
+      return voiced(render.voice, [&render] {
+        return run({render.discs, render.path, std::nullopt, render.stage, false, render.voice.quiet, render.pace,
+                    render.moves, render.format, render.jobs.value_or(hanoi::available_processors())});
+      });
     }
     int operator()(const hanoi::request::Rejected& rejected) const {
       hanoi::report_rejected(rejected.why);

@@ -66,6 +66,10 @@ constexpr std::string_view HELP =
     "  -s, --show  draw the towers in the terminal as the run plays; space pauses\n"
     "              and goes on, + and - change the pace, . plays one move while\n"
     "              paused, ? shows the keys, q ends the run with status 0\n"
+    "  -q, --quiet print the moves alone, without the device lines\n"
+    "  -v, --verbose\n"
+    "              let OpenAL and the libraries below it write their own messages\n"
+    "              to standard error too\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit";
 

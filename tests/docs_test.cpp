@@ -1,8 +1,9 @@
-// The docs against the program: every text of the program's own that README.md
-// and docs/hanoi.1 quote, found by what it begins with (TEXT_KINDS), is what
-// the program really prints in one of the runs of PROGRAM_RUNS, or what the
-// run command says (its scripts' `say` lines); and every transcript in the
-// README ("$ hanoi ..." and the lines after it) is what that command prints. A
+// The docs against the program: every text of the program's own that README.md,
+// the guide (docs/guide.md) and docs/hanoi.1 quote, found by what it begins
+// with (TEXT_KINDS), is what the program really prints in one of the runs of
+// PROGRAM_RUNS, or what the run command says (its scripts' `say` lines); and
+// every transcript in the README and the guide ("$ hanoi ..." and the lines
+// after it) is what that command prints. A
 // quote that is not says so at its file and line. The other way round, a
 // section of the manual page that the program names is there.
 //
@@ -327,6 +328,9 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"--render"}},
     {.arguments = {"-d", "A", "--device", "B"}},
     {.arguments = {"--help=x"}},
+    {.arguments = {"--s"}},
+    {.arguments = {"-h=x"}},
+    {.arguments = {"-sx"}},
     {.arguments = {"--render", "x.wav", "--device", "No Output"}},
     {.arguments = {"--render", "x.wav", "--show"}},
     {.arguments = {"--device", "Headphonez", "1"}},
@@ -451,6 +455,8 @@ void expect_markdown_quotes_what_the_program_prints(const std::string& file) {
 
 TEST(Docs, TheReadmeQuotesWhatTheProgramPrints) { expect_markdown_quotes_what_the_program_prints(README_FILE); }
 
+TEST(Docs, TheGuideQuotesWhatTheProgramPrints) { expect_markdown_quotes_what_the_program_prints(GUIDE_FILE); }
+
 TEST(Docs, TheContributingGuideQuotesWhatTheProgramPrints) {
   expect_markdown_quotes_what_the_program_prints(CONTRIBUTING_FILE);
 }
@@ -487,8 +493,8 @@ TEST(Docs, TheManualPageHasTheSectionsThatTheProgramNames) {
 }
 
 // Line by line, the device's name excepted, since it is the machine's.
-TEST(Docs, TheReadmeTranscriptsAreWhatTheProgramPrints) {
-  for (const Transcript& transcript : read_markdown(README_FILE).transcripts) {
+void expect_transcripts_are_what_the_program_prints(const std::string& file) {
+  for (const Transcript& transcript : read_markdown(file).transcripts) {
     const auto result = run_silently(transcript.arguments);
     auto printed = split_lines(result.out);
     const auto errors = split_lines(result.err);
@@ -508,6 +514,10 @@ TEST(Docs, TheReadmeTranscriptsAreWhatTheProgramPrints) {
     }
   }
 }
+
+TEST(Docs, TheReadmeTranscriptsAreWhatTheProgramPrints) { expect_transcripts_are_what_the_program_prints(README_FILE); }
+
+TEST(Docs, TheGuidesTranscriptsAreWhatTheProgramPrints) { expect_transcripts_are_what_the_program_prints(GUIDE_FILE); }
 
 // A figure of the pace as the docs state it, in a phrase of its own: a
 // regular expression with a group for each figure, and what each must read
@@ -602,13 +612,13 @@ std::string without_separators(std::string figure) {
   return figure;
 }
 
-// The README's, the manual page's, the contributing guide's and the
-// benchmarks' figures of the pace, each where it is stated, are those that
+// The README's, the guide's, the manual page's, the contributing guide's and
+// the benchmarks' figures of the pace, each where it is stated, are those that
 // pace.hpp gives: a doc that still says 125 ms after the tone's length
 // changed fails at its line. Every phrase is found in some doc, so that one
 // reworded there is reworded here too.
 TEST(Docs, StateThePaceThatPaceHppSets) {
-  const std::vector<DocText> docs{markdown_text(README_FILE), manual_page_text(MANUAL_PAGE),
+  const std::vector<DocText> docs{markdown_text(README_FILE), markdown_text(GUIDE_FILE), manual_page_text(MANUAL_PAGE),
                                   markdown_text(CONTRIBUTING_FILE), markdown_text(BENCH_README_FILE)};
   for (const PaceFigure& figure : pace_figures()) {
     const std::regex phrase(figure.phrase);

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Program, RejectedArgument,
                                            RejectedCase{"TooLarge", "4294967296", NOT_A_COUNT},
                                            RejectedCase{"FullwidthDigit", "\xEF\xBC\x93", NOT_A_COUNT},
                                            RejectedCase{"UnknownOption", "--helpme", UNKNOWN_OPTION},
-                                           RejectedCase{"ShortOptionOtherThanHelp", "-v", UNKNOWN_OPTION}),
+                                           RejectedCase{"ShortOptionOtherThanHelp", "-x", UNKNOWN_OPTION}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Program, NamesTheRejectedArgumentWithoutPassingControlBytesThrough) {
@@ -109,7 +109,7 @@ TEST_P(HelpOption, PrintsTheUsageAndTheExitStatusesWithoutAudio) {
   for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  128+N "}) {
     EXPECT_NE(run.process.out.find(status), std::string::npos) << status;
   }
-  for (const char* option : {"--device NAME", "--list-devices", "--render FILE", "--help", "--version"}) {
+  for (const char* option : {"--device NAME", "--list-devices", "--render FILE", "--quiet", "--verbose", "--help", "--version"}) {
     EXPECT_NE(run.process.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(run.process.out.find("or the output device was lost"), std::string::npos);
@@ -187,6 +187,24 @@ TEST(Program, TwoDiscsPrintTheDeviceThenThreeMoves) {
             "Moving disc size 1/1 from 1 to 2\n"
             "Moving disc size 2/2 from 1 to 3\n"
             "Moving disc size 1/1 from 2 to 3\n");
+}
+
+// For a script or a pipe: the moves, and nothing of the set-up, played or
+// rendered.
+TEST(Program, QuietRunPrintsTheMovesAlone) {
+  const ScratchFolder folder;
+  const std::string moves =
+      "Moving disc size 1/1 from 1 to 2\n"
+      "Moving disc size 2/2 from 1 to 3\n"
+      "Moving disc size 1/1 from 2 to 3\n";
+  for (const auto& arguments : {std::vector<std::string>{"-q", "2"},
+                                std::vector<std::string>{"2", "--quiet", "--render", folder.file("run.wav")}}) {
+    const auto result = run_silently(arguments);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, moves) << arguments.back();
+    EXPECT_EQ(result.err, "") << arguments.back();
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.file("run.wav")));
 }
 
 TEST(Program, NoDiscsMakeNoMoveAndSucceed) {

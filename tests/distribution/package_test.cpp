@@ -95,6 +95,11 @@ TEST(Package, InstallsTheManualPageCompressed) {
   EXPECT_EQ(decompressed(INSTALLED_ROOT / "usr/share/man/man1/hanoi.1.gz"), read_file(MANUAL_PAGE));
 }
 
+TEST(Package, InstallsTheBashCompletionWhereBashCompletionLoadsIt) {
+  EXPECT_EQ(read_file((INSTALLED_ROOT / "usr/share/bash-completion/completions/hanoi").string()),
+            read_file(COMPLETION_SCRIPT));
+}
+
 TEST(Package, NamesTheMaintainerChosenAtConfigureTime) {
   EXPECT_EQ(control_field("Maintainer"), PACKAGE_MAINTAINER "\n");
 }

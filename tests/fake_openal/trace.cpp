@@ -26,6 +26,11 @@
 //
 // dlclose is written before it is passed on, so the fake library's own last
 // line, written while it unloads, follows it.
+//
+// alsa-lib, which the program loads beside OpenAL only to hold its error
+// messages back, is no part of what the fake stands in for: its dlopen and
+// dlclose are passed on unlogged, so that the log is the same on a machine
+// with alsa-lib and one without (the library chatter tests show its use).
 
 #include <dlfcn.h>
 #include <sys/timerfd.h>
@@ -38,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,6 +54,7 @@ namespace {
 struct Opened {
   void* handle;
   std::array<char, 256> name;
+  bool logged;
 };
 std::array<Opened, 64> opened{};
 std::mutex opened_lock;
@@ -75,28 +82,35 @@ std::string mode_text(int mode) {
   return text;
 }
 
-void remember(void* handle, const char* name) {
+void remember(void* handle, const char* name, bool logged) {
   const std::lock_guard<std::mutex> hold(opened_lock);
   for (Opened& entry : opened) {
     if (entry.handle == nullptr) {
       entry.handle = handle;
       std::snprintf(entry.name.data(), entry.name.size(), "%s", name);
+      entry.logged = logged;
       return;
     }
   }
 }
 
-// The name that `handle` was opened by, and forgets it.
-std::string forget(void* handle) {
+// The name that `handle` was opened by, and forgets it; none for a handle
+// whose dlopen was not logged.
+std::optional<std::string> forget(void* handle) {
   const std::lock_guard<std::mutex> hold(opened_lock);
   for (Opened& entry : opened) {
     if (entry.handle == handle && handle != nullptr) {
       entry.handle = nullptr;
+      if (!entry.logged) {
+        return std::nullopt;
+      }
       return std::string("\"") + entry.name.data() + "\"";
     }
   }
   return "unknown";
 }
+
+bool is_alsa_lib(const char* file) { return file != nullptr && std::strcmp(file, "libasound.so.2") == 0; }
 
 template <typename Function>
 Function next_definition(const char* name) {
@@ -122,17 +136,22 @@ extern "C" {
 void* dlopen(const char* file, int mode) noexcept {
   static const auto next = next_definition<void* (*)(const char*, int)>("dlopen");
   void* handle = next(file, mode);
+  const bool logged = !is_alsa_lib(file);
   const std::string name = file == nullptr ? "null" : std::string("\"") + file + "\"";
-  write_line("dlopen(" + name + ", " + mode_text(mode) + ") = " + (handle != nullptr ? "handle" : "null"));
+  if (logged) {
+    write_line("dlopen(" + name + ", " + mode_text(mode) + ") = " + (handle != nullptr ? "handle" : "null"));
+  }
   if (handle != nullptr && file != nullptr) {
-    remember(handle, file);
+    remember(handle, file, logged);
   }
   return handle;
 }
 
 int dlclose(void* handle) noexcept {
   static const auto next = next_definition<int (*)(void*)>("dlclose");
-  write_line("dlclose(" + forget(handle) + ")");
+  if (const auto name = forget(handle)) {
+    write_line("dlclose(" + *name + ")");
+  }
   return next(handle);
 }
 

@@ -143,7 +143,7 @@ TEST_P(RenderedStage, EachToneIsHeardFromWhereItStands) {
     EXPECT_LE(first, grid + MIXER_FRAMES + (stage.hrtf ? HRTF_FRAMES : 0));
 
     if (!stage.spatial) {
-      // The plain run's balance, the one the README gives: 0.054 of full
+      // The plain run's balance, the one the guide gives: 0.054 of full
       // scale at the peak on the left and 0.078 on the right.
       EXPECT_NEAR(tone.left_over_right(), stage.hrtf ? heard[0].left_over_right() : 0.69, 0.02);
       EXPECT_EQ(tone.left_lead(), heard[0].left_lead());

@@ -104,16 +104,17 @@ std::string shown(const Request& request) {
   struct Showing {
     std::string operator()(const request::Help& /*help*/) const { return "Help"; }
     std::string operator()(const request::Version& /*version*/) const { return "Version"; }
-    std::string operator()(const request::ListDevices& /*list*/) const { return "ListDevices"; }
+    std::string operator()(const request::ListDevices& list) const { return "ListDevices{" + voice_of(list.voice) + "}"; }
     std::string operator()(const request::Play& play) const {
       return "Play{" + std::to_string(play.discs) + (play.device ? ", \"" + quote_argument(*play.device) + "\"" : "") +
-             stage_of(play.stage) + (play.show ? ", show" : "") + controls_of(play.pace, play.moves) + "}";
+             stage_of(play.stage) + (play.show ? ", show" : "") + controls_of(play.pace, play.moves) +
+             voice_of(play.voice) + "}";
     }
     std::string operator()(const request::Render& render) const {
       const std::string format = render.format ? ", format \"" + quote_argument(*render.format) + "\"" : "";
       return "Render{\"" + quote_argument(render.path) + "\", " + std::to_string(render.discs) +
              stage_of(render.stage) + controls_of(render.pace, render.moves) + format +
-             (render.jobs ? ", jobs " + std::to_string(*render.jobs) : "") + "}";
+             (render.jobs ? ", jobs " + std::to_string(*render.jobs) : "") + voice_of(render.voice) + "}";
     }
     static std::string stage_of(const SoundStage& stage) {
       return std::string(stage.spatial ? ", spatial" : "") + (stage.hrtf ? ", hrtf" : "") + ", volume " +
@@ -122,6 +123,9 @@ std::string shown(const Request& request) {
     static std::string controls_of(const Pace& pace, const MoveRange& moves) {
       return ", pace " + std::to_string(pace.move_ms) + ", moves " + std::to_string(moves.first) + " to " +
              std::to_string(moves.last);
+    }
+    static std::string voice_of(const request::Voice& voice) {
+      return std::string(voice.quiet ? ", quiet" : "") + (voice.verbose ? ", verbose" : "");
     }
     std::string operator()(const request::Rejected& rejected) const {
       return "Rejected{" + rejected.what + ", " + rejected.why + "}";
@@ -180,6 +184,20 @@ Rejected not_a_move(const std::string& option, const std::string& quoted, const 
 Rejected not_a_volume(const std::string& quoted) {
   return {"--volume", "invalid volume " + quoted + " for --volume: expected per cent from 0 to 400"};
 }
+
+Rejected unknown_in_cluster(const std::string& option, const std::string& cluster) {
+  return {cluster, "unknown option " + option + " in " + cluster};
+}
+
+Rejected ambiguous(const std::string& quoted, const std::string& candidates) {
+  return {quoted, "ambiguous option " + quoted + ": it could be " + candidates};
+}
+
+Rejected given_a_value(const std::string& option, const std::string& quoted) {
+  return {quoted, option + " takes no value (" + quoted + ")"};
+}
+
+using request::Voice;
 
 INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"NoArguments", {}, Play{8, {}}},
@@ -255,7 +273,15 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParseCommandLine, ::testing::Values(
     CommandLineCase{"DoubleDashBeforeCount", {"--", "3"}, Play{3, {}}},
     CommandLineCase{"DoubleDashAlone", {"--"}, Play{8, {}}},
     CommandLineCase{"DoubleDashAfterOptions", {"-d", "Speakers", "--", "3"}, Play{3, "Speakers"}},
-    CommandLineCase{"OptionsAfterDoubleDashIgnored", {"3", "--", "--rendr", "-x"}, Play{3, {}}}), line_name);
+    CommandLineCase{"OptionsAfterDoubleDashIgnored", {"3", "--", "--rendr", "-x"}, Play{3, {}}},
+    CommandLineCase{"Quiet", {"--quiet", "3"}, Play{3, {}, {}, false, {}, {}, Voice{.quiet = true}}},
+    CommandLineCase{"ShortQuietClusteredWithShow", {"-qs", "3"}, Play{3, {}, {}, true, {}, {}, Voice{.quiet = true}}},
+    CommandLineCase{"Verbose", {"3", "--verbose"}, Play{3, {}, {}, false, {}, {}, Voice{.verbose = true}}},
+    CommandLineCase{"QuietAndVerbose", {"-qv"}, Play{8, {}, {}, false, {}, {}, Voice{.quiet = true, .verbose = true}}},
+    CommandLineCase{"QuietRendered", {"-q", "--render", "out.wav", "2"}, Render{"out.wav", 2, {}, {}, {}, {}, {}, Voice{.quiet = true}}},
+    CommandLineCase{"VerboseRendered", {"--render=out.wav", "-v"}, Render{"out.wav", 8, {}, {}, {}, {}, {}, Voice{.verbose = true}}},
+    CommandLineCase{"VerboseAbbreviated", {"--verb"}, Play{8, {}, {}, false, {}, {}, Voice{.verbose = true}}},
+    CommandLineCase{"VersionAbbreviatedPastVerbose", {"--vers"}, Version{}}), line_name);
 
 INSTANTIATE_TEST_SUITE_P(Answers, ParseCommandLine, ::testing::Values(
     CommandLineCase{"Help", {"--help"}, Help{}},
@@ -274,17 +300,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, ParseCommandLine, ::testing::Values(
     CommandLineCase{"ListDevicesAfterCount", {"3", "-l"}, ListDevices{}},
     CommandLineCase{"ListDevicesReadsNoCount", {"-l", "x"}, ListDevices{}},
     CommandLineCase{"ListDevicesBesideRender", {"--list-devices", "--render", "out.wav"}, ListDevices{}},
-    CommandLineCase{"ListDevicesClusteredWithDevice", {"-ld", "Speakers"}, ListDevices{}}), line_name);
+    CommandLineCase{"ListDevicesClusteredWithDevice", {"-ld", "Speakers"}, ListDevices{}},
+    CommandLineCase{"ListDevicesVerbose", {"-lv"}, ListDevices{Voice{.verbose = true}}},
+    CommandLineCase{"ListDevicesQuiet", {"-l", "-q"}, ListDevices{Voice{.quiet = true}}}), line_name);
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
     CommandLineCase{"UnknownOptionAfterCount", {"3", "--rendr", "x.wav"}, unknown_option("\"--rendr\"")},
     CommandLineCase{"UnknownOptionBeforeCount", {"--foo", "3"}, unknown_option("\"--foo\"")},
     CommandLineCase{"UnknownOptionWithAValue", {"--foo=bar"}, unknown_option("\"--foo=bar\"")},
     CommandLineCase{"UnknownOptionBesideHelp", {"--help", "--foo"}, unknown_option("\"--foo\"")},
-    CommandLineCase{"UnknownShortOption", {"-v"}, unknown_option("\"-v\"")},
-    CommandLineCase{"UnknownShortOptionInACluster", {"-lx"}, unknown_option("\"-x\"")},
+    CommandLineCase{"UnknownShortOption", {"-x"}, unknown_option("\"-x\"")},
+    CommandLineCase{"UnknownShortOptionInACluster", {"-lx"}, unknown_in_cluster("\"-x\"", "\"-lx\"")},
+    CommandLineCase{"UnknownShortOptionInTheMiddleOfACluster", {"-sxq"}, unknown_in_cluster("\"-x\"", "\"-sxq\"")},
     CommandLineCase{"UnknownShortOptionOfAnotherByte", {"-\xFF"}, unknown_option("\"-\\xff\"")},
-    CommandLineCase{"SignBeforeTheSign", {"-+3"}, unknown_option("\"-+\"")},
+    CommandLineCase{"SignBeforeTheSign", {"-+3"}, unknown_in_cluster("\"-+\"", "\"-+3\"")},
+    CommandLineCase{"AmbiguousAbbreviation", {"--s", "3"}, ambiguous("\"--s\"", "--show or --spatial")},
+    CommandLineCase{"AmbiguousAbbreviationWithAValue", {"--h=x"}, ambiguous("\"--h=x\"", "--hrtf or --help")},
+    CommandLineCase{"AmbiguousAbbreviationAfterCount", {"3", "--ver"}, ambiguous("\"--ver\"", "--verbose or --version")},
+    CommandLineCase{"ShortFlagGivenAValue", {"-h=x"}, given_a_value("-h", "\"-h=x\"")},
+    CommandLineCase{"ShortFlagGivenAValueInACluster", {"-sq=1"}, given_a_value("-q", "\"-sq=1\"")},
+    CommandLineCase{"EqualsAloneAsAnOption", {"-=x"}, unknown_in_cluster("\"-=\"", "\"-=x\"")},
     CommandLineCase{"DeviceMissingAtTheEnd", {"3", "--device"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
     CommandLineCase{"ShortDeviceMissingAtTheEnd", {"3", "-d"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
     CommandLineCase{"DeviceEmpty", {"--device=", "3"}, Rejected{"--device", NEEDS_AN_OUTPUT}},
@@ -362,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ParseCommandLine, ::testing::Values(
 // getopt_long keeps its place between calls; a scan cut short in the middle
 // of "-xl" must not leave it there for the next.
 TEST(ParseCommandLine, StartsEachScanAfresh) {
-  ASSERT_EQ(parsed({"-xl"}), Request(unknown_option("\"-x\"")));
+  ASSERT_EQ(parsed({"-xl"}), Request(unknown_in_cluster("\"-x\"", "\"-xl\"")));
   EXPECT_EQ(parsed({"3"}), Request(Play{3, {}}));
   ASSERT_EQ(parsed({"-d"}), Request(Rejected{"--device", NEEDS_AN_OUTPUT}));
   EXPECT_EQ(parsed({"-3"}), Request(not_a_count("\"-3\"")));

@@ -1,0 +1,25 @@
+# cmake --install of the build folder BUILD into PREFIX, made afresh, and each
+# installed file compared with its source in SOURCE.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install ${BUILD} --prefix ${PREFIX} failed: ${status}")
+endif()
+foreach(pair "bin/hanoi" "share/man/man1/hanoi.1=docs/hanoi.1"
+             "share/bash-completion/completions/hanoi=packaging/hanoi.bash")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 installed)
+  if(NOT EXISTS ${PREFIX}/${installed})
+    message(FATAL_ERROR "cmake --install made no ${PREFIX}/${installed}")
+  endif()
+  list(LENGTH pair parts)
+  if(parts EQUAL 2)
+    list(GET pair 1 source)
+    file(READ ${PREFIX}/${installed} installed_text)
+    file(READ ${SOURCE}/${source} source_text)
+    if(NOT installed_text STREQUAL source_text)
+      message(FATAL_ERROR "${PREFIX}/${installed} is not ${SOURCE}/${source}")
+    endif()
+  endif()
+endforeach()
