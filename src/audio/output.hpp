@@ -112,8 +112,10 @@ class RunOutput {
   // Ends the output of a run whose moves came to `outcome`: a live run that
   // is complete waits for the device to play out what it was given, and a
   // render's file is completed and put in place, after a stop request too,
-  // unless a tone or a line failed. The release of the output begins here
-  // (begin_release, stop.hpp); it ends as the output goes.
+  // unless a tone or a line failed. The release of a render's file begins
+  // here (begin_release, stop.hpp); it ends as the output goes. A live
+  // output's release, which a sound server may hold, is bounded by the stop's
+  // answer time instead.
   [[nodiscard]] RunEnd finish(RunOutcome outcome);
 
  private:
