@@ -336,6 +336,7 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"5"}, .on_fake = true},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"DISCONNECT", "2"}}},
     {.arguments = {"1"}, .on_fake = true, .fake_settings = {{"CLOCK_START", "3:60000"}}},
+    {.arguments = {"5"}, .on_fake = true, .fake_settings = {{"CLOCK_STOP", "1000"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"AL_ERROR", "alBufferData:2:0xA003"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"NULL_RESULT", "alcOpenDevice"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"VERSION", "1.0"}}},

@@ -105,7 +105,7 @@ RunEnd RunOutput::finish(RunOutcome outcome) {
     if (outcome == RunOutcome::Complete) {
       wait_for_play_out(*this);
     }
-    return {outcome};
+    return {.outcome = outcome, .output_stopped = live_timing_ && live_timing_->stopped_playing()};
   }
   // Completing the file belongs to the release, and has its time.
   begin_release();

@@ -50,6 +50,10 @@ struct RunEnd {
   RunOutcome outcome;
   // For FileFailed: why the file could not be written.
   std::optional<AudioError> file_failure{};
+  // The live output stopped playing in the middle of the run
+  // (LiveTiming::stopped_playing): its sound server takes nothing more, and
+  // would not answer the output's release either.
+  bool output_stopped = false;
 };
 
 struct SoundingTone;  // audio/playback.cpp
@@ -112,7 +116,8 @@ class RunOutput {
   // Ends the output of a run whose moves came to `outcome`: a live run that
   // is complete waits for the device to play out what it was given, and a
   // render's file is completed and put in place, after a stop request too,
-  // unless a tone or a line failed. The release of a render's file begins
+  // unless a tone or a line failed; says whether the output stopped playing
+  // (RunEnd::output_stopped). The release of a render's file begins
   // here (begin_release, stop.hpp); it ends as the output goes. A live
   // output's release, which a sound server may hold, is bounded by the stop's
   // answer time instead.

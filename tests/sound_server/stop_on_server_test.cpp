@@ -22,10 +22,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/live_timing.hpp"
 #include "pace.hpp"
 #include "sound_server/heard_run.hpp"
 #include "sound_server/sound_server.hpp"
@@ -33,6 +35,7 @@
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -172,6 +175,76 @@ TEST(StoppedWhileTheServerIsFrozen, AtTheEndOfTheRun) {
   std::this_thread::sleep_for(HELD_FOR);
   expect_each_ended_by_sigint(runs, "frozen at the end");
 }
+
+// A server frozen mid-run for good, with no stop: its output stops playing,
+// and the runs on it end as on a lost device, with status 2, the failure line
+// last and the stop said, within a second of the clock's bound and without
+// the release that the server would never answer. Frozen for less than the
+// bound, it holds the runs up, and they go on to their end.
+class FrozenWithoutAStop : public ::testing::TestWithParam<ServerKind> {};
+
+// Each run started, its lines before the freeze waited for; `discs` enough
+// for the run to outlast the freeze.
+Runs start_runs_to_freeze(const SoundServer& server, const std::string& discs) {
+  Runs runs = start_runs(on_pulse_backend(server.client({discs})), RUNS_ON_ONE_PULSEAUDIO);
+  // The device line and two moves.
+  wait_for_lines(runs, 3);
+  return runs;
+}
+
+constexpr auto ENDED_AFTER_THE_FREEZE_AT_MOST = LONGEST_STILL_CLOCK + 1s;
+
+TEST_P(FrozenWithoutAStop, ForGoodEndsTheRunsAsALostDeviceWithoutTheRelease) {
+  std::optional<SoundServer> server;
+  start_server(GetParam(), server);
+  if (!server) {
+    return;
+  }
+  Runs runs = start_runs_to_freeze(*server, "8");
+  const Frozen frozen(*server);
+  const auto froze = Clock::now();
+  std::vector<double> ended_after;
+  for (auto& run : runs) {
+    const ProcessResult result = run->finish();
+    ended_after.push_back(std::chrono::duration<double>(Clock::now() - froze).count());
+    EXPECT_EQ(result.exit_status, 2) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_EQ(result.err, "hanoi: the sound output has stopped playing: its clock has stood still for 2 s\n");
+    const auto lines = split_lines(result.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Failed to play sound: MURVO ERROR: ALC Invalid Device");
+  }
+  std::sort(ended_after.begin(), ended_after.end());
+  for (const double seconds : ended_after) {
+    EXPECT_LE(seconds, std::chrono::duration<double>(ENDED_AFTER_THE_FREEZE_AT_MOST).count())
+        << "a run ended long after the server froze";
+  }
+  std::printf("[ figures  ] %s frozen for good: %zu runs ended %.3f s after the freeze (median; %.3f to %.3f s)\n",
+              server_name(GetParam()).c_str(), ended_after.size(), ended_after[ended_after.size() / 2],
+              ended_after.front(), ended_after.back());
+}
+
+TEST_P(FrozenWithoutAStop, ForLessThanTheBoundHoldsTheRunsUpAndTheyGoOn) {
+  std::optional<SoundServer> server;
+  start_server(GetParam(), server);
+  if (!server) {
+    return;
+  }
+  Runs runs = start_runs_to_freeze(*server, "4");
+  {
+    const Frozen frozen(*server);
+    std::this_thread::sleep_for(LONGEST_STILL_CLOCK / 2);
+  }
+  for (auto& run : runs) {
+    const ProcessResult result = run->finish();
+    EXPECT_EQ(result.exit_status, 0) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(split_lines(result.out).size(), 1 + number_of_moves(4)) << result.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, FrozenWithoutAStop,
+                         ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         [](const auto& test) { return server_name(test.param); });
 
 // A unix socket that takes connections into its backlog and never reads.
 class SilentServer {

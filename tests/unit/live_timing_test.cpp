@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Playing from the start, in mixes longer than a look or shorter.
         StartCase{"PlayingInLongMixes", {1'024, 1'024, 2'048}, 2},
         StartCase{"PlayingInShortMixes", {256, 512, 768}, 2}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+
+// A reading of the device's clock, the frames it has mixed, and when it was
+// taken, in milliseconds from the first.
+struct Reading {
+  std::int64_t mixed;
+  std::int64_t at_ms;
+};
+
+struct StillCase {
+  const char* name;
+  std::vector<Reading> readings;
+  int stopped_at;  // the reading that says the output has stopped; 0 for none
+};
+
+void PrintTo(const StillCase& still, std::ostream* out) { *out << still.name; }
+
+class StillClock : public ::testing::TestWithParam<StillCase> {};
+
+// An output that has played stops once its clock has stood still for the
+// bound; one that goes on within it, or has never played, does not.
+TEST_P(StillClock, StopsAnOutputThatPlayedOnceItsClockStoodStillForTheBound) {
+  const StillCase& still = GetParam();
+  StillWatch watch;
+  const StillWatch::Time start{};
+  int stopped_at = 0;
+  for (std::size_t index = 0; index < still.readings.size() && stopped_at == 0; ++index) {
+    const Reading& reading = still.readings[index];
+    if (watch.stopped(reading.mixed, start + std::chrono::milliseconds(reading.at_ms))) {
+      stopped_at = static_cast<int>(index);
+    }
+  }
+  EXPECT_EQ(stopped_at, still.stopped_at);
+}
+
+constexpr std::int64_t BOUND_MS = LONGEST_STILL_CLOCK.count();
+
+INSTANTIATE_TEST_SUITE_P(
+    StillWatch, StillClock,
+    ::testing::Values(
+        StillCase{"Playing", {{1'024, 0}, {2'048, 1'000}, {3'072, 2'000}, {4'096, 3'000}}, 0},
+        // Still from the reading that saw it move last, for the bound to the millisecond.
+        StillCase{"StillForTheBound", {{1'024, 0}, {2'048, 100}, {2'048, 100 + BOUND_MS - 1}, {2'048, 100 + BOUND_MS}}, 3},
+        StillCase{"StillForLessThenPlaying",
+                  {{1'024, 0}, {2'048, 100}, {2'048, 100 + BOUND_MS - 1}, {3'072, 100 + BOUND_MS}, {3'072, 2 * BOUND_MS}},
+                  0},
+        // A clock that has never moved is an output that has not started.
+        StillCase{"NeverPlayed", {{3'072, 0}, {3'072, BOUND_MS}, {3'072, 3 * BOUND_MS}}, 0},
+        // Read only now and then, as across a held run: a move between two readings restarts the count.
+        StillCase{"ReadSeldom", {{1'024, 0}, {2'048, 5 * BOUND_MS}, {2'048, 6 * BOUND_MS - 1}}, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
