@@ -260,11 +260,14 @@ int act_on(const hanoi::Request& request) {
 }
 
 // Every end of the process but the stop thread's goes through here: a stop
-// request that has come ends it by its signal, whatever else happened.
+// request that has come ends it by its signal, whatever else happened; else
+// the stop thread finishes first (or ends it by a request that it has just
+// taken).
 int end(int status) {
   if (const auto request = hanoi::stop_request()) {
     hanoi::end_by(*request);
   }
+  hanoi::stop_taking_stop_requests();
   return status;
 }
 

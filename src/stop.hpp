@@ -44,6 +44,13 @@ struct StopRequest {
 // stop thread cannot be made.
 void start_taking_stop_requests();
 
+// For an end of the process that no stop request has made, called on the
+// main thread last: has the stop thread finish and waits for it, so that no
+// thread is left running as the process ends. A request that the stop thread
+// took first ends the process by its signal at once, its release done.
+// Requests that come later are not taken.
+void stop_taking_stop_requests();
+
 // Has the calling thread's sleeps end as close to their time as the system
 // allows: Windows lets a wait run late by up to a timer tick of 15.6 ms,
 // which at two sleeps a move would slow every move. On Linux the sleeps run
