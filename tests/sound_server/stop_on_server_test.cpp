@@ -181,27 +181,28 @@ TEST(StoppedWhileTheServerIsFrozen, AtTheEndOfTheRun) {
 // last and the stop said, within a second of the clock's bound and without
 // the release that the server would never answer. Frozen for less than the
 // bound, it holds the runs up, and they go on to their end.
-class FrozenWithoutAStop : public ::testing::TestWithParam<ServerKind> {};
+class FrozenWithoutAStop : public ::testing::TestWithParam<ServerKind> {
+ protected:
+  // Where the server does not start, the test ends here (start_server).
+  void SetUp() override { start_server(GetParam(), server_); }
 
-// Each run started, its lines before the freeze waited for; `discs` enough
-// for the run to outlast the freeze.
-Runs start_runs_to_freeze(const SoundServer& server, const std::string& discs) {
-  Runs runs = start_runs(on_pulse_backend(server.client({discs})), RUNS_ON_ONE_PULSEAUDIO);
-  // The device line and two moves.
-  wait_for_lines(runs, 3);
-  return runs;
-}
+  // Each run started, its lines before the freeze waited for; `discs` enough
+  // for the run to outlast the freeze.
+  Runs start_runs_to_freeze(const std::string& discs) {
+    Runs runs = start_runs(on_pulse_backend(server_->client({discs})), RUNS_ON_ONE_PULSEAUDIO);
+    // The device line and two moves.
+    wait_for_lines(runs, 3);
+    return runs;
+  }
+
+  std::optional<SoundServer> server_;
+};
 
 constexpr auto ENDED_AFTER_THE_FREEZE_AT_MOST = LONGEST_STILL_CLOCK + 1s;
 
 TEST_P(FrozenWithoutAStop, ForGoodEndsTheRunsAsALostDeviceWithoutTheRelease) {
-  std::optional<SoundServer> server;
-  start_server(GetParam(), server);
-  if (!server) {
-    return;
-  }
-  Runs runs = start_runs_to_freeze(*server, "8");
-  const Frozen frozen(*server);
+  Runs runs = start_runs_to_freeze("8");
+  const Frozen frozen(*server_);
   const auto froze = Clock::now();
   std::vector<double> ended_after;
   for (auto& run : runs) {
@@ -224,14 +225,9 @@ TEST_P(FrozenWithoutAStop, ForGoodEndsTheRunsAsALostDeviceWithoutTheRelease) {
 }
 
 TEST_P(FrozenWithoutAStop, ForLessThanTheBoundHoldsTheRunsUpAndTheyGoOn) {
-  std::optional<SoundServer> server;
-  start_server(GetParam(), server);
-  if (!server) {
-    return;
-  }
-  Runs runs = start_runs_to_freeze(*server, "4");
+  Runs runs = start_runs_to_freeze("4");
   {
-    const Frozen frozen(*server);
+    const Frozen frozen(*server_);
     std::this_thread::sleep_for(LONGEST_STILL_CLOCK / 2);
   }
   for (auto& run : runs) {
