@@ -18,17 +18,26 @@ bool StartWatch::plays(std::int64_t mixed) {
 }
 
 bool StillWatch::stopped(std::int64_t mixed, Time now) {
-  if (last_ && mixed != *last_) {
-    still_since_ = now;
+  if (!last_ || now - last_->at > LONGEST_READING_GAP) {
+    first_ = Reading{mixed, now};
+    moved_.reset();
+  } else if (mixed != last_->mixed) {
+    moved_ = Reading{mixed, now};
   }
-  last_ = mixed;
-  return still_since_ && now - *still_since_ >= LONGEST_STILL_CLOCK;
+  last_ = Reading{mixed, now};
+  if (!moved_ || now - moved_->at < LONGEST_STILL_CLOCK) {
+    return false;
+  }
+  const std::int64_t played = moved_->mixed - first_->mixed;
+  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(moved_->at - first_->at).count();
+  return played * 2'000 >= ran * rate_;
 }
 
 LiveTiming::LiveTiming(AudioContext audio) : audio_(std::move(audio)) {
   const DeviceExtensions& device = audio_.record().extensions();
   if (device.get_integer64 != nullptr && device.frequency > 0 && device.refresh > 0) {
     grid_.emplace(device.frequency, mix_frames());
+    still_watch_.emplace(device.frequency);
   }
 }
 
@@ -46,7 +55,7 @@ std::int64_t LiveTiming::frames_mixed() const {
 
 std::int64_t LiveTiming::frames_mixed_watched() {
   const std::int64_t mixed = frames_mixed();
-  if (still_watch_.stopped(mixed, std::chrono::steady_clock::now())) {
+  if (still_watch_ && still_watch_->stopped(mixed, std::chrono::steady_clock::now())) {
     stopped_playing_ = true;
   }
   return mixed;

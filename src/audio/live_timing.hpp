@@ -64,21 +64,38 @@ class StartWatch {
   bool first_look_ = true;
 };
 
-// Tells from the readings of a device's clock, each at the real time it was
-// taken, whether the output has stopped playing: once the clock has moved
-// between two readings, it has stood still since for LONGEST_STILL_CLOCK. A
+// The longest time between two readings of the device's clock that counts
+// as the clock watched all along; a longer one (the process was stopped, or
+// held) starts the watch afresh.
+inline constexpr std::chrono::milliseconds LONGEST_READING_GAP{1'000};
+
+// Tells from the readings of a device's clock, each at the time it was taken,
+// whether the output has stopped playing: it had kept pace with the run's
+// time, at half of it at least, since the readings began, and then stood
+// still for LONGEST_STILL_CLOCK, read at most LONGEST_READING_GAP apart. A
 // clock that has not moved yet is an output that has not started, which the
-// start's wait looks after.
+// start's wait looks after, and one that never kept pace plays on a time of
+// its own.
 class StillWatch {
  public:
   using Time = std::chrono::steady_clock::time_point;
+
+  // A watch on a clock of `rate` frames a second.
+  explicit StillWatch(std::int32_t rate) : rate_(rate) {}
 
   // Takes the reading `mixed`, taken at `now`: whether the output has stopped.
   [[nodiscard]] bool stopped(std::int64_t mixed, Time now);
 
  private:
-  std::optional<std::int64_t> last_;
-  std::optional<Time> still_since_;  // the reading that saw it move last
+  struct Reading {
+    std::int64_t mixed;
+    Time at;
+  };
+
+  std::int32_t rate_;
+  std::optional<Reading> first_;  // since the readings went on without a gap
+  std::optional<Reading> last_;
+  std::optional<Reading> moved_;  // the reading that saw it move last
 };
 
 // A tone placed on its beat.
@@ -168,7 +185,7 @@ class LiveTiming {
   AudioContext audio_;
   std::optional<BeatGrid> grid_;
   std::optional<std::chrono::nanoseconds> longest_latency_;
-  StillWatch still_watch_;
+  std::optional<StillWatch> still_watch_;  // where there is a grid
   bool stopped_playing_ = false;
 };
 

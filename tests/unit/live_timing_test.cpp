@@ -71,12 +71,16 @@ struct StillCase {
 void PrintTo(const StillCase& still, std::ostream* out) { *out << still.name; }
 
 class StillClock : public ::testing::TestWithParam<StillCase> {};
+// A clock of a frame a millisecond, so that a reading that keeps pace holds
+// the milliseconds it was taken at.
+constexpr std::int32_t RATE = 1'000;
 
-// An output that has played stops once its clock has stood still for the
-// bound; one that goes on within it, or has never played, does not.
-TEST_P(StillClock, StopsAnOutputThatPlayedOnceItsClockStoodStillForTheBound) {
+// An output that has kept pace stops once its clock has stood still for the
+// bound, read without a long gap; one that goes on within it, has never
+// played, was not watched all along or never kept pace does not.
+TEST_P(StillClock, StopsAnOutputThatKeptPaceOnceItsClockStoodStillForTheBound) {
   const StillCase& still = GetParam();
-  StillWatch watch;
+  StillWatch watch(RATE);
   const StillWatch::Time start{};
   int stopped_at = 0;
   for (std::size_t index = 0; index < still.readings.size() && stopped_at == 0; ++index) {
@@ -89,20 +93,29 @@ TEST_P(StillClock, StopsAnOutputThatPlayedOnceItsClockStoodStillForTheBound) {
 }
 
 constexpr std::int64_t BOUND_MS = LONGEST_STILL_CLOCK.count();
+constexpr std::int64_t GAP_MS = LONGEST_READING_GAP.count();
 
 INSTANTIATE_TEST_SUITE_P(
     StillWatch, StillClock,
     ::testing::Values(
-        StillCase{"Playing", {{1'024, 0}, {2'048, 1'000}, {3'072, 2'000}, {4'096, 3'000}}, 0},
+        StillCase{"Playing", {{0, 0}, {1'000, 1'000}, {2'000, 2'000}, {3'000, 3'000}}, 0},
         // Still from the reading that saw it move last, for the bound to the millisecond.
-        StillCase{"StillForTheBound", {{1'024, 0}, {2'048, 100}, {2'048, 100 + BOUND_MS - 1}, {2'048, 100 + BOUND_MS}}, 3},
+        StillCase{"StillForTheBound",
+                  {{0, 0}, {100, 100}, {100, 100 + GAP_MS}, {100, 100 + BOUND_MS - 1}, {100, 100 + BOUND_MS}},
+                  4},
         StillCase{"StillForLessThenPlaying",
-                  {{1'024, 0}, {2'048, 100}, {2'048, 100 + BOUND_MS - 1}, {3'072, 100 + BOUND_MS}, {3'072, 2 * BOUND_MS}},
+                  {{0, 0}, {100, 100}, {100, 100 + GAP_MS}, {100, 100 + BOUND_MS - 1}, {2'100, 100 + BOUND_MS},
+                   {2'100, 100 + BOUND_MS + GAP_MS}},
                   0},
         // A clock that has never moved is an output that has not started.
-        StillCase{"NeverPlayed", {{3'072, 0}, {3'072, BOUND_MS}, {3'072, 3 * BOUND_MS}}, 0},
-        // Read only now and then, as across a held run: a move between two readings restarts the count.
-        StillCase{"ReadSeldom", {{1'024, 0}, {2'048, 5 * BOUND_MS}, {2'048, 6 * BOUND_MS - 1}}, 0}),
+        StillCase{"NeverPlayed", {{3'072, 0}, {3'072, GAP_MS}, {3'072, 2 * GAP_MS}, {3'072, 3 * GAP_MS}}, 0},
+        // Not read for longer than the gap, as while the process was stopped
+        // (Ctrl-Z), its mixes with it: the watch starts afresh after it.
+        StillCase{"AfterAGap", {{0, 0}, {100, 100}, {100, 100 + GAP_MS + 1}, {100, 100 + GAP_MS + BOUND_MS / 2}}, 0},
+        // A clock far behind the run's time, as a real device's behind sleeps that end at once.
+        StillCase{"NeverKeptPace",
+                  {{0, 0}, {10, 100}, {10, 100 + GAP_MS}, {10, 100 + 2 * GAP_MS}, {10, 100 + BOUND_MS}},
+                  0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
