@@ -25,7 +25,7 @@ bool StillWatch::stopped(std::int64_t mixed, Time now) {
     moved_ = Reading{mixed, now};
   }
   last_ = Reading{mixed, now};
-  if (!moved_ || now - moved_->at < LONGEST_STILL_CLOCK) {
+  if (!first_ || !moved_ || now - moved_->at < LONGEST_STILL_CLOCK) {
     return false;
   }
   const std::int64_t played = moved_->mixed - first_->mixed;
