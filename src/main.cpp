@@ -9,6 +9,7 @@
 // the run plays.
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -163,6 +164,31 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
   return hanoi::EXIT_FAILED;
 }
 
+// Ends the process at once with `status`, or by the stop request that has
+// come, leaving what it holds to the system.
+[[noreturn]] void end_at_once(int status) {
+  if (const auto request = hanoi::stop_request()) {
+    hanoi::end_by(*request);
+  }
+  std::_Exit(status);
+}
+
+// Ends a run whose output stopped playing in the middle of it, as a tone that
+// failed: its sound server takes nothing more and would not answer the
+// release either, which would hold the end for as long as its client library
+// waits for an answer. The terminal is given back and, unless a stop request
+// ends the run, the stop said; the end of the process frees what the server
+// holds.
+[[noreturn]] void end_without_release(hanoi::RunView* view) {
+  if (view != nullptr) {
+    static_cast<void>(view->leave());
+  }
+  if (!hanoi::stop_requested()) {
+    hanoi::report_output_stopped();
+  }
+  end_at_once(hanoi::EXIT_TONE_FAILED);
+}
+
 // The start sequence of every run, live or rendered: the output opened, the
 // terminal taken over where the run is drawn, the moves made, the output
 // played out or its file completed, then released, and the terminal given
@@ -196,6 +222,9 @@ int run(const RunRequest& request) {
     }
     // Make the moves, then play the output out or complete its file.
     end = output->finish(make_moves(*output, request, view.get()));
+    if (end.output_stopped) {
+      end_without_release(view.get());
+    }
   }
   // The output is released: give the terminal back, and say how the run
   // ended. A frame that could not be written has been said; it fails a run
@@ -276,11 +305,14 @@ int act_on(const hanoi::Request& request) {
 }
 
 // Every end of the process but the stop thread's goes through here: a stop
-// request that has come ends it by its signal, whatever else happened.
+// request that has come ends it by its signal, whatever else happened; else
+// the stop thread finishes first (or ends it by a request that it has just
+// taken).
 int end(int status) {
   if (const auto request = hanoi::stop_request()) {
     hanoi::end_by(*request);
   }
+  hanoi::stop_taking_stop_requests();
   return status;
 }
 

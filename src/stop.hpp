@@ -6,10 +6,11 @@
 // On POSIX systems the requests are the signals themselves, held back in every
 // thread from the start and taken by a thread of their own, the stop thread,
 // which records the first, wakes the main thread's waits and writes, and keeps
-// two deadlines: a main thread that has not answered the request within
-// STOP_ANSWER_TIME (it is stuck inside OpenAL, say, on a frozen sound server),
-// or whose release has not finished within STOP_RELEASE_TIME of the signal,
-// is ended by the signal where it stands. Later signals change nothing. On
+// two deadlines: a main thread that has not ended the process within
+// STOP_ANSWER_TIME of the signal (it is stuck inside OpenAL, say, on a frozen
+// sound server, or in the release of an output that such a server holds),
+// unless it is completing a render's file, or whose file has not been
+// completed within STOP_RELEASE_TIME, is ended by the signal where it stands. Later signals change nothing. On
 // Windows the requests are the console's Ctrl+C, Ctrl+Break and close events,
 // taken by the console's control handler with the same deadlines.
 //
@@ -27,8 +28,9 @@
 
 namespace hanoi {
 
-// How long the main thread has to answer a stop request by beginning its
-// release, and how long from the signal the release may take.
+// How long the main thread has to end the process after a stop request, or
+// else to begin completing a render's file, and how long from the signal the
+// completion may take.
 inline constexpr std::chrono::milliseconds STOP_ANSWER_TIME{100};
 inline constexpr std::chrono::milliseconds STOP_RELEASE_TIME{1'000};
 
@@ -43,6 +45,13 @@ struct StopRequest {
 // stays ignored, as it does under nohup. Throws std::system_error when the
 // stop thread cannot be made.
 void start_taking_stop_requests();
+
+// For an end of the process that no stop request has made, called on the
+// main thread last: has the stop thread finish and waits for it, so that no
+// thread is left running as the process ends. A request that the stop thread
+// took first ends the process by its signal at once, its release done.
+// Requests that come later are not taken.
+void stop_taking_stop_requests();
 
 // Has the calling thread's sleeps end as close to their time as the system
 // allows: Windows lets a wait run late by up to a timer tick of 15.6 ms,
@@ -61,7 +70,8 @@ void wake_on_time();
 // Whether a stop request, or a quit, has come.
 [[nodiscard]] bool stop_requested();
 
-// Says that the main thread is about to release the output: a stop request
+// Says that the main thread is about to complete a render's file and release
+// its output, which nothing outside the process can hold up: a stop request
 // that has come, or comes from now on, counts as answered, and the release
 // has until STOP_RELEASE_TIME after its signal.
 void begin_release();

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <span>
 #include <system_error>
-#include <thread>
 
 namespace hanoi {
 
@@ -37,7 +36,7 @@ constexpr std::array<int, 4> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH, SIGQUIT};
 // signals are, and with nothing to destroy, so that it outlasts every thread
 // while the process ends.
 struct StopState {
-  sigset_t taken{};  // the stop and job signals, but those that were ignored at the start
+  sigset_t taken{};  // the stop and job signals, but those that were ignored at the start, and the finish
   sigset_t stops{};  // the stop signals among them
   int wake = -1;   // an eventfd, readable from the first request on
   int timer = -1;  // the main thread's sleeps
@@ -47,7 +46,14 @@ struct StopState {
   std::atomic<void (*)()> give_back{nullptr};
   std::atomic<void (*)()> take_over{nullptr};
   std::atomic<void (*)()> resized{nullptr};
+  pthread_t thread{};  // the stop thread, once `started`
+  bool started = false;
 };
+
+// The signal that has the stop thread finish, sent to it alone: the process
+// ends in the main thread's own way, and a thread still running then would
+// leave what it holds behind.
+int finish_signal() { return SIGRTMIN; }
 
 StopState& shared() {
   static StopState state;
@@ -117,20 +123,30 @@ void look_after_job(int number, bool stopping) {
 }
 
 // Takes the signals until `deadline`: each stop signal that comes now only
-// repeats the request under way.
-void take_signals_until(const sigset_t& taken, Clock::time_point deadline) {
+// repeats the request under way. False where the main thread has the stop
+// thread finish first.
+bool take_signals_until(const sigset_t& taken, Clock::time_point deadline) {
   for (auto left = deadline - Clock::now(); left.count() > 0; left = deadline - Clock::now()) {
     const timespec timeout = as_timespec(left);
     const int number = sigtimedwait(&taken, nullptr, &timeout);
+    if (number == finish_signal()) {
+      return false;
+    }
     if (number > 0) {
       look_after_job(number, true);
     }
   }
+  return true;
 }
 
+// The first stop signal, or none where the main thread has the stop thread
+// finish first.
 int take_first_signal(const StopState& state) {
   for (;;) {
     const int number = sigwaitinfo(&state.taken, nullptr);
+    if (number == finish_signal()) {
+      return 0;
+    }
     if (number > 0 && sigismember(&state.stops, number) == 1) {
       return number;
     }
@@ -151,19 +167,23 @@ int take_first_signal(const StopState& state) {
 // The stop thread: records the first request, wakes the main thread, and ends
 // the process by the request's signal once the main thread has not answered
 // in time, or its release has taken too long.
+// A main thread that has the stop thread finish once a request has come has
+// ended its release: the process ends by the request at once.
 void take_stop_signals() {
   StopState& state = shared();
   const int first = take_first_signal(state);
+  if (first == 0) {
+    return;
+  }
   const auto signalled = Clock::now();
   state.first.store(first);
   const std::uint64_t one = 1;
   // Should the wake-up fail, the answer's deadline still ends the process.
   [[maybe_unused]] const ssize_t woken = write(state.wake, &one, sizeof one);
-  take_signals_until(state.taken, signalled + STOP_ANSWER_TIME);
-  if (!state.answered.load()) {
+  if (!take_signals_until(state.taken, signalled + STOP_ANSWER_TIME) || !state.answered.load()) {
     end_unanswered(first);
   }
-  take_signals_until(state.taken, signalled + STOP_RELEASE_TIME);
+  static_cast<void>(take_signals_until(state.taken, signalled + STOP_RELEASE_TIME));
   end_unanswered(first);
 }
 
@@ -190,6 +210,7 @@ void start_taking_stop_requests() {
       sigaddset(&state.taken, number);
     }
   }
+  sigaddset(&state.taken, finish_signal());
   pthread_sigmask(SIG_BLOCK, &state.taken, nullptr);
   state.wake = eventfd(0, EFD_CLOEXEC);
   if (state.wake < 0) {
@@ -199,7 +220,23 @@ void start_taking_stop_requests() {
   if (state.timer < 0) {
     throw std::system_error(errno, std::generic_category(), "cannot make the sleeps' timer");
   }
-  std::thread(take_stop_signals).detach();
+  const int made = pthread_create(
+      &state.thread, nullptr, [](void* /*unused*/) -> void* {
+        take_stop_signals();
+        return nullptr;
+      },
+      nullptr);
+  if (made != 0) {
+    throw std::system_error(made, std::generic_category(), "cannot make the stop thread");
+  }
+  state.started = true;
+}
+
+void stop_taking_stop_requests() {
+  StopState& state = shared();
+  if (state.started && pthread_kill(state.thread, finish_signal()) == 0) {
+    pthread_join(state.thread, nullptr);
+  }
 }
 
 // The sleeps' timer has no slack: nothing to do.

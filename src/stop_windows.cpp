@@ -107,6 +107,9 @@ void start_taking_stop_requests() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+// The console's handler is the system's thread, and has nothing to finish.
+void stop_taking_stop_requests() {}
+
 void wake_on_time() { timeBeginPeriod(1); }
 
 bool sleep_unless_stopped(std::uint32_t milliseconds) {

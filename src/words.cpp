@@ -277,6 +277,11 @@ void report_start_wait(StartWait wait) {
   }
 }
 
+void report_output_stopped() {
+  say("the sound output has stopped playing: its clock has stood still for " +
+      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(LONGEST_STILL_CLOCK).count()) + " s");
+}
+
 void report_unforeseen(std::string_view what) { say(what); }
 
 void report_unwritable_terminal(std::string_view reason) {

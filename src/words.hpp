@@ -70,6 +70,10 @@ void report_missing_sound_library(const AudioError& error);
 // for its output to start playing.
 void report_start_wait(StartWait wait);
 
+// That a live run's output stopped playing in the middle of it: its clock
+// stood still for LONGEST_STILL_CLOCK.
+void report_output_stopped();
+
 // Why the terminal view could not be drawn: the system's text.
 void report_unwritable_terminal(std::string_view reason);
 

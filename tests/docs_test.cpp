@@ -341,6 +341,7 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"5"}, .on_fake = true},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"DISCONNECT", "2"}}},
     {.arguments = {"1"}, .on_fake = true, .fake_settings = {{"CLOCK_START", "3:60000"}}},
+    {.arguments = {"5"}, .on_fake = true, .fake_settings = {{"CLOCK_STOP", "1000"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"AL_ERROR", "alBufferData:2:0xA003"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"NULL_RESULT", "alcOpenDevice"}}},
     {.arguments = {"2"}, .on_fake = true, .fake_settings = {{"VERSION", "1.0"}}},
@@ -637,6 +638,29 @@ TEST(Docs, StateThePaceThatPaceHppSets) {
       }
     }
     EXPECT_TRUE(stated) << "no doc states the pace as /" << figure.phrase << "/ any more";
+  }
+}
+
+
+// What the docs say is refused when given twice is what the command line
+// refuses: a value, that of --device or of --render. An option without one,
+// such as --spatial, may come twice: a doc that says any option is refused
+// twice fails at its line.
+TEST(Docs, RefuseTwiceOnlyAValue) {
+  static const std::regex GIVEN_TWICE(R"(given twice)");
+  static const std::regex OF_A_VALUE(
+      R"((a value (that )?is|`?--(device|render)`? is|`?--device`? or `?--render`? lacks its value or is) $)");
+  const std::vector<DocText> docs{markdown_text(README_FILE), manual_page_text(MANUAL_PAGE)};
+  for (const DocText& doc : docs) {
+    const std::string& text = doc.prose.text;
+    for (auto found = std::sregex_iterator(text.begin(), text.end(), GIVEN_TWICE); found != std::sregex_iterator();
+         ++found) {
+      const auto at = static_cast<std::size_t>(found->position(0));
+      const std::string before = text.substr(at - std::min<std::size_t>(at, 60), std::min<std::size_t>(at, 60));
+      EXPECT_TRUE(std::regex_search(before, OF_A_VALUE))
+          << doc.file << ":" << doc.prose.lines.at(at) << ": \"…" << before << "given twice\" refuses more than "
+          << "a value given twice, which is all that the command line refuses";
+    }
   }
 }
 

@@ -9,7 +9,7 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 RUN_PACKAGES=(cmake make g++ libopenal-dev libsndfile1-dev)
 
 # What the tests and the benchmarks need on top: GoogleTest and Google
-# Benchmark, valgrind for the memory check, sox to draw the spectrogram of a WAV run
+# Benchmark, valgrind for the memory check, sox to draw the spectrogram of a run
 # and, with aplay, to read a render streamed through a pipe,
 # groff to format the manual page, dpkg-dev and file for CPack to work out
 # the Debian package's dependencies, lintian to check the package, pyte, a

@@ -17,10 +17,27 @@ bool StartWatch::plays(std::int64_t mixed) {
   return counts;
 }
 
+bool StillWatch::stopped(std::int64_t mixed, Time now) {
+  if (!last_ || now - last_->at > LONGEST_READING_GAP) {
+    first_ = Reading{mixed, now};
+    moved_.reset();
+  } else if (mixed != last_->mixed) {
+    moved_ = Reading{mixed, now};
+  }
+  last_ = Reading{mixed, now};
+  if (!first_ || !moved_ || now - moved_->at < LONGEST_STILL_CLOCK) {
+    return false;
+  }
+  const std::int64_t played = moved_->mixed - first_->mixed;
+  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(moved_->at - first_->at).count();
+  return played * 2'000 >= ran * rate_;
+}
+
 LiveTiming::LiveTiming(AudioContext audio) : audio_(std::move(audio)) {
   const DeviceExtensions& device = audio_.record().extensions();
   if (device.get_integer64 != nullptr && device.frequency > 0 && device.refresh > 0) {
     grid_.emplace(device.frequency, mix_frames());
+    still_watch_.emplace(device.frequency);
   }
 }
 
@@ -34,6 +51,14 @@ std::int64_t LiveTiming::frames_mixed() const {
   ALCint64SOFT clock = 0;
   record.extensions().get_integer64(record.device(), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
   return frames_of_clock(clock, record.extensions().frequency);
+}
+
+std::int64_t LiveTiming::frames_mixed_watched() {
+  const std::int64_t mixed = frames_mixed();
+  if (still_watch_ && still_watch_->stopped(mixed, std::chrono::steady_clock::now())) {
+    stopped_playing_ = true;
+  }
+  return mixed;
 }
 
 void LiveTiming::wait_until_playing(const std::function<void(StartWait)>& report) const {
@@ -61,7 +86,7 @@ std::optional<OnBeat> LiveTiming::place(std::vector<std::int16_t>& samples, std:
     return std::nullopt;
   }
   const std::int32_t rate = audio_.record().extensions().frequency;
-  const std::int64_t mix_start = frames_mixed();
+  const std::int64_t mix_start = frames_mixed_watched();
   const TonePlacement placed = grid_->place(mix_start, clock.now());
   grid_->move_on(period);
   if (placed.grid_fixed) {
@@ -74,10 +99,10 @@ std::optional<OnBeat> LiveTiming::place(std::vector<std::int16_t>& samples, std:
 }
 
 std::int64_t LiveTiming::start_on_beat(const OnBeat& on_beat,
-                                       const std::function<void(std::int64_t frames)>& skip) const {
+                                       const std::function<void(std::int64_t frames)>& skip) {
   std::int64_t skipped = 0;
   for (;;) {
-    const std::int64_t mixed = frames_mixed();
+    const std::int64_t mixed = frames_mixed_watched();
     const std::int64_t late = std::min(mixed - on_beat.mix_start, on_beat.silence);
     if (late <= skipped) {
       return std::max(on_beat.mix_start + on_beat.silence, mixed) + on_beat.tone_frames;
@@ -87,11 +112,12 @@ std::int64_t LiveTiming::start_on_beat(const OnBeat& on_beat,
   }
 }
 
-void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) const {
+void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) {
   const std::int32_t rate = audio_.record().extensions().frequency;
-  std::int64_t mixed = frames_mixed();
+  std::int64_t mixed = frames_mixed_watched();
   const std::uint32_t longest = milliseconds_of_frames(end - mixed + 2 * mix_frames(), rate);
-  for (std::uint32_t waited = 0; mixed < end && waited < longest; mixed = frames_mixed()) {
+  for (std::uint32_t waited = 0; mixed < end && waited < longest && !stopped_playing_;
+       mixed = frames_mixed_watched()) {
     const std::uint32_t wait = milliseconds_of_frames(end - mixed, rate);
     if (!clock.wait_for(wait)) {
       return;

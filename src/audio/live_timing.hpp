@@ -34,6 +34,11 @@ inline constexpr std::chrono::milliseconds LONG_START_WAIT{500};
 // How often the device's clock is read while the run waits for it.
 inline constexpr std::uint32_t START_LOOK_MS = 5;
 
+// How long the device's clock may stand still in the middle of a run before
+// the output counts as stopped: a sound server that is frozen takes nothing
+// more, and says nothing.
+inline constexpr std::chrono::milliseconds LONGEST_STILL_CLOCK{2'000};
+
 // What a wait for the output to start came to, for the run to say.
 enum class StartWait : std::uint8_t {
   Long,     // it has gone on for LONG_START_WAIT
@@ -57,6 +62,40 @@ class StartWatch {
   std::int64_t last_;
   std::int64_t update_;
   bool first_look_ = true;
+};
+
+// The longest time between two readings of the device's clock that counts
+// as the clock watched all along; a longer one (the process was stopped, or
+// held) starts the watch afresh.
+inline constexpr std::chrono::milliseconds LONGEST_READING_GAP{1'000};
+
+// Tells from the readings of a device's clock, each at the time it was taken,
+// whether the output has stopped playing: it had kept pace with the run's
+// time, at half of it at least, since the readings began, and then stood
+// still for LONGEST_STILL_CLOCK, read at most LONGEST_READING_GAP apart. A
+// clock that has not moved yet is an output that has not started, which the
+// start's wait looks after, and one that never kept pace plays on a time of
+// its own.
+class StillWatch {
+ public:
+  using Time = std::chrono::steady_clock::time_point;
+
+  // A watch on a clock of `rate` frames a second.
+  explicit StillWatch(std::int32_t rate) : rate_(rate) {}
+
+  // Takes the reading `mixed`, taken at `now`: whether the output has stopped.
+  [[nodiscard]] bool stopped(std::int64_t mixed, Time now);
+
+ private:
+  struct Reading {
+    std::int64_t mixed;
+    Time at;
+  };
+
+  std::int32_t rate_;
+  std::optional<Reading> first_;  // since the readings went on without a gap
+  std::optional<Reading> last_;
+  std::optional<Reading> moved_;  // the reading that saw it move last
 };
 
 // A tone placed on its beat.
@@ -98,16 +137,21 @@ class LiveTiming {
   // mix comes in between. It is moved on by its silence at most: a tone whose
   // beat has passed starts with its first sample.
   [[nodiscard]] std::int64_t start_on_beat(const OnBeat& on_beat,
-                                           const std::function<void(std::int64_t frames)>& skip) const;
+                                           const std::function<void(std::int64_t frames)>& skip);
 
   // Waits until the device has mixed up to frame `end`, as its clock says, so
   // that a tone is not deleted before it was all heard. The device mixes a
   // whole mix at a time when its thread comes to it, so the wait is for the
   // frames still to come, and again until the clock shows them; a device
   // behind the run takes that much longer, up to two mixes more than those
-  // frames, and one whose clock stands still no longer. A wait that ends the
-  // run ends this one too.
-  void wait_until_mixed(RunClock& clock, std::int64_t end) const;
+  // frames, and one whose clock stands still no longer, nor one that has
+  // stopped playing. A wait that ends the run ends this one too.
+  void wait_until_mixed(RunClock& clock, std::int64_t end);
+
+  // Whether the output has stopped playing in the middle of the run: its
+  // clock, which had moved, has stood still for LONGEST_STILL_CLOCK by the
+  // readings since the start (StillWatch).
+  [[nodiscard]] bool stopped_playing() const { return stopped_playing_; }
 
   // Has the next tone fix the beats anew, as the first does, and `clock`
   // keep to real time from there: for a run that was held (paused), whose
@@ -132,12 +176,17 @@ class LiveTiming {
   // played now starts at the next one, the first of the next mix.
   [[nodiscard]] std::int64_t frames_mixed() const;
 
+  // frames_mixed(), the reading watched for an output that stops playing.
+  [[nodiscard]] std::int64_t frames_mixed_watched();
+
   // The frames of one of the device's mixes at most.
   [[nodiscard]] std::int64_t mix_frames() const;
 
   AudioContext audio_;
   std::optional<BeatGrid> grid_;
   std::optional<std::chrono::nanoseconds> longest_latency_;
+  std::optional<StillWatch> still_watch_;  // where there is a grid
+  bool stopped_playing_ = false;
 };
 
 }  // namespace hanoi

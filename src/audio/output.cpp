@@ -199,12 +199,13 @@ void RunOutput::wait_until_playing(const std::function<void(StartWait)>& report)
 }
 
 RunEnd RunOutput::finish(RunOutcome outcome) {
+  // A live output's release is left unanswered: a sound server that has
+  // frozen would hold it, and the stop's first deadline is to end it there.
   if (!render_) {
     if (outcome == RunOutcome::Complete) {
       wait_for_play_out(*this);
     }
-    begin_release();
-    return {outcome};
+    return {.outcome = outcome, .output_stopped = live_timing_ && live_timing_->stopped_playing()};
   }
   // Completing the file belongs to the release, and has its time: first
   // what is mixed ahead of the run.

@@ -67,6 +67,10 @@ struct RunEnd {
   RunOutcome outcome;
   // For FileFailed: why the file could not be written.
   std::optional<AudioError> file_failure{};
+  // The live output stopped playing in the middle of the run
+  // (LiveTiming::stopped_playing): its sound server takes nothing more, and
+  // would not answer the output's release either.
+  bool output_stopped = false;
 };
 
 // What a render renders: the moves `moves` of a tower of `discs` discs, each
@@ -149,9 +153,11 @@ class RunOutput {
   // Ends the output of a run whose moves came to `outcome`: a live run that
   // is complete waits for the device to play out what it was given, and a
   // render's file is completed and put in place, after a stop request too
-  // (but for one before the first move), unless a tone or a line failed. The
-  // release of the output begins here (begin_release, stop.hpp); it ends as
-  // the output goes.
+  // (but for one before the first move), unless a tone or a line failed;
+  // says whether the output stopped playing (RunEnd::output_stopped). The
+  // release of a render's file begins here (begin_release, stop.hpp); it ends
+  // as the output goes. A live output's release, which a sound server may
+  // hold, is bounded by the stop's answer time instead.
   [[nodiscard]] RunEnd finish(RunOutcome outcome);
 
  private:

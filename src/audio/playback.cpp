@@ -176,7 +176,7 @@ void skip(const AudioSource& source, std::int64_t frames) {
 
 // Deletes the last tone's source and buffer, once the device has mixed it
 // whole.
-void release_sounding_tone(RunOutput& output, const LiveTiming& timing) {
+void release_sounding_tone(RunOutput& output, LiveTiming& timing) {
   std::shared_ptr<SoundingTone>& sounding = output.sounding_tone();
   if (sounding) {
     timing.wait_until_mixed(output.clock(), sounding->end);
@@ -263,7 +263,8 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, Pa
   if (!clock.wait_until(start + pace.move_ms)) {
     return {};
   }
-  if (device_lost(context.record())) {
+  // An output that has stopped playing is as good as lost.
+  if (device_lost(context.record()) || (timing != nullptr && timing->stopped_playing())) {
     return std::unexpected(AudioError{AudioErrorKind::BadDevice});
   }
   if (on_beat) {
@@ -273,7 +274,7 @@ std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, Pa
 }
 
 void wait_for_play_out(RunOutput& output) {
-  const LiveTiming* const timing = output.live_timing();
+  LiveTiming* const timing = output.live_timing();
   if (timing == nullptr) {
     return;
   }

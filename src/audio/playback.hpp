@@ -29,7 +29,8 @@ inline constexpr std::int32_t BUFFER_RATE = 44'100;
 // until wait_for_play_out, or the output's release; otherwise both are
 // deleted at once. Fails when the source or the buffer cannot be made, and
 // with BadDevice when the device says it was lost during the tone, where it
-// can tell. A wait that ends the run (RunClock::wait_until) ends the tone
+// can tell, or when its output has stopped playing
+// (LiveTiming::stopped_playing). A wait that ends the run (RunClock::wait_until) ends the tone
 // early, with success, and deletes it. The tone plays on the output's
 // device, its waits pass on the output's clock, and what listens to the
 // output's tones hears of its start (RunOutput::tone_starts_at). On a render

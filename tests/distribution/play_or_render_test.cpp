@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/scratch_folder.hpp"
@@ -141,35 +142,99 @@ TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputOpens) {
   EXPECT_EQ(find_tones(read_recording(wav_file.string())).size(), 3U);
 }
 
-TEST_F(PlayOrRender, SpectrogramIsAtMost2000PixelsWideWithTheBandOfTheHighestDisc) {
+// A picture that the spectrogram script drew: its width and height, from
+// the PNG's header, big-endian.
+struct PictureSize {
+  unsigned width;
+  unsigned height;
+};
+
+PictureSize size_of_picture(const std::string& png) {
+  const auto at = [&](std::size_t byte) { return static_cast<unsigned>(static_cast<unsigned char>(png[byte])); };
+  return {(at(16) << 24U) | (at(17) << 16U) | (at(18) << 8U) | at(19),
+          (at(20) << 24U) | (at(21) << 16U) | (at(22) << 8U) | at(23)};
+}
+
+// A render that the spectrogram draws: its file's extension and discs, what
+// the script says the picture shows, and the least its size may be: a short
+// run's width at 200 pixels a second, a long run's all there is, and a long
+// run's rows, one above the other.
+struct SpectrogramCase {
+  std::string name;
+  std::string extension;
+  std::string discs;
+  std::string shown;
+  PictureSize least;
+};
+
+void PrintTo(const SpectrogramCase& drawn, std::ostream* out) { *out << drawn.name; }
+
+class Spectrogram : public PlayOrRender, public ::testing::WithParamInterface<SpectrogramCase> {};
+
+// Every format that the program writes, the MP3, Opus and CAF files that sox
+// cannot read among them; a run long enough to smear its moves together when
+// drawn whole is drawn from its start in rows, a move several pixels wide.
+TEST_P(Spectrogram, IsAtMost2000PixelsWideWithTheBandOfTheHighestDisc) {
   if (!HAVE_SOX) {
-    GTEST_SKIP() << "sox is not installed";
+    HANOI_LEAVE_OUT("the spectrogram tests", "sox is not installed");
   }
-  struct Picture {
-    std::string discs;
-    std::string band;
-    unsigned least_width;  // a short run's at 200 pixels a second, a long run's all there is
-  };
-  for (const auto& [discs, band, least_width] : {Picture{"1", "500", 200}, Picture{"11", "1000", 1'900}}) {
-    const std::string wav_file = scratch_.file("hanoi-" + discs + ".wav");
-    ProcessOptions render;
-    render.arguments = {"--render", wav_file, discs};
-    ASSERT_EQ(run_process(HANOI_PROGRAM, render).exit_status, 0);
-    ProcessOptions draw;
-    draw.arguments = {wav_file};
-    const auto result = run_process(SPECTROGRAM, draw);
-    EXPECT_EQ(result.exit_status, 0) << result.err;
-    const fs::path picture = folder_ / ("hanoi-" + discs + ".png");
-    EXPECT_EQ(result.err, "hanoi: drew " + picture.string() + ": the run of " + discs + " discs from 0 to " + band +
-                              " Hz\n");
-    const std::string png = read_file(picture.string());
-    ASSERT_GE(png.size(), 24U);
-    EXPECT_EQ(png.substr(0, 8), PNG_SIGNATURE);
-    // The picture's width, big-endian in its header.
-    const auto width = (static_cast<unsigned char>(png[18]) << 8U) | static_cast<unsigned char>(png[19]);
-    EXPECT_LE(width, 2'000U) << discs << " discs";
-    EXPECT_GE(width, least_width) << discs << " discs";
+  const SpectrogramCase& drawn = GetParam();
+  const std::string sound_file = scratch_.file("hanoi-" + drawn.discs + "." + drawn.extension);
+  ProcessOptions render;
+  render.arguments = {"--render", sound_file, drawn.discs};
+  ASSERT_EQ(run_process(HANOI_PROGRAM, render).exit_status, 0);
+  ProcessOptions draw;
+  draw.arguments = {sound_file};
+  const auto result = run_process(SPECTROGRAM, draw);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  const fs::path picture = folder_ / ("hanoi-" + drawn.discs + ".png");
+  EXPECT_EQ(result.err, "hanoi: drew " + picture.string() + ": " + drawn.shown + "\n");
+  const std::string png = read_file(picture.string());
+  ASSERT_GE(png.size(), 24U);
+  EXPECT_EQ(png.substr(0, 8), PNG_SIGNATURE);
+  const PictureSize size = size_of_picture(png);
+  EXPECT_LE(size.width, 2'000U);
+  EXPECT_GE(size.width, drawn.least.width);
+  EXPECT_GE(size.height, drawn.least.height);
+}
+
+// 8 rows of at least the band's 129 pixels for 1 kHz, halved.
+constexpr unsigned LONG_RUN_HEIGHT = 8 * 65;
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayOrRender, Spectrogram,
+    ::testing::Values(
+        SpectrogramCase{"OneDisc", "wav", "1", "the run of 1 discs from 0 to 500 Hz", {200, 129}},
+        SpectrogramCase{"ElevenDiscs", "wav", "11", "the run of 11 discs from 0 to 1000 Hz", {1'900, 257}},
+        SpectrogramCase{"Mp3", "mp3", "3", "the run of 3 discs from 0 to 500 Hz", {200, 129}},
+        SpectrogramCase{"Opus", "opus", "3", "the run of 3 discs from 0 to 500 Hz", {200, 129}},
+        SpectrogramCase{"Caf", "caf", "3", "the run of 3 discs from 0 to 500 Hz", {200, 129}},
+        SpectrogramCase{"ThirteenDiscsInRows", "wav", "13",
+                        "the first 4,096 moves of the run of 13 discs (8 rows of 512) from 0 to 1000 Hz",
+                        {1'900, LONG_RUN_HEIGHT}}),
+    [](const auto& test) { return test.param.name; });
+
+// A render stopped after some moves of a long run is titled by the moves it
+// holds, every one it began, not by the tower they would make.
+TEST_F(PlayOrRender, SpectrogramTitlesAStoppedRunByItsMoves) {
+  if (!HAVE_SOX) {
+    HANOI_LEAVE_OUT("the spectrogram tests", "sox is not installed");
   }
+  const std::string sound_file = scratch_.file("hanoi-20.ogg");
+  ProcessOptions render;
+  render.arguments = {"--render", sound_file, "20"};
+  RunningProcess rendering(HANOI_PROGRAM, render);
+  ASSERT_TRUE(rendering.wait_for_lines(100, 60s)) << rendering.err();
+  rendering.send(SIGINT);
+  const ProcessResult rendered = rendering.finish();
+  ASSERT_EQ(rendered.signal, SIGINT) << rendered.err;
+  const std::size_t moves = split_lines(rendered.out).size() - 1;  // after the device line
+  ProcessOptions draw;
+  draw.arguments = {sound_file};
+  const auto result = run_process(SPECTROGRAM, draw);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "hanoi: drew " + (folder_ / "hanoi-20.png").string() + ": a run stopped after " +
+                            std::to_string(moves) + " moves from 0 to 500 Hz\n");
 }
 
 // The earlier run's files, to be told from the ones a new run writes.

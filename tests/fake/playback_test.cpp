@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/live_timing.hpp"
 #include "audio/playback.hpp"
 #include "pace.hpp"
 #include "support/fake_openal.hpp"
@@ -408,6 +409,55 @@ TEST(PlayTone, MakesNoWaitForTheOutputWithoutMoves) {
   const auto run = run_on_fake("0", {.settings = {{"CLOCK_START", "3:60000"}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_CALLS(run.calls, set_up() + release());
+}
+
+// The milliseconds that the run slept, all told: its time on the fake.
+int slept_in_all(const Calls& calls) {
+  const Sleeps sleeps = sleeps_of(calls);
+  int slept = 0;
+  for (const auto* part : {&sleeps.before_the_first_tone, &sleeps.after}) {
+    for (const int sleep : *part) {
+      slept += sleep;
+    }
+  }
+  return slept;
+}
+
+// Whether the log holds a call to `function`.
+bool calls_any(const Calls& calls, const std::string& function) {
+  return std::ranges::any_of(calls, [&](const std::string& call) { return call.starts_with(function + "("); });
+}
+
+const std::string OUTPUT_STOPPED_SAID = "hanoi: the sound output has stopped playing: its clock has stood still for 2 s\n";
+
+// The device's clock stands still a second into a run, as on a sound server
+// that froze: once it has stood still for LONGEST_STILL_CLOCK, the tone in
+// hand fails as on a device that is lost, and the run says why and ends with
+// status 2 at once, a move at most after the bound, without the release that
+// such a server would not answer.
+TEST(PlayTone, EndsARunWhoseOutputStoppedPlayingAsAFailedToneWithoutTheRelease) {
+  constexpr int STOPPED_AT_MS = 1'000;
+  const auto run = run_on_fake("5", {.settings = {{"CLOCK_STOP", std::to_string(STOPPED_AT_MS)}}});
+  EXPECT_EQ(run.process.exit_status, 2) << run.process.err;
+  EXPECT_EQ(run.process.err, OUTPUT_STOPPED_SAID);
+  ASSERT_TRUE(run.process.out.ends_with(DEVICE_LOST)) << run.process.out;
+  const int slept = slept_in_all(run.calls);
+  EXPECT_GE(slept, STOPPED_AT_MS + LONGEST_STILL_CLOCK.count());
+  EXPECT_LE(slept, STOPPED_AT_MS + LONGEST_STILL_CLOCK.count() + static_cast<int>(MOVE_MS));
+  EXPECT_FALSE(calls_any(run.calls, "alcDestroyContext"));
+  EXPECT_FALSE(calls_any(run.calls, "alcCloseDevice"));
+}
+
+// A clock that stands still for less than the bound, as a server that was
+// held up for a while: the run goes on and ends complete.
+TEST(PlayTone, GoesOnWhereTheClockStandsStillForLessThanTheBound) {
+  const auto held_for = std::to_string(LONGEST_STILL_CLOCK.count() - static_cast<long long>(MOVE_MS));
+  const auto run = run_on_fake("5", {.settings = {{"CLOCK_STOP", "1000:" + held_for}}});
+  EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
+  EXPECT_EQ(run.process.err, "");
+  const auto lines = split_lines(run.process.out);
+  EXPECT_EQ(lines.size(), 1 + (1U << 5U) - 1) << "the device line and every move:\n" << run.process.out;
+  EXPECT_GE(slept_in_all(run.calls), 1'000 + std::stoi(held_for)) << "the clock stood still for less time";
 }
 
 struct LateCase {

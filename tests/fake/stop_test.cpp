@@ -152,11 +152,12 @@ TEST(Stop, ClosedPipeWithSigpipeIgnoredFailsTheWriteAndReleasesInOrder) {
                                release());
 }
 
-// The first signal's release is under way, slowly, when more come: a
-// terminal's second SIGHUP, timeout's second SIGTERM, a second Ctrl-C. They
-// change nothing; the release goes on and the first signal ends the process.
+// The first signal's release is under way, slowly but within the stop's
+// answer time, when more come: a terminal's second SIGHUP, timeout's second
+// SIGTERM, a second Ctrl-C. They change nothing; the release goes on and the
+// first signal ends the process.
 TEST(Stop, SignalsDuringTheReleaseChangeNothing) {
-  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:300"}}));
+  FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:40"}}));
   ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));
   running.process().send(SIGINT);
   ASSERT_TRUE(running.wait_for_call("alcDestroyContext(context1)"));
@@ -169,7 +170,8 @@ TEST(Stop, SignalsDuringTheReleaseChangeNothing) {
 }
 
 // A release that does not end (a device that never closes, as on a frozen
-// sound server) is cut short by the signal, without the 10 s wait.
+// sound server) is cut short by the signal STOP_ANSWER_TIME after it, without
+// the 10 s wait.
 TEST(Stop, ReleaseThatDoesNotEndIsCutShortByTheSignal) {
   FakeRunInProgress running("2", in_real_time({{"SLOW", "alcCloseDevice:10000"}}));
   ASSERT_TRUE(running.wait_for_call(TONE_SLEEP));

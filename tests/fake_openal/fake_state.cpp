@@ -153,6 +153,9 @@ bool Fake::proceeds(Call& call) {
 long long Fake::read_clock() {
   ++clock_readings_;
   long long milliseconds = program_milliseconds(loaded_);
+  if (const auto& stop = settings_.clock_stop; stop && milliseconds > stop->at_ms) {
+    milliseconds = std::max(stop->at_ms, milliseconds - stop->held_ms);
+  }
   for (const ClockJump& jump : settings_.clock_jumps) {
     if (clock_readings_ >= jump.reading) {
       milliseconds += jump.milliseconds;

@@ -1,5 +1,6 @@
 #include "settings.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -153,6 +154,20 @@ std::optional<ClockStart> clock_start() {
   return ClockStart{*mixes, *still};
 }
 
+std::optional<ClockStop> clock_stop() {
+  const auto text = variable("FAKE_OPENAL_CLOCK_STOP");
+  if (!text) {
+    return std::nullopt;
+  }
+  const auto fields = split(*text, ':');
+  const auto at = !fields.empty() && fields.size() <= 2 ? whole_number(fields[0]) : std::nullopt;
+  const auto held = fields.size() == 2 ? whole_number(fields[1]) : std::optional<long>(LONG_MAX);
+  if (!at || !held || *at < 0 || *held < 0) {
+    reject("FAKE_OPENAL_CLOCK_STOP", *text);
+  }
+  return ClockStop{*at, *held};
+}
+
 // A whole number of at least `least` from the variable `name`, if it is set.
 std::optional<long> setting_at_least(const char* name, long least) {
   const auto text = variable(name);
@@ -205,6 +220,7 @@ Settings read_settings() {
   settings.update = static_cast<int>(setting_at_least("FAKE_OPENAL_UPDATE", 1).value_or(settings.update));
   settings.clock_start = clock_start();
   settings.clock_jumps = clock_jumps();
+  settings.clock_stop = clock_stop();
   settings.delays = delays();
   if (const auto status = setting_at_least("FAKE_OPENAL_HRTF_STATUS", 0)) {
     settings.hrtf_status = static_cast<int>(*status);

@@ -52,6 +52,10 @@
 //                           on, the device is MS milliseconds further on (or
 //                           back, for a negative MS) than the program's time
 //                           alone would have it, as after a stall
+//   FAKE_OPENAL_CLOCK_STOP  MS[:FOR] the device's clock stands still from the
+//                           program's time MS on, as on a sound server that
+//                           froze: it mixes nothing more, for good or for FOR
+//                           milliseconds, after which it goes on from there
 //   FAKE_OPENAL_SLOW        FUNCTION:MS,... every call of FUNCTION takes MS
 //                           milliseconds of real time before it returns
 //   FAKE_OPENAL_HRTF_STATUS what ALC_HRTF_STATUS_SOFT reads, such as 5 for
@@ -89,6 +93,13 @@ struct ClockStart {
   long long still_ms;
 };
 
+// A device whose clock stands still from the program's time `at_ms` for
+// `held_ms`, and then goes on from there.
+struct ClockStop {
+  long long at_ms;
+  long long held_ms;
+};
+
 // Every call of `function` takes `milliseconds`.
 struct Delay {
   std::string function;
@@ -113,6 +124,7 @@ struct Settings {
   int update = DEFAULT_UPDATE;
   std::optional<ClockStart> clock_start;  // none: it plays from the first reading
   std::vector<ClockJump> clock_jumps;
+  std::optional<ClockStop> clock_stop;  // none: it never stops
   std::vector<Delay> delays;
   std::optional<int> hrtf_status;  // none: as the attributes asked
 };

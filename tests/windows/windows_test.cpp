@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CtrlCCase {
   const char* name;
-  int events;                                   // Ctrl+C events, 100 ms apart
+  int events;                                   // Ctrl+C events, 5 ms apart
   std::map<std::string, std::string> settings;  // of the fake
 };
 
@@ -184,7 +184,8 @@ class WindowsCtrlC : public ::testing::TestWithParam<CtrlCCase> {};
 
 // Ctrl+C after the first move: the tone playing and then the output are
 // released in order, and the exit code is the one Windows gives for Ctrl+C.
-// More of them while the release is under way change nothing.
+// More of them while the release is under way, slowly but within the stop's
+// answer time, change nothing.
 TEST_P(WindowsCtrlC, ReleasesInOrderAndEndsAsWindowsProgramsDo) {
   if (std::string(SCRIPT).empty()) {
     HANOI_LEAVE_OUT("the Windows Ctrl+C test", "script(1) is not installed, and Wine gives no console without a terminal");
@@ -220,7 +221,7 @@ TEST_P(WindowsCtrlC, ReleasesInOrderAndEndsAsWindowsProgramsDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsCtrlC,
-    ::testing::Values(CtrlCCase{"Once", 1, {}}, CtrlCCase{"ThriceDuringASlowRelease", 3, {{"SLOW", "alcCloseDevice:500"}}}),
+    ::testing::Values(CtrlCCase{"Once", 1, {}}, CtrlCCase{"ThriceDuringASlowRelease", 3, {{"SLOW", "alcCloseDevice:20"}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The program with --show on a console, which Wine gives it on a terminal

@@ -5,8 +5,8 @@
 //
 //   console_event.exe LINES[,EVENTS] REPORT PROGRAM [ARGUMENT...]
 //
-// EVENTS Ctrl+C events (1 without it) go 100 ms apart, as from a user who
-// presses the keys again and again.
+// EVENTS Ctrl+C events (1 without it) go 5 ms apart, as from a user who
+// presses the keys again and again, all within the stop's answer time.
 //
 // REPORT gets the lines that PROGRAM wrote to standard output, then a line
 // "exit 0x%08X" with its exit code. A console must be there (under Wine: a
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (next == '\n' && ++seen == lines) {
       for (long event = 0; event < events; ++event) {
         if (event > 0) {
-          Sleep(100);
+          Sleep(5);
         }
         if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
           std::fprintf(stderr, "console_event: cannot send Ctrl+C: %lu\n", GetLastError());
