@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "sound_server/sound_server.hpp"
 #include "support/scratch_folder.hpp"
@@ -129,7 +130,8 @@ TEST_F(PlayOrRender, WritesEveryToneOfTheRunIntoAWavFile) {
 
 TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputOpens) {
   if (const auto output = sound_output_of_this_machine()) {
-    GTEST_SKIP() << "this machine has a sound output: " << *output;
+    HANOI_LEAVE_OUT("the run command's tests of a machine without a sound output",
+                    std::string("this machine has a sound output: ") + *output);
   }
   const auto result = run_unswitched({"2"}, {{"XDG_RUNTIME_DIR", folder_.string()}});
   EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -143,7 +145,7 @@ TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputOpens) {
 
 TEST_F(PlayOrRender, SpectrogramIsAtMost2000PixelsWideWithTheBandOfTheHighestDisc) {
   if (!HAVE_SOX) {
-    GTEST_SKIP() << "sox is not installed";
+    HANOI_LEAVE_OUT_MISSING("the spectrogram tests", "sox is not installed");
   }
   struct Picture {
     std::string discs;
@@ -368,10 +370,11 @@ class ServerSearch : public PlayOrRender {
  protected:
   void SetUp() override {
     if (const auto output = sound_output_of_this_machine()) {
-      GTEST_SKIP() << "this machine has a sound output: " << *output;
+      HANOI_LEAVE_OUT("the run command's tests on sound servers",
+                      std::string("this machine has a sound output: ") + *output);
     }
     if (!pulseaudio_installed()) {
-      GTEST_SKIP() << "PulseAudio is not installed";
+      HANOI_LEAVE_OUT_MISSING("the run command's tests on sound servers", "PulseAudio is not installed");
     }
   }
 
