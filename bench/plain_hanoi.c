@@ -134,14 +134,15 @@ static void play_tone(unsigned disc) {
     alDeleteBuffers(1, &buffer);
 }
 
-/* Until the device's clock moves, read every 5 ms for at most 5 s, where the
- * device has one: the program's wait for an output that does not play yet. */
+/* Until the device's clock moves, read every millisecond for at most 5 s,
+ * where the device has one: the program's wait for an output that does not
+ * play yet. */
 static void wait_until_playing(void) {
     if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock") != ALC_TRUE) return;
-    const struct timespec look = {0, 5000000L};
+    const struct timespec look = {0, 1000000L};
     ALCint64SOFT first = 0;
     alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &first);
-    for (int looks = 0; looks < 1000; ++looks) {
+    for (int looks = 0; looks < 5000; ++looks) {
         nanosleep(&look, NULL);
         ALCint64SOFT now = 0;
         alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &now);

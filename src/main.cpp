@@ -141,7 +141,7 @@ hanoi::RunOutcome make_moves(hanoi::RunOutput& output, const RunRequest& request
     puzzle.show = shown_in(*view, output);
   }
   puzzle.show.move_line = output.move_lines(puzzle.show.move_line, puzzle.show.failure_line);
-  return puzzle.move_tower(request.discs, 1, 3, 1, request.discs);
+  return puzzle.move_tower(request.discs);
 }
 
 // Says what a render that did not end well leaves out, and the status that

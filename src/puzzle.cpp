@@ -1,8 +1,6 @@
 #include "puzzle.hpp"
 
 #include <optional>
-#include <stdexcept>
-#include <string>
 
 #include "audio/playback.hpp"
 #include "console.hpp"
@@ -39,14 +37,9 @@ std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, Move
 
 }  // namespace
 
-RunOutcome PuzzleRun::move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
-                                 std::uint32_t largest) const {
-  if (largest - smallest + 1 != count) {
-    throw std::invalid_argument("move_tower: the discs " + std::to_string(smallest) + " to " +
-                                std::to_string(largest) + " are not a tower of " + std::to_string(count));
-  }
+RunOutcome PuzzleRun::move_tower(std::uint32_t discs) const {
   MoveLineBuffer line;
-  TowerMoves tower(count, from, to, smallest, moves.made_before());
+  TowerMoves tower(discs, 1, 3, 1, moves.made_before());
   tower.stop_after(moves.last);
   Pace pace_now = pace;
   for (;;) {

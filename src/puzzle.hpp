@@ -39,19 +39,13 @@ struct PuzzleRun {
   Pace pace{};
   MoveRange moves{};
 
-  // The peg that is neither `a` nor `b`, or 0 when they are not two different
-  // pegs out of 1, 2 and 3.
-  [[nodiscard]] static Peg third_peg(Peg a, Peg b) { return spare_peg(a, b); }
-
-  // Moves a tower of `count` discs, sizes `smallest` to `largest`, from peg
-  // `from` to peg `to`, from the first of `moves` to its last: every move is
-  // shown, then sounded, before the next one is worked out; the moves before
-  // the first are taken as made. A move after a hold starts the beat afresh;
-  // one at a new pace keeps to the beat, which goes on at that pace from it. Returns early when the clock says to end the run, a
-  // line does not get out or a tone fails. Throws std::invalid_argument unless `largest` - `smallest` + 1
-  // = `count`, counted in 32 bits as a tower of 0 discs from disc 1 has it.
-  [[nodiscard]] RunOutcome move_tower(std::uint32_t count, Peg from, Peg to, std::uint32_t smallest,
-                                      std::uint32_t largest) const;
+  // Moves the tower of `discs` discs from peg 1 to peg 3, from the first of
+  // `moves` to its last: every move is shown, then sounded, before the next
+  // one is worked out; the moves before the first are taken as made. A move
+  // after a hold starts the beat afresh; one at a new pace keeps to the beat,
+  // which goes on at that pace from it. Returns early when the clock says to
+  // end the run, a line does not get out or a tone fails.
+  [[nodiscard]] RunOutcome move_tower(std::uint32_t discs) const;
 
   // Plays the tone of one move at `pace_of_move` and waits for it and its gap. A
   // tone that

@@ -248,7 +248,7 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
   }
   StopState& state = shared();
   // A timer rather than poll's own time-out, which the kernel lets run late
-  // by a thousandth of itself: 125 us on every tone.
+  // by a thousandth of itself on every tone.
   const auto duration = std::chrono::milliseconds(milliseconds);
   const auto deadline = Clock::now() + duration;
   const itimerspec once{{0, 0}, as_timespec(duration)};

@@ -49,7 +49,7 @@ TEST_P(LibraryChatter, ComesOnlyWhereAskedForAndNeverHidesTheProgramsOwnLines) {
   // to hold back.
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (alsa == nullptr) {
-    HANOI_LEAVE_OUT("the library chatter tests", "alsa-lib (libasound.so.2) is not installed");
+    HANOI_LEAVE_OUT_MISSING("the library chatter tests", "alsa-lib (libasound.so.2) is not installed");
   }
   dlclose(alsa);
   const ScratchFolder folder;

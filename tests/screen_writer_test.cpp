@@ -59,7 +59,7 @@ class ScreenWriterOnAnEmulator : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string_view(PYTHON).empty()) {
-      HANOI_LEAVE_OUT("the screen writer's tests on a terminal emulator", "python3-pyte not found");
+      HANOI_LEAVE_OUT_MISSING("the screen writer's tests on a terminal emulator", "python3-pyte not found");
     }
   }
 };

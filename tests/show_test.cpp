@@ -111,7 +111,7 @@ class ShowOnATerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string_view(PYTHON).empty()) {
-      HANOI_LEAVE_OUT("the --show tests on a terminal emulator", "python3-pyte not found");
+      HANOI_LEAVE_OUT_MISSING("the --show tests on a terminal emulator", "python3-pyte not found");
     }
   }
 

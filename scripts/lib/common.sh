@@ -107,12 +107,23 @@ forget_left_out() { rm -f "$1/left-out/at-run.tsv"; }
 
 # report_left_out BUILD_DIR: says in one line which groups of tests the build
 # and the run of its tests left out, and why, each group once (see
-# tests/support/left_out.hpp); nothing where none was.
+# tests/support/left_out.hpp); nothing where none was. Under CI (CI set) it
+# fails where a group was left out for want of a tool (the third column
+# "missing"), since CI's install steps give every tool the tests use; a group
+# that is not meaningful there ("not-here": an emulator, a sanitizer, a sound
+# output of the machine's own) is only named.
 report_left_out() {
-  local line
-  line=$(cat "$1"/left-out/*.tsv 2>/dev/null |
+  local lists=("$1"/left-out/*.tsv) line missing
+  line=$(cat "${lists[@]}" 2>/dev/null |
          awk -F '\t' 'NF >= 2 && !seen[$1]++ { printf "%s%s (%s)", separator, $1, $2; separator = "; " }')
   if [ -n "$line" ]; then
     say "left out: $line"
+  fi
+  [ -n "${CI-}" ] || return 0
+  missing=$(cat "${lists[@]}" 2>/dev/null |
+            awk -F '\t' '$3 == "missing" && !seen[$1]++ { printf "%s%s", separator, $1; separator = "; " }')
+  if [ -n "$missing" ]; then
+    say "under CI no group may be left out for want of a tool that CI installs: $missing"
+    return 1
   fi
 }

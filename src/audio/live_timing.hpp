@@ -32,7 +32,7 @@ inline constexpr std::chrono::milliseconds LONGEST_START_WAIT{5'000};
 inline constexpr std::chrono::milliseconds LONG_START_WAIT{500};
 
 // How often the device's clock is read while the run waits for it.
-inline constexpr std::uint32_t START_LOOK_MS = 5;
+inline constexpr std::uint32_t START_LOOK_MS = 1;
 
 // How long the device's clock may stand still in the middle of a run before
 // the output counts as stopped: a sound server that is frozen takes nothing

@@ -28,8 +28,8 @@
 
 namespace hanoi {
 
-// Frames mixed at most at a time: 186 ms, the memory of a render that mixes
-// as it goes whatever its length, and more than a tone or a gap, so that each
+// Frames mixed at most at a time, which set the memory of a render that mixes
+// as it goes whatever its length: more than a tone or a gap, so that each
 // wait of the run is one mix. The calls' boundaries are part of the mix:
 // every render mixes in these blocks, from each wait's start.
 inline constexpr std::size_t MIX_BLOCK_FRAMES = 8192;

@@ -149,8 +149,6 @@ std::expected<Audio, AudioError> at_volume(std::expected<Audio, AudioError> audi
 
 }  // namespace
 
-RunOutput::RunOutput(AudioContext audio, SoundStage stage) : audio_(std::move(audio)), stage_(stage) {}
-
 RunOutput::RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage)
     : audio_(std::move(audio)), stage_(stage), live_timing_(std::move(timing)) {}
 

@@ -88,9 +88,6 @@ using ToneStartListener = std::function<void(const Move& move)>;
 
 class RunOutput {
  public:
-  // An output on the open `audio` that keeps to no clock of its device, its
-  // tones placed as `stage` says.
-  explicit RunOutput(AudioContext audio, SoundStage stage = {});
   RunOutput(RunOutput&&) noexcept;
   RunOutput& operator=(RunOutput&&) = delete;
   RunOutput(const RunOutput&) = delete;

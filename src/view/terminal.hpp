@@ -1,60 +1,20 @@
 // The terminal that the view draws on: what the environment says about it,
 // taking it over (the alternate screen, the cursor hidden, keys read one by
-// one without echo) and giving it back as it was. One body per platform:
-// terminal_posix.cpp and terminal_windows.cpp, which CMake picks between,
-// and terminal.cpp for what both share.
+// one without echo) and giving it back as it was on every end. One body per
+// platform (terminal_posix.cpp, terminal_windows.cpp), terminal.cpp for what
+// both share.
 //
-// How a run uses it (view/run_view.cpp does):
-// - Before the run, look_at_terminal() says whether to draw at all
-//   (can_draw(): standard output is a terminal, and TERM is not "dumb") and
-//   how (style()); keys are read only where input_is_terminal.
-// - TerminalScreen::enter() takes the terminal over; a ScreenWriter's
-//   update() makes the bytes of each frame and the screen's write() sends
-//   them. Both writes wait only where a stop request wakes them
-//   (stop.hpp), and on POSIX go through a descriptor of the screen's own
-//   that never blocks, so that a terminal stopped with Ctrl-S cannot hold
-//   the program. wait_for_event() waits for a key, a new size or a
-//   wake_event_wait(), which any thread may call. cut_writes_short() ends
-//   the frame's write under way, and has every later one write nothing,
-//   so that a view ends even where the terminal takes no bytes.
-// - On the normal end, and on every end that the main thread answers
-//   (a stop request, a failed tone, a write that failed), the main thread
-//   calls leave() before it writes any message of its own, so that the
-//   message lands on the normal screen. The destructor leaves too.
-// - restore_terminal() is for an end that the main thread does not reach:
-//   the stop thread calls it before it ends the process by a signal that the
-//   main thread has not answered in time. It uses no lock and no allocation,
-//   only write, poll, tcflow and tcsetattr on what enter() saved (on
-//   Windows, WriteFile and the console's mode calls), so it is safe from any
-//   thread and from a signal handler, and only its first call after a
-//   change does anything. It waits at most 20 ms for the terminal to take
-//   its bytes, and it restarts output that Ctrl-S stopped, so that they can
-//   get out. The writes of frames, leave(), restore_terminal() and
-//   resume_terminal() take turns, through a flag that a signal handler may
-//   spin on too: a frame's bytes never follow those that give the terminal
-//   back, and a write that finds the terminal given back writes nothing. A
-//   restore_terminal() that cannot have its turn at once (a signal handler
-//   that interrupted the turn's holder) gives the terminal back all the
-//   same, and leave() lets go of the terminal's descriptor only once it is
-//   done; a resume_terminal() that cannot have its turn does nothing.
-// - Ctrl-Z: the stop thread takes SIGTSTP (held back as the stop signals
-//   are), calls restore_terminal(), stops the process, and once continued
-//   calls resume_terminal(), which puts the modes and the alternate screen
-//   back (as safely), then has the view draw the whole frame again
-//   (ScreenWriter::redraw_all()). SIGCONT without a SIGTSTP before it (kill
-//   -STOP, then fg) finds the terminal as the shell left it, its modes reset:
-//   resume_terminal() and a whole frame then too.
-// - A resize: SIGWINCH on POSIX, taken by the stop thread, wakes the view's
-//   wait_for_event() to draw at the new size(); the Windows console reports
-//   it as an input event. next_event() reports a change of size on both,
-//   since it compares the size with the last one it saw.
-// - SIGHUP: the terminal is gone, so writes to it fail at once (EIO) rather
-//   than block, and restore_terminal() returns at once too.
-// - A process in the background of its terminal that changes the modes
-//   would be stopped by SIGTTOU: the mode changes hold it back while they
-//   run. Reading keys there would stop it by SIGTTIN, so keys are read only
-//   while the process is in the foreground of its terminal, and a run that
-//   starts in the background does not ask for them.
+// How a run uses it (view/run_view.cpp does): look_at_terminal() says whether
+// and how to draw; TerminalScreen::enter() takes the terminal over, write()
+// sends each frame's bytes and wait_for_event() waits for a key or a new
+// size; the main thread calls leave() before it writes a message of its own,
+// so that the message lands on the normal screen. An end that the main thread
+// does not reach (a signal it has not answered in time), Ctrl-Z and fg go
+// through restore_terminal() and resume_terminal() from the stop thread.
+// No write waits where a stop request cannot wake it, and none blocks, so
+// that a terminal stopped with Ctrl-S or gone (SIGHUP) cannot hold the end;
+// the writes of frames and the calls that give the terminal back take turns,
+// so that no frame's bytes follow those that give it back.
 #pragma once
 
 #include <chrono>
@@ -179,8 +139,14 @@ class TerminalScreen {
   WindowSize last_size_{};
 };
 
-// Gives the terminal back at once, from any thread or a signal handler (see
-// above); does nothing where the terminal is not taken over.
+// Gives the terminal back at once, from any thread or a signal handler; does
+// nothing where the terminal is not taken over, and only its first call after
+// a change does anything. It uses no lock and no allocation, only write,
+// poll, tcflow and tcsetattr on what enter() saved (on Windows, WriteFile and
+// the console's mode calls); it restarts output that Ctrl-S stopped and waits
+// a short while for the terminal to take its bytes. Where it cannot have its
+// turn at once (a signal handler that interrupted the turn's holder) it gives
+// the terminal back all the same.
 void restore_terminal();
 
 // Ends the wait_for_event() under way, or the next one; as safe as
@@ -189,8 +155,10 @@ void wake_event_wait();
 
 // Takes the terminal over again once the process is continued after Ctrl-Z
 // (and restore_terminal()) or after a stop by SIGSTOP, which the shell may
-// have met by resetting the modes; as safe as restore_terminal(). Does
-// nothing where the terminal is not taken over, or has been left for good.
+// have met by resetting the modes: the modes and the alternate screen back,
+// for the view to draw the whole frame again; as safe as restore_terminal().
+// Does nothing where the terminal is not taken over, has been left for good,
+// or cannot have its turn at once.
 void resume_terminal();
 
 }  // namespace hanoi

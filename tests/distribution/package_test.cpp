@@ -129,7 +129,7 @@ TEST(Package, CopyrightCarriesTheLicenceOfTheSourceTree) {
 // fortified, and lintian rightly says so.
 TEST(Package, LintianReportsNoErrorWarningOrHardeningTag) {
   if (std::string(LINTIAN).empty()) {
-    HANOI_LEAVE_OUT("lintian", "lintian not found");
+    HANOI_LEAVE_OUT_MISSING("lintian", "lintian not found");
   }
   ProcessOptions options;
   options.arguments = {"--display-info", "--fail-on", "error,warning", package_file().string()};

@@ -130,7 +130,8 @@ TEST_F(PlayOrRender, WritesEveryToneOfTheRunIntoAWavFile) {
 
 TEST_F(PlayOrRender, WritesTheWavFileBesideTheProgramWhereNoSoundOutputOpens) {
   if (const auto output = sound_output_of_this_machine()) {
-    GTEST_SKIP() << "this machine has a sound output: " << *output;
+    HANOI_LEAVE_OUT("the run command's tests of a machine without a sound output",
+                    std::string("this machine has a sound output: ") + *output);
   }
   const auto result = run_unswitched({"2"}, {{"XDG_RUNTIME_DIR", folder_.string()}});
   EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -176,7 +177,7 @@ class Spectrogram : public PlayOrRender, public ::testing::WithParamInterface<Sp
 // drawn whole is drawn from its start in rows, a move several pixels wide.
 TEST_P(Spectrogram, IsAtMost2000PixelsWideWithTheBandOfTheHighestDisc) {
   if (!HAVE_SOX) {
-    HANOI_LEAVE_OUT("the spectrogram tests", "sox is not installed");
+    HANOI_LEAVE_OUT_MISSING("the spectrogram tests", "sox is not installed");
   }
   const SpectrogramCase& drawn = GetParam();
   const std::string sound_file = scratch_.file("hanoi-" + drawn.discs + "." + drawn.extension);
@@ -433,10 +434,11 @@ class ServerSearch : public PlayOrRender {
  protected:
   void SetUp() override {
     if (const auto output = sound_output_of_this_machine()) {
-      GTEST_SKIP() << "this machine has a sound output: " << *output;
+      HANOI_LEAVE_OUT("the run command's tests on sound servers",
+                      std::string("this machine has a sound output: ") + *output);
     }
     if (!pulseaudio_installed()) {
-      GTEST_SKIP() << "PulseAudio is not installed";
+      HANOI_LEAVE_OUT_MISSING("the run command's tests on sound servers", "PulseAudio is not installed");
     }
   }
 

@@ -383,7 +383,8 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, START_WAIT_SAID);
   const Sleeps sleeps = sleeps_of(run.calls);
-  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<int>(345, 5)) << "1,725 ms, the first look after 1,723";
+  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<int>(1'724, static_cast<int>(START_LOOK_MS)))
+      << "1,724 ms, the first look after 1,723";
   const auto tone = static_cast<int>(TONE_MS);
   const auto gap = static_cast<int>(GAP_MS);
   ASSERT_GE(sleeps.after.size(), 7U);
@@ -400,7 +401,8 @@ TEST(PlayTone, GivesUpTheWaitForAnOutputThatDoesNotStartAndSaysSo) {
   EXPECT_EQ(run.process.out, output_of(1, 1));
   EXPECT_EQ(run.process.err,
             START_WAIT_SAID + "hanoi: the sound output has not started playing in 5 s; the moves go on without it\n");
-  EXPECT_EQ(sleeps_of(run.calls).before_the_first_tone.size(), 1'000U);
+  // A look at the clock after each sleep, until the longest wait is over.
+  EXPECT_EQ(sleeps_of(run.calls).before_the_first_tone.size(), LONGEST_START_WAIT.count() / START_LOOK_MS);
 }
 
 // Nothing to play, nothing to wait for: hanoi 0 opens and closes the output

@@ -110,7 +110,7 @@ TEST_F(RenderControls, OfSomeMovesBeginsAtTheFirstWithTheLinesOfALiveRun) {
 // the tower's moves.
 TEST_F(RenderControls, OfSomeMovesCountsItsProgressFromTheFirst) {
   if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT("the render's status line of some moves", "script(1) is not installed");
+    HANOI_LEAVE_OUT_MISSING("the render's status line of some moves", "script(1) is not installed");
   }
   // The shell cannot start a cross build's program by itself.
   std::string command = EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ";

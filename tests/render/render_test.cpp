@@ -215,7 +215,7 @@ ProcessResult render_on_a_terminal(const std::string& file, const std::optional<
 
 TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheEnd) {
   if (std::string(SCRIPT).empty()) {
-    GTEST_SKIP() << "script(1) is not installed";
+    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
   }
   const auto result = render_on_a_terminal(folder_.file("run.wav"), folder_.file("moves.txt"));
   ASSERT_EQ(result.exit_status, 0) << result.out;
@@ -234,7 +234,7 @@ TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheE
 
 TEST_F(Render, ShowsNoProgressOnTheTerminalThatTheMovesGoTo) {
   if (std::string(SCRIPT).empty()) {
-    GTEST_SKIP() << "script(1) is not installed";
+    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
   }
   const auto result = render_on_a_terminal(folder_.file("run.wav"), std::nullopt);
   ASSERT_EQ(result.exit_status, 0) << result.out;
@@ -314,7 +314,7 @@ TEST_P(RenderFormat, ReadsBackWithTheRunsLengthAndItsTones) {
   const std::string file = folder_.file("two." + format.extension);
   const auto result = render(file, "2");
   if (result.exit_status == 64 && format.extension == "mp3") {
-    GTEST_SKIP() << "this libsndfile cannot write MP3: " << result.err;
+    HANOI_LEAVE_OUT("the render in .mp3", "this libsndfile cannot write it");
   }
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"two." + format.extension});

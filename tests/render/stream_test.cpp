@@ -164,7 +164,7 @@ class StreamIntoSox : public ::testing::TestWithParam<ReaderCase> {
 // sox reads the stream from the pipe as it comes, with the run's length.
 TEST_P(StreamIntoSox, ReadsTheWholeRunFromThePipe) {
   if (std::string(SOX).empty()) {
-    HANOI_LEAVE_OUT("the tests of a stream read by sox", "sox is not installed");
+    HANOI_LEAVE_OUT_MISSING("the tests of a stream read by sox", "sox is not installed");
   }
   const ReaderCase& reader = GetParam();
   const std::string copy = folder_.file("copy.wav");
@@ -195,7 +195,7 @@ class StreamIntoAplay : public ::testing::TestWithParam<std::string> {};
 // ALSA's null device, which every machine has.
 TEST_P(StreamIntoAplay, ReadsItToItsEnd) {
   if (std::string(APLAY).empty()) {
-    HANOI_LEAVE_OUT("the tests of a stream read by aplay", "aplay is not installed");
+    HANOI_LEAVE_OUT_MISSING("the tests of a stream read by aplay", "aplay is not installed");
   }
   const std::string format = GetParam().empty() ? "" : " --format " + GetParam();
   const auto result = run_shell("set -o pipefail; " + program_in_shell() + " --render -" + format +
@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderNamedFormat,
 // lines go to standard error, the terminal's.
 TEST(StreamOnATerminal, ShowsTheLinesAndNoStatusLine) {
   if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT("the tests of a render on a terminal", "script(1) is not installed");
+    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
   }
   const ScratchFolder folder;
   ProcessOptions options;

@@ -21,6 +21,7 @@
 #include "sound_server/heard_run.hpp"
 #include "sound_server/monitor_recorder.hpp"
 #include "sound_server/sound_server.hpp"
+#include "support/left_out.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
@@ -74,7 +75,7 @@ TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
     const BeatRun beat = started[static_cast<std::size_t>(run - 1)].get();
     if (!beat.heard) {
       if (GetParam() == ServerKind::PipeWire) {
-        GTEST_SKIP() << "PipeWire does not start headless here: " << beat.failure;
+        HANOI_LEAVE_OUT_MISSING("the PipeWire tests", "PipeWire does not start headless here: " + beat.failure);
       }
       FAIL() << beat.failure;
     }

@@ -62,7 +62,7 @@ void start_server(ServerKind kind, std::optional<SoundServer>& server) {
     server.emplace(kind);
   } catch (const std::runtime_error& error) {
     if (kind == ServerKind::PipeWire) {
-      HANOI_LEAVE_OUT("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
+      HANOI_LEAVE_OUT_MISSING("the PipeWire tests", std::string("PipeWire does not start headless here: ") + error.what());
     }
     FAIL() << error.what();
   }

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 TEST(StreamIntoPaplay, HearsEveryToneOfThePipedRun) {
   if (std::string(PAPLAY).empty()) {
-    HANOI_LEAVE_OUT("the test of a stream played by paplay", "paplay is not installed");
+    HANOI_LEAVE_OUT_MISSING("the test of a stream played by paplay", "paplay is not installed");
   }
   std::optional<SoundServer> server;
   start_server(ServerKind::PulseAudio, server);

@@ -188,7 +188,7 @@ class WindowsCtrlC : public ::testing::TestWithParam<CtrlCCase> {};
 // answer time, change nothing.
 TEST_P(WindowsCtrlC, ReleasesInOrderAndEndsAsWindowsProgramsDo) {
   if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT("the Windows Ctrl+C test", "script(1) is not installed, and Wine gives no console without a terminal");
+    HANOI_LEAVE_OUT_MISSING("the Windows Ctrl+C test", "script(1) is not installed, and Wine gives no console without a terminal");
   }
   // The program on the fake, under a sender of console events on a terminal
   // of script(1)'s.
@@ -239,7 +239,7 @@ ProcessResult show_on_a_console(const ScratchFolder& folder, const std::string& 
 
 TEST(Windows, ShowDrawsTheRunOnTheConsoleAndGivesItBack) {
   if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
+    HANOI_LEAVE_OUT_MISSING("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
   }
   const ScratchFolder folder;
   const auto result = show_on_a_console(folder, "2", "");
@@ -254,7 +254,7 @@ TEST(Windows, ShowDrawsTheRunOnTheConsoleAndGivesItBack) {
 // q is the user's choice, not Ctrl+C: status 0, and the console given back.
 TEST(Windows, ShowEndsOnQWithStatusZero) {
   if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
+    HANOI_LEAVE_OUT_MISSING("the Windows --show tests", "script(1) is not installed, and Wine gives no console without a terminal");
   }
   const ScratchFolder folder;
   const auto result = show_on_a_console(folder, "5", "q");
