@@ -17,8 +17,9 @@
 #include "audio/audio_error.hpp"
 #include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
+#include "audio/render_progress.hpp"
 #include "audio/run_clock.hpp"
-#include "console.hpp"
+#include "written.hpp"
 #include "pace.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
@@ -166,6 +167,7 @@ class RunOutput {
                                                                   SoundStage stage);
   friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                     const RenderedMoves& rendered,
+                                                                    const RenderProgressMaker& progress,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage, std::uint32_t threads);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
@@ -191,7 +193,8 @@ class RunOutput {
 
 // The output of a render of the moves that `rendered` names into
 // `destination`, the tones placed as `stage` says, mixed on `threads` threads
-// (Render): as long as those moves take at their pace. What the target's
+// (Render), how far it has come on the status line that `progress` makes as
+// the render begins: as long as those moves take at their pace. What the target's
 // path names, the format and the room the file needs are settled before any
 // audio or file is touched, and the file is made (or the stream opened)
 // before the audio is opened, so that a folder that cannot be written is said
@@ -199,6 +202,7 @@ class RunOutput {
 // and a file at its path stays as it was.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                          const RenderedMoves& rendered,
+                                                                         const RenderProgressMaker& progress,
                                                                          const DeviceLineWriter& write_line,
                                                                          SoundStage stage = {},
                                                                          std::uint32_t threads = 1);
