@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace hanoi {
 
 // Writes "hanoi: ", `line` and a line feed to standard error, at once.

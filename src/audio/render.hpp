@@ -18,9 +18,9 @@
 #include "audio/render_progress.hpp"
 #include "audio/sound_file.hpp"
 #include "audio/sound_sink.hpp"
-#include "written.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
+#include "written.hpp"
 
 namespace hanoi {
 

@@ -19,7 +19,7 @@ class RenderProgress {
 
   // The run's sound has come `rendered_ms` far.
   virtual void show(std::uint64_t rendered_ms) = 0;
-  // The line is to leave the terminal, as it was before it.
+  // Takes the line off the terminal again.
   virtual void erase() = 0;
 };
 
