@@ -3,8 +3,9 @@
 // none is written once a stop has been requested (stop.hpp).
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "written.hpp"
 
 namespace hanoi {
 
@@ -14,14 +15,6 @@ namespace hanoi {
 // standard output is put in binary mode, so that every line ends in a single
 // line feed there too rather than in a carriage return and a line feed.
 void set_up_standard_streams();
-
-// What became of a line.
-enum class Written : std::uint8_t {
-  Out,      // the whole line is out
-  Stopped,  // a stop request came first, or during a write that it woke; it
-            // may have cut the line short
-  Failed,   // standard output cannot be written; the reason is on standard error
-};
 
 // Writes `text` and a line feed to standard output (or standard error, once
 // send_lines_to_standard_error has been called), so that the line is out

@@ -19,12 +19,15 @@
 #include <variant>
 
 #include "audio/audio_context.hpp"
+#include "audio/audio_error.hpp"
 #include "audio/library_chatter.hpp"
+#include "audio/live_timing.hpp"
 #include "audio/output.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
 #include "processors.hpp"
+#include "progress.hpp"
 #include "puzzle.hpp"
 #include "sound_stage.hpp"
 #include "stop.hpp"
@@ -64,6 +67,37 @@ hanoi::DeviceLineWriter device_line_writer(hanoi::Written& listing, bool quiet) 
   };
 }
 
+// What there is to try after `error` opened no output or listed none.
+hanoi::AudioHint hint_for(const hanoi::AudioError& error) {
+  switch (error.kind) {
+    case hanoi::AudioErrorKind::LoadFailure: return hanoi::AudioHint::InstallOpenAl;
+    case hanoi::AudioErrorKind::BadDevice: return hanoi::AudioHint::NoDevice;
+    default: return hanoi::AudioHint::None;
+  }
+}
+
+void report_audio_failure(const hanoi::AudioError& error) {
+  if (const auto* device = std::get_if<hanoi::NamedDevice>(&error.datum)) {
+    hanoi::report_unopened_output(device->name, device->listed, device->names);
+    return;
+  }
+  hanoi::report_audio_failure(error.described(), hint_for(error));
+}
+
+void report_render_failure(const std::string& path, const hanoi::AudioError& error) {
+  hanoi::report_render_failure(path, error.described(), error.kind == hanoi::AudioErrorKind::LoadFailure);
+}
+
+// Why the sound file at `path` could not be made, written or finished: for a
+// full file system, with the room it needed and had.
+void report_file_failure(const std::string& path, const hanoi::AudioError& error) {
+  if (const auto* full = std::get_if<hanoi::FullDisk>(&error.datum)) {
+    hanoi::report_full_file(path, error.text(), full->needed_bytes, full->free_bytes);
+    return;
+  }
+  hanoi::report_file_failure(path, error.text());
+}
+
 // Reports why the output could not be opened, and the status that ends the
 // run. A device line that did not get out has said why already, and a stop
 // request that cancelled the set-up needs no words.
@@ -72,7 +106,7 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
   // Only a render has a file to fail on.
   const std::string path = request.render_path.value_or("");
   switch (failure.kind) {
-    case Kind::SoundLibrary: hanoi::report_missing_sound_library(failure.error); break;
+    case Kind::SoundLibrary: hanoi::report_missing_sound_library(failure.error.text()); break;
     case Kind::Folder:
       hanoi::report_render_into_folder(path);
       return hanoi::EXIT_USAGE;
@@ -91,15 +125,15 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
     case Kind::NoRoom:
       hanoi::report_no_room(path, failure.needed_bytes, failure.free_bytes);
       break;
-    case Kind::File: hanoi::report_file_failure(path, failure.error); break;
+    case Kind::File: report_file_failure(path, failure.error); break;
     case Kind::Audio:
       if (listing != hanoi::Written::Out || hanoi::stop_requested()) {
         break;
       }
       if (request.render_path) {
-        hanoi::report_render_failure(path, failure.error);
+        report_render_failure(path, failure.error);
       } else {
-        hanoi::report_audio_failure(failure.error);
+        report_audio_failure(failure.error);
       }
       break;
   }
@@ -109,8 +143,11 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
 std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
                                                                   const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
+    const hanoi::RenderProgressMaker progress = [&request] {
+      return std::make_unique<hanoi::ProgressLine>(request.discs, request.moves, request.pace.move_ms);
+    };
     return hanoi::open_render_output({*request.render_path, request.format}, {request.discs, request.moves, request.pace},
-                                     write_line, request.stage, request.jobs);
+                                     progress, write_line, request.stage, request.jobs);
   }
   return hanoi::open_live_output(write_line, request.device, request.stage);
 }
@@ -157,8 +194,8 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
       return hanoi::EXIT_TONE_FAILED;
     case hanoi::RunOutcome::OutputFailed: return hanoi::EXIT_FAILED;
     case hanoi::RunOutcome::FileFailed:
-      hanoi::report_file_failure(request.render_path.value_or(""),
-                                 end.file_failure.value_or(hanoi::AudioError{hanoi::AudioErrorKind::FileFailure}));
+      report_file_failure(request.render_path.value_or(""),
+                          end.file_failure.value_or(hanoi::AudioError{hanoi::AudioErrorKind::FileFailure}));
       return hanoi::EXIT_FAILED;
   }
   return hanoi::EXIT_FAILED;
@@ -173,6 +210,16 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
   std::_Exit(status);
 }
 
+// Why a live run has not made its first move yet, as `wait` has it.
+void report_start_wait(hanoi::StartWait wait) {
+  switch (wait) {
+    case hanoi::StartWait::Long: hanoi::report_long_start_wait(); return;
+    case hanoi::StartWait::GivenUp:
+      hanoi::report_start_given_up(std::chrono::duration_cast<std::chrono::seconds>(hanoi::LONGEST_START_WAIT));
+      return;
+  }
+}
+
 // Ends a run whose output stopped playing in the middle of it, as a tone that
 // failed: its sound server takes nothing more and would not answer the
 // release either, which would hold the end for as long as its client library
@@ -184,7 +231,7 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
     static_cast<void>(view->leave());
   }
   if (!hanoi::stop_requested()) {
-    hanoi::report_output_stopped();
+    hanoi::report_output_stopped(std::chrono::duration_cast<std::chrono::seconds>(hanoi::LONGEST_STILL_CLOCK));
   }
   end_at_once(hanoi::EXIT_TONE_FAILED);
 }
@@ -213,7 +260,7 @@ int run(const RunRequest& request) {
     }
     // A run without moves has nothing to wait for.
     if (request.discs > 0) {
-      output->wait_until_playing(hanoi::report_start_wait);
+      output->wait_until_playing(report_start_wait);
     }
     // Take the terminal over where the run is drawn, after the device lines
     // and what was said of them, which stay on the normal screen.
@@ -246,7 +293,7 @@ int status_of(hanoi::Written written) {
 int list_devices() {
   const auto outputs = hanoi::list_outputs();
   if (!outputs) {
-    hanoi::report_listing_failure(outputs.error());
+    hanoi::report_listing_failure(outputs.error().described(), hint_for(outputs.error()));
     return hanoi::EXIT_FAILED;
   }
   for (const std::string& name : outputs->names) {

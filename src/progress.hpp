@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/render_progress.hpp"
 #include "tower_moves.hpp"
 
 namespace hanoi {
 
-class ProgressLine {
+class ProgressLine final : public RenderProgress {
  public:
   // A line for a run of the moves `range` of a tower of `discs` discs, whose
   // moves take `move_ms` milliseconds each. It is shown only where standard error is a
@@ -22,15 +23,15 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
   ProgressLine(ProgressLine&&) = delete;
   ProgressLine& operator=(ProgressLine&&) = delete;
-  ~ProgressLine() { erase(); }
+  ~ProgressLine() override { ProgressLine::erase(); }
 
   // Shows how far the run's sound has come, `rendered_ms` of it: the move,
   // the total, the sound time and an estimate of the time left. At most ten
   // times a second; a call in between does nothing.
-  void show(std::uint64_t rendered_ms);
+  void show(std::uint64_t rendered_ms) override;
 
   // Takes the line off the terminal again, leaving the cursor where it was.
-  void erase();
+  void erase() override;
 
  private:
   bool shown_;

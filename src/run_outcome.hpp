@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console.hpp"
+#include "written.hpp"
 
 namespace hanoi {
 

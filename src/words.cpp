@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "command_line.hpp"
 
@@ -77,33 +76,25 @@ constexpr std::string_view USAGE = "usage: hanoi [OPTION]... [DISCS] (hanoi --he
 
 // What to try when the audio output cannot be opened, where there is
 // something to try.
-std::string_view hint_for(const AudioError& error) {
-  switch (error.kind) {
-    case AudioErrorKind::LoadFailure: return openal_install_hint();
-    case AudioErrorKind::BadDevice:
+std::string_view hint_text(AudioHint hint) {
+  switch (hint) {
+    case AudioHint::InstallOpenAl: return openal_install_hint();
+    case AudioHint::NoDevice:
       return "no sound output device could be opened; to run without one, write the sound to a file "
              "with --render FILE, or set ALSOFT_DRIVERS=null for silence (see \"Running without a "
              "sound card\" in hanoi(1))";
-    default: return {};
+    case AudioHint::None: return {};
   }
+  return {};
 }
 
-// What the error's datum adds to its text: the code of an unknown AL or ALC
-// error, the version of a refused device.
-std::string detail_of(const AudioError& error) {
-  if (const auto* code = std::get_if<std::int32_t>(&error.datum)) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), " (code 0x%X)", static_cast<unsigned>(*code));
-    return text.data();
+// `line`, and after it what to try, where there is something.
+void say_with_hint(std::string_view line, AudioHint hint) {
+  say(line);
+  if (const std::string_view hint_line = hint_text(hint); !hint_line.empty()) {
+    say(hint_line);
   }
-  if (const auto* version = std::get_if<DeviceVersion>(&error.datum)) {
-    return " (the device offers ALC " + std::to_string(version->major) + "." + std::to_string(version->minor) +
-           ", 1.1 or a later 1.x is needed)";
-  }
-  return "";
 }
-
-std::string text_of(const AudioError& error) { return std::string(error.text()) + detail_of(error); }
 
 // A size in bytes as a reader takes it in: kB, MB, GB or TB with three
 // figures, as df -H gives it.
@@ -129,24 +120,6 @@ std::string listed(const std::vector<std::string>& names, std::string_view prefi
     list += (list.empty() ? "" : ", ") + std::string(prefix) + name;
   }
   return list;
-}
-
-// An output asked for by name that did not open: which, and the names that
-// can be asked for, where it is not one of them.
-void report_unopened_output(const NamedDevice& device) {
-  if (device.listed) {
-    say("cannot open the output " + quoted_argument(device.name) + ": OpenAL lists it, but it did not open");
-    return;
-  }
-  say("cannot open the output " + quoted_argument(device.name) + ": OpenAL lists no output of that name");
-  if (device.names.empty()) {
-    report_no_outputs();
-    return;
-  }
-  say("the outputs that --device takes:");
-  for (const std::string& name : device.names) {
-    say("  " + name);
-  }
 }
 
 }  // namespace
@@ -175,20 +148,29 @@ void report_rejected(std::string_view why) {
 
 void report_unwritable_output(int error) { say(std::string("cannot write to standard output: ") + std::strerror(error)); }
 
-void report_audio_failure(const AudioError& error) {
-  if (const auto* device = std::get_if<NamedDevice>(&error.datum)) {
-    report_unopened_output(*device);
+void report_audio_failure(std::string_view reason, AudioHint hint) {
+  say_with_hint("cannot open audio output: " + std::string(reason), hint);
+}
+
+void report_unopened_output(const std::string& name, bool listed, const std::vector<std::string>& names) {
+  if (listed) {
+    say("cannot open the output " + quoted_argument(name) + ": OpenAL lists it, but it did not open");
     return;
   }
-  say("cannot open audio output: " + text_of(error));
-  if (const std::string_view hint = hint_for(error); !hint.empty()) {
-    say(hint);
+  say("cannot open the output " + quoted_argument(name) + ": OpenAL lists no output of that name");
+  if (names.empty()) {
+    report_no_outputs();
+    return;
+  }
+  say("the outputs that --device takes:");
+  for (const std::string& listed_name : names) {
+    say("  " + listed_name);
   }
 }
 
-void report_render_failure(const std::string& path, const AudioError& error) {
-  say("cannot render into " + quoted_argument(path) + ": " + text_of(error));
-  if (error.kind == AudioErrorKind::LoadFailure) {
+void report_render_failure(const std::string& path, std::string_view reason, bool openal_missing) {
+  say("cannot render into " + quoted_argument(path) + ": " + std::string(reason));
+  if (openal_missing) {
     say(openal_install_hint());
   }
 }
@@ -197,15 +179,14 @@ void report_file_failure(const std::string& path, std::string_view reason) {
   say("cannot write " + quoted_argument(path) + ": " + std::string(reason));
 }
 
-void report_file_failure(const std::string& path, const AudioError& error) {
-  std::string reason(error.text());
-  if (const auto* full = std::get_if<FullDisk>(&error.datum)) {
-    reason += ": the file needs at least " + size_text(full->needed_bytes);
-    if (full->free_bytes) {
-      reason += ", and its file system had " + size_text(*full->free_bytes) + " free";
-    }
+void report_full_file(const std::string& path, std::string_view reason, std::uint64_t needed_bytes,
+                      std::optional<std::uint64_t> free_bytes) {
+  std::string full(reason);
+  full += ": the file needs at least " + size_text(needed_bytes);
+  if (free_bytes) {
+    full += ", and its file system had " + size_text(*free_bytes) + " free";
   }
-  report_file_failure(path, reason);
+  report_file_failure(path, full);
 }
 
 void report_failed_tone_in_file(const std::string& path) {
@@ -244,16 +225,13 @@ void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::ui
       ", and its file system has " + size_text(free_bytes) + " free");
 }
 
-void report_missing_sound_library(const AudioError& error) {
-  say("cannot render: libsndfile could not be loaded: " + std::string(error.text()));
+void report_missing_sound_library(std::string_view reason) {
+  say("cannot render: libsndfile could not be loaded: " + std::string(reason));
   say(sound_library_install_hint());
 }
 
-void report_listing_failure(const AudioError& error) {
-  say("cannot list the outputs: " + text_of(error));
-  if (const std::string_view hint = hint_for(error); !hint.empty()) {
-    say(hint);
-  }
+void report_listing_failure(std::string_view reason, AudioHint hint) {
+  say_with_hint("cannot list the outputs: " + std::string(reason), hint);
 }
 
 void report_no_hrtf(const std::optional<std::string>& status) {
@@ -266,20 +244,16 @@ void report_no_outputs() { say("OpenAL lists no output at all here"); }
 
 void report_default_output(std::string_view name) { say("the default output is " + std::string(name)); }
 
-void report_start_wait(StartWait wait) {
-  switch (wait) {
-    case StartWait::Long: say("waiting for the sound output to start playing: it has taken no sound yet"); return;
-    case StartWait::GivenUp:
-      say("the sound output has not started playing in " +
-          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(LONGEST_START_WAIT).count()) +
-          " s; the moves go on without it");
-      return;
-  }
+void report_long_start_wait() { say("waiting for the sound output to start playing: it has taken no sound yet"); }
+
+void report_start_given_up(std::chrono::seconds waited) {
+  say("the sound output has not started playing in " + std::to_string(waited.count()) +
+      " s; the moves go on without it");
 }
 
-void report_output_stopped() {
-  say("the sound output has stopped playing: its clock has stood still for " +
-      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(LONGEST_STILL_CLOCK).count()) + " s");
+void report_output_stopped(std::chrono::seconds still) {
+  say("the sound output has stopped playing: its clock has stood still for " + std::to_string(still.count()) +
+      " s");
 }
 
 void report_unforeseen(std::string_view what) { say(what); }

@@ -3,14 +3,12 @@
 // What OpenAL and the move generator print on standard output is theirs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "audio/audio_error.hpp"
-#include "audio/live_timing.hpp"
 
 namespace hanoi {
 
@@ -34,14 +32,24 @@ void report_rejected(std::string_view why);
 // Why standard output could not be written: the system's error number.
 void report_unwritable_output(int error);
 
-// Why the audio output could not be opened, with what to try, where there is
-// something to try; for an output asked for by name, the names to choose
-// from.
-void report_audio_failure(const AudioError& error);
+// What there is to try after an audio output that could not be opened or
+// its outputs listed.
+enum class AudioHint : std::uint8_t {
+  None,
+  InstallOpenAl,  // the OpenAL library could not be loaded
+  NoDevice,       // no output device could be opened
+};
+
+// Why the audio output could not be opened, as the audio layer describes
+// it, with what to try.
+void report_audio_failure(std::string_view reason, AudioHint hint);
+// An output asked for by name that did not open: its name as it was given,
+// whether OpenAL lists it, and the names it lists, which can be asked for.
+void report_unopened_output(const std::string& name, bool listed, const std::vector<std::string>& names);
 
 // Why the outputs could not be listed; and, after the list of
 // --list-devices, that there is none, or which of them is the default.
-void report_listing_failure(const AudioError& error);
+void report_listing_failure(std::string_view reason, AudioHint hint);
 void report_no_outputs();
 void report_default_output(std::string_view name);
 
@@ -50,12 +58,15 @@ void report_default_output(std::string_view name);
 // the output offers no HRTF at all.
 void report_no_hrtf(const std::optional<std::string>& status);
 
-// Why the sound file `path` could not be rendered into or written.
-void report_render_failure(const std::string& path, const AudioError& error);
+// Why the sound file `path` could not be rendered into, as the audio layer
+// describes it, and how to install OpenAL where it could not be loaded.
+void report_render_failure(const std::string& path, std::string_view reason, bool openal_missing);
+// Why the sound file `path` could not be made, written or finished.
 void report_file_failure(const std::string& path, std::string_view reason);
-// The same for a file that could not be made, written or finished: for a
-// full file system (FullDisk), with the room it needed and had.
-void report_file_failure(const std::string& path, const AudioError& error);
+// The same for a full file system: the room that the file needed at least,
+// and what its file system had free, where the system said.
+void report_full_file(const std::string& path, std::string_view reason, std::uint64_t needed_bytes,
+                      std::optional<std::uint64_t> free_bytes);
 void report_failed_tone_in_file(const std::string& path);
 void report_unwritable_format(const std::string& path, const std::vector<std::string>& extensions);
 void report_unknown_format_name(const std::string& name, const std::vector<std::string>& names);
@@ -64,15 +75,17 @@ void report_unstreamable_format(const std::string& path, const std::string& name
 void report_render_into_folder(const std::string& path);
 void report_render_into_no_file(const std::string& path);
 void report_no_room(const std::string& path, std::uint64_t needed_bytes, std::uint64_t free_bytes);
-void report_missing_sound_library(const AudioError& error);
+void report_missing_sound_library(std::string_view reason);
 
 // Why a live run has not made its first move yet, once it has waited long
-// for its output to start playing.
-void report_start_wait(StartWait wait);
+// for its output to start playing; and that it goes on without it after
+// `waited`.
+void report_long_start_wait();
+void report_start_given_up(std::chrono::seconds waited);
 
 // That a live run's output stopped playing in the middle of it: its clock
-// stood still for LONGEST_STILL_CLOCK.
-void report_output_stopped();
+// stood still for `still`.
+void report_output_stopped(std::chrono::seconds still);
 
 // Why the terminal view could not be drawn: the system's text.
 void report_unwritable_terminal(std::string_view reason);

@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <array>
+#include <cstdio>
+
 namespace hanoi {
 
 std::string_view AudioError::text() const {
@@ -33,6 +36,19 @@ std::string_view AudioError::text() const {
     }
   }
   return {};
+}
+
+std::string AudioError::described() const {
+  std::string whole(text());
+  if (const auto* code = std::get_if<std::int32_t>(&datum)) {
+    std::array<char, 32> detail{};
+    std::snprintf(detail.data(), detail.size(), " (code 0x%X)", static_cast<unsigned>(*code));
+    whole += detail.data();
+  } else if (const auto* version = std::get_if<DeviceVersion>(&datum)) {
+    whole += " (the device offers ALC " + std::to_string(version->major) + "." + std::to_string(version->minor) +
+             ", 1.1 or a later 1.x is needed)";
+  }
+  return whole;
 }
 
 std::optional<AudioError> al_error_from_code(std::int32_t code) {

@@ -71,6 +71,9 @@ struct AudioError {
   // The text of the kind, or for LoadFailure and FileFailure the system's
   // description.
   [[nodiscard]] std::string_view text() const;
+  // The text, and what the datum adds to it: the code of an unknown AL or
+  // ALC error, the version of a refused device.
+  [[nodiscard]] std::string described() const;
 
   friend bool operator==(const AudioError&, const AudioError&) = default;
 };

@@ -242,6 +242,7 @@ std::expected<RunOutput, OutputFailure> open_live_output(const DeviceLineWriter&
 
 std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                            const RenderedMoves& rendered,
+                                                           const RenderProgressMaker& progress,
                                                            const DeviceLineWriter& write_line, SoundStage stage,
                                                            std::uint32_t threads) {
   // What the path can never be, before anything is loaded.
@@ -272,8 +273,7 @@ std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestinati
     return failure(OutputFailure::Kind::Audio, std::move(audio.error()));
   }
   const RenderMix mix{.mixed = audio->mixed, .hrtf = hrtf_of(stage), .volume = stage.volume, .threads = threads};
-  auto render = std::make_unique<Render>(audio->audio, mix, *format, std::move(*sink), rendered.discs, rendered.moves,
-                                         rendered.pace.move_ms);
+  auto render = std::make_unique<Render>(audio->audio, mix, *format, std::move(*sink), progress());
   return RunOutput(std::move(audio->audio), std::move(render), stage);
 }
 

@@ -15,14 +15,15 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
-#include "audio/live_timing.hpp"
 #include "audio/listener.hpp"
+#include "audio/live_timing.hpp"
+#include "audio/render_progress.hpp"
 #include "audio/run_clock.hpp"
-#include "console.hpp"
 #include "pace.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
 #include "tower_moves.hpp"
+#include "written.hpp"
 
 namespace hanoi {
 
@@ -163,6 +164,7 @@ class RunOutput {
                                                                   SoundStage stage);
   friend std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                     const RenderedMoves& rendered,
+                                                                    const RenderProgressMaker& progress,
                                                                     const DeviceLineWriter& write_line,
                                                                     SoundStage stage, std::uint32_t threads);
   RunOutput(AudioContext audio, LiveTiming timing, SoundStage stage);
@@ -188,14 +190,16 @@ class RunOutput {
 
 // The output of a render of the moves that `rendered` names into
 // `destination`, the tones placed as `stage` says, mixed on `threads` threads
-// (Render): as long as those moves take at their pace. What the target's
-// path names, the format and the room the file needs are settled before any
-// audio or file is touched, and the file is made (or the stream opened)
-// before the audio is opened, so that a folder that cannot be written is said
-// before any device line. Until it is finished, the file has a temporary name
-// and a file at its path stays as it was.
+// (Render), how far it has come on the status line that `progress` makes as
+// the render begins: as long as those moves take at their pace. What the
+// target's path names, the format and the room the file needs are settled
+// before any audio or file is touched, and the file is made (or the stream
+// opened) before the audio is opened, so that a folder that cannot be written
+// is said before any device line. Until it is finished, the file has a
+// temporary name and a file at its path stays as it was.
 [[nodiscard]] std::expected<RunOutput, OutputFailure> open_render_output(const RenderDestination& destination,
                                                                          const RenderedMoves& rendered,
+                                                                         const RenderProgressMaker& progress,
                                                                          const DeviceLineWriter& write_line,
                                                                          SoundStage stage = {},
                                                                          std::uint32_t threads = 1);

@@ -37,9 +37,9 @@ bool may_mix_ahead(const AudioContext& loopback, SampleType mixed, std::uint32_t
 
 }  // namespace
 
-Render::Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSink sink, std::uint32_t discs,
-               MoveRange range, std::uint32_t move_ms)
-    : loopback_(std::move(loopback)), rate_(format.rate), sink_(std::move(sink)), progress_(discs, range, move_ms) {
+Render::Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSink sink,
+               std::unique_ptr<RenderProgress> progress)
+    : loopback_(std::move(loopback)), rate_(format.rate), sink_(std::move(sink)), progress_(std::move(progress)) {
   if (may_mix_ahead(loopback_, mix.mixed, mix.threads)) {
     // An encoding that compresses is left to the file, on this thread.
     auto encoder = sink_.encoder();
@@ -74,7 +74,7 @@ std::expected<void, AudioError> Render::render_into(std::vector<Sample>& block, 
 void Render::fail(AudioError error) {
   failure_ = std::move(error);
   ended_ = RunOutcome::FileFailed;
-  progress_.erase();
+  progress_->erase();
 }
 
 bool Render::pass(std::uint64_t from, std::uint64_t until) {
@@ -93,7 +93,7 @@ bool Render::pass(std::uint64_t from, std::uint64_t until) {
     fail(std::move(rendered.error()));
     return false;
   }
-  progress_.show(until);
+  progress_->show(until);
   return true;
 }
 
@@ -200,7 +200,7 @@ void Render::write_step(const Segment& segment, std::size_t step, std::size_t& t
   }
   taken += frames;
   begun_ = begun_ || frames > 0;
-  progress_.show(wait->until_ms);
+  progress_->show(wait->until_ms);
   if (stop_requested()) {
     ended_ = RunOutcome::Stopped;
   }
@@ -231,7 +231,7 @@ RunOutcome Render::write_out(RunOutcome outcome) {
 }
 
 std::expected<void, AudioError> Render::finish() {
-  progress_.erase();
+  progress_->erase();
   return sink_.finish();
 }
 

@@ -15,13 +15,12 @@
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/mix_ahead.hpp"
+#include "audio/render_progress.hpp"
 #include "audio/sound_file.hpp"
 #include "audio/sound_sink.hpp"
-#include "console.hpp"
-#include "progress.hpp"
 #include "run_outcome.hpp"
 #include "sound_stage.hpp"
-#include "tower_moves.hpp"
+#include "written.hpp"
 
 namespace hanoi {
 
@@ -44,11 +43,10 @@ struct RenderMix {
 class Render {
  public:
   // Renders from `loopback` (open_loopback_audio, at the rate of `format`),
-  // mixed as `mix` says, into `sink`, and shows how far it has come on a
-  // status line (ProgressLine) for a run of the moves `range` of a tower of
-  // `discs` discs whose moves take `move_ms` each.
-  Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSink sink, std::uint32_t discs,
-         MoveRange range, std::uint32_t move_ms);
+  // mixed as `mix` says, into `sink`, and shows how far it has come on
+  // `progress`.
+  Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSink sink,
+         std::unique_ptr<RenderProgress> progress);
   Render(const Render&) = delete;
   Render& operator=(const Render&) = delete;
   Render(Render&&) = delete;
@@ -123,7 +121,7 @@ class Render {
   AudioContext loopback_;
   std::int32_t rate_;
   SoundSink sink_;
-  ProgressLine progress_;
+  std::unique_ptr<RenderProgress> progress_;
   // One block of the mix: only the vector of the mixed sample type is used.
   std::vector<std::int16_t> int16_block_;
   std::vector<float> float_block_;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
-#include <limits>
 #include <string_view>
 
-#include "words.hpp"
+#include "tower_moves.hpp"
+#include "view/glyphs.hpp"
+#include "view/layout.hpp"
+#include "view/texts.hpp"
+#include "view/utf8.hpp"
 
 namespace hanoi {
 
@@ -14,13 +16,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::uint64_t YEAR_MS = 31'557'600'000;  // of 365.25 days
-constexpr std::size_t PEGS = 3;
-// The widest step from one disc size to the next, in cells: a short tower in
-// a wide window has its discs that much apart, not spread over the window.
-constexpr std::size_t WIDEST_STEP = 4;
-// A window this tall or taller has a blank row between the pegs and the text.
-constexpr std::size_t ROWS_FOR_A_GAP = 16;
 // The rows that the keys leave the pegs at the least: a post above a few discs.
 constexpr std::size_t FEWEST_PEG_ROWS_BESIDE_KEYS = 5;
 
@@ -32,70 +27,6 @@ constexpr std::array<std::u32string_view, 6> KEYS{
     U"space  pause, or go on",  U"+ ]    a faster pace", U"- [    a slower pace",
     U".      one move, paused", U"q      quit",          U"?      hide the keys",
 };
-
-struct Glyphs {
-  char32_t post;
-  char32_t base;
-  char32_t joint;  // where a post meets the base
-  char32_t fill;
-  char32_t right_half;  // the left end of a disc of an even width
-  char32_t left_half;   // and its right end
-  std::size_t smallest_disc;  // in cells
-  std::size_t width_unit;     // the step between two disc widths, at the least
-};
-
-constexpr Glyphs UTF8_GLYPHS{U'│', U'─', U'┴', U'█', U'▐', U'▌', 2, 1};
-// Without half blocks a disc centred on its post is an odd number of cells wide.
-constexpr Glyphs ASCII_GLYPHS{U'|', U'-', U'+', U'#', U'#', U'#', 3, 2};
-
-std::u32string widened(std::string_view text) { return {text.begin(), text.end()}; }
-
-// A number with its digits in groups of three: 4,294,967,295.
-std::u32string grouped(std::uint64_t number) {
-  const std::string digits = std::to_string(number);
-  std::u32string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) {
-      text += U',';
-    }
-    text += static_cast<char32_t>(digits[i]);
-  }
-  return text;
-}
-
-// A time as a clock shows it, or in whole years from a year on.
-std::u32string time_text(milliseconds time) {
-  const auto ms = static_cast<std::uint64_t>(std::max(time.count(), milliseconds::rep{0}));
-  if (ms < YEAR_MS) {
-    return widened(clock_time(ms));
-  }
-  const std::u32string years = grouped(ms / YEAR_MS) + (ms < 2 * YEAR_MS ? U" year" : U" years");
-  return time == milliseconds::max() ? U"over " + years : years;
-}
-
-// The moves of the run as the move generator states them, their digits in
-// groups where they are a number.
-std::u32string moves_text(std::uint32_t disc_count) {
-  const std::string text = number_of_moves_text(disc_count);
-  if (std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
-    return grouped(number_of_moves(disc_count));
-  }
-  return widened(text);
-}
-
-// Lines of `pieces`, each piece kept whole, joined by spaces where the line
-// stays within `width` and broken between them where it would not.
-void wrap_into(std::vector<std::u32string>& lines, const std::vector<std::u32string>& pieces, std::size_t width) {
-  std::u32string line;
-  for (const std::u32string& piece : pieces) {
-    if (!line.empty() && line.size() + 1 + piece.size() > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? U"" : U" ") + piece;
-  }
-  lines.push_back(line);
-}
 
 // Writes `text` from `column` on, as much of it as the row holds.
 void put_text(Frame& frame, std::size_t row, std::size_t column, std::u32string_view text, Ink ink = Ink::Plain) {
@@ -120,97 +51,6 @@ Frame too_small(WindowSize window) {
   return frame;
 }
 
-// A peg's third of the window.
-struct PegColumn {
-  std::size_t left;
-  std::size_t width;
-  [[nodiscard]] std::size_t post() const { return left + (width - 1) / 2; }
-};
-
-PegColumn column_of(std::size_t peg_index, std::size_t columns) {
-  const std::size_t left = peg_index * columns / PEGS;
-  return {left, (peg_index + 1) * columns / PEGS - left};
-}
-
-// The widths the discs can have: each size a step wider than the one above.
-struct DiscScale {
-  std::size_t smallest;
-  std::size_t step;
-  std::size_t sizes;  // how many widths fit
-  [[nodiscard]] std::size_t width(std::size_t rank) const { return smallest + rank * step; }
-};
-
-// The widest disc keeps a blank cell to the next third: its half beside the
-// post is the post's room in the narrowest third, less one.
-DiscScale disc_scale(std::size_t columns, std::uint32_t disc_count, const Glyphs& glyphs) {
-  const std::size_t narrowest = columns / PEGS;
-  const std::size_t widest = 2 * ((narrowest - 1) / 2 - 1) + 1;
-  const std::size_t sizes = (widest - glyphs.smallest_disc) / glyphs.width_unit + 1;
-  const std::size_t drawn = std::min<std::size_t>(sizes, disc_count);
-  std::size_t step = drawn > 1 ? (widest - glyphs.smallest_disc) / (drawn - 1) : glyphs.width_unit;
-  step = std::clamp(step / glyphs.width_unit * glyphs.width_unit, glyphs.width_unit, WIDEST_STEP);
-  return {glyphs.smallest_disc, step, sizes};
-}
-
-// What one peg shows: its top discs, from the top down, and how many are
-// hidden under them.
-struct ShownStack {
-  std::vector<std::uint32_t> discs;
-  std::uint32_t hidden = 0;
-};
-
-// The discs that the frame shows, peg by peg: every peg's top disc, then the
-// smallest of the others, as long as a peg has rows for them and there are
-// widths enough for each shown disc to have one of its own. `rows` is the
-// height of the pegs; the top row stays free for the post, and a peg that
-// hides discs needs a row for the line that says so.
-std::array<ShownStack, PEGS> shown_stacks(const PegState& pegs, std::size_t rows, std::size_t sizes) {
-  std::array<ShownStack, PEGS> stacks;
-  std::array<DiscsFromTop, PEGS> left{pegs.from_top(1), pegs.from_top(2), pegs.from_top(3)};
-  std::array<std::size_t, PEGS> room{};
-  std::size_t shown = 0;
-  for (std::size_t p = 0; p < PEGS; ++p) {
-    const std::uint32_t count = pegs.count_on(static_cast<Peg>(p + 1));
-    room.at(p) = count <= rows - 1 ? count : rows - 2;
-    if (!left.at(p).empty()) {
-      stacks.at(p).discs.push_back(left.at(p).top());
-      left.at(p).pop();
-      ++shown;
-    }
-  }
-  while (shown < sizes) {
-    std::size_t next = PEGS;
-    for (std::size_t p = 0; p < PEGS; ++p) {
-      const bool open = !left.at(p).empty() && stacks.at(p).discs.size() < room.at(p);
-      if (open && (next == PEGS || left.at(p).top() < left.at(next).top())) {
-        next = p;
-      }
-    }
-    if (next == PEGS) {
-      break;
-    }
-    stacks.at(next).discs.push_back(left.at(next).top());
-    left.at(next).pop();
-    ++shown;
-  }
-  for (std::size_t p = 0; p < PEGS; ++p) {
-    stacks.at(p).hidden =
-        pegs.count_on(static_cast<Peg>(p + 1)) - static_cast<std::uint32_t>(stacks.at(p).discs.size());
-  }
-  return stacks;
-}
-
-// The rank of each shown disc among all of them, smallest first, which gives
-// it its width: so a disc is wider than every smaller one shown, on any peg.
-std::vector<std::uint32_t> shown_in_order(const std::array<ShownStack, PEGS>& stacks) {
-  std::vector<std::uint32_t> discs;
-  for (const ShownStack& stack : stacks) {
-    discs.insert(discs.end(), stack.discs.begin(), stack.discs.end());
-  }
-  std::ranges::sort(discs);
-  return discs;
-}
-
 void put_disc(Frame& frame, std::size_t row, std::size_t post, std::size_t width, Ink ink, const Glyphs& glyphs) {
   const std::size_t half = width / 2;
   if (width % 2 == 1) {
@@ -224,34 +64,6 @@ void put_disc(Frame& frame, std::size_t row, std::size_t post, std::size_t width
     frame.at(column, row) = {glyphs.fill, ink};
   }
   frame.at(post + half, row) = {glyphs.left_half, ink};
-}
-
-// The line under a peg's shown discs that says how many more are below them,
-// in the first form that fits the peg's third with a cell to spare.
-std::u32string hidden_text(std::uint32_t hidden, std::size_t width) {
-  const std::u32string count = grouped(hidden);
-  for (std::u32string text : {U"+ " + count + U" more", U"+" + count + U" more", U"+" + count}) {
-    if (text.size() < width) {
-      return text;
-    }
-  }
-  return U"+" + widened(std::to_string(hidden));
-}
-
-// Where the frame's rows go, from the top: the pegs, the base, the pegs'
-// numbers, a gap in a tall window, and the text.
-struct Rows {
-  std::size_t pegs;
-  std::size_t posts;  // how high the posts rise: a row above the tallest stack
-  std::size_t base;
-  std::size_t labels;
-  std::size_t text;
-};
-
-Rows rows_for(std::size_t window_rows, std::size_t text_lines, std::uint32_t disc_count) {
-  const std::size_t gap = window_rows >= ROWS_FOR_A_GAP ? 1 : 0;
-  const std::size_t pegs = window_rows - text_lines - 2 - gap;
-  return {pegs, std::min<std::size_t>(pegs, std::size_t{disc_count} + 1), pegs, pegs + 1, pegs + 2 + gap};
 }
 
 Ink ink_of_peg(Peg peg, const std::optional<Move>& last, bool colour) {
@@ -361,20 +173,6 @@ std::string Frame::text_of_row(std::size_t row) const {
     append_utf8(text, cell.glyph);
   }
   return text;
-}
-
-void append_utf8(std::string& bytes, char32_t glyph) {
-  const auto code = static_cast<std::uint32_t>(glyph);
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6U));
-    bytes += static_cast<char>(0x80 | (code & 0x3FU));
-  } else {
-    bytes += static_cast<char>(0xE0 | (code >> 12U));
-    bytes += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
-    bytes += static_cast<char>(0x80 | (code & 0x3FU));
-  }
 }
 
 milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move, std::uint64_t last_move) {

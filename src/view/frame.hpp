@@ -67,10 +67,6 @@ class Frame {
   std::vector<Cell> cells_;
 };
 
-// Appends the UTF-8 bytes of `glyph`, one of the Basic Multilingual Plane
-// as every glyph of a frame is.
-void append_utf8(std::string& bytes, char32_t glyph);
-
 struct FrameStyle {
   bool utf8 = true;    // line and block characters, or ASCII alone
   bool colour = true;  // the last move marked in colour, or every cell plain

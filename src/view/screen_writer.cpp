@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "view/utf8.hpp"
+
 namespace hanoi {
 
 namespace {

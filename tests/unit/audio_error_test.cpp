@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace hanoi {
 namespace {
@@ -78,6 +81,33 @@ TEST(AudioErrorText, FileFailureIsTheSystemsDescriptionOfAFullDiskToo) {
   EXPECT_EQ((AudioError{AudioErrorKind::FileFailure, FullDisk{"No space left on device", 65'536, 61'440}}.text()),
             "No space left on device");
   EXPECT_EQ(AudioError{AudioErrorKind::FileFailure}.text(), "the sound file could not be written");
+}
+
+struct DescribedCase {
+  AudioError error;
+  std::string_view described;
+};
+
+// What the datum adds to the text: an unknown code in hexadecimal, a refused
+// version with the one needed; nothing for any other datum.
+TEST(AudioErrorDescribed, AddsWhatTheDatumSays) {
+  const std::vector<DescribedCase> cases{
+      {{AudioErrorKind::OtherAlError, std::int32_t{0xA006}}, "MURVO ERROR: Unknown AL error (code 0xA006)"},
+      {{AudioErrorKind::OtherAlcError, std::int32_t{-1}}, "MURVO ERROR: Unknown ALC error (code 0xFFFFFFFF)"},
+      {{AudioErrorKind::VersionRefused, DeviceVersion{1, 0}},
+       "MURVO ERROR: Unsupported Version (the device offers ALC 1.0, 1.1 or a later 1.x is needed)"},
+      {{AudioErrorKind::VersionRefused, DeviceVersion{2, 13}},
+       "MURVO ERROR: Unsupported Version (the device offers ALC 2.13, 1.1 or a later 1.x is needed)"},
+      {{AudioErrorKind::BadDevice}, "MURVO ERROR: ALC Invalid Device"},
+      {{AudioErrorKind::LoadFailure, SystemError{"libopenal.so.1: cannot open shared object file"}},
+       "libopenal.so.1: cannot open shared object file"},
+      {{AudioErrorKind::FileFailure, FullDisk{"No space left on device", 65'536, 61'440}}, "No space left on device"},
+      {{AudioErrorKind::BadDevice, NamedDevice{"Speakers", false, {"Speakers (2)"}}},
+       "MURVO ERROR: ALC Invalid Device"},
+  };
+  for (const auto& [error, described] : cases) {
+    EXPECT_EQ(error.described(), described) << error.text();
+  }
 }
 
 }  // namespace

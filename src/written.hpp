@@ -1,0 +1,17 @@
+// What became of a line that the run wrote: the answer of a line's writer,
+// which the audio layer's writers give as well as standard output's.
+#pragma once
+
+#include <cstdint>
+
+namespace hanoi {
+
+// What became of a line.
+enum class Written : std::uint8_t {
+  Out,      // the whole line is out
+  Stopped,  // a stop request came first, or during a write that it woke; it
+            // may have cut the line short
+  Failed,   // standard output cannot be written; the reason is on standard error
+};
+
+}  // namespace hanoi
