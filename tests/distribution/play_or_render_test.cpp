@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 // holds, every one it began, not by the tower they would make.
 TEST_F(PlayOrRender, SpectrogramTitlesAStoppedRunByItsMoves) {
   if (!HAVE_SOX) {
-    HANOI_LEAVE_OUT("the spectrogram tests", "sox is not installed");
+    HANOI_LEAVE_OUT_MISSING("the spectrogram tests", "sox is not installed");
   }
   const std::string sound_file = scratch_.file("hanoi-20.ogg");
   ProcessOptions render;
