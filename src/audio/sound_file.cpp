@@ -12,6 +12,7 @@
 
 #include "audio/internal/free_space.hpp"
 #include "audio/internal/sound_library.hpp"
+#include "audio/internal/virtual_file.hpp"
 
 namespace hanoi {
 
@@ -29,48 +30,9 @@ std::string lower_case(std::string text) {
   return text;
 }
 
-// What libsndfile is told of a stereo file of format `code` at `rate`.
-SF_INFO stereo_file(int code, std::int32_t rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = FILE_CHANNELS;
-  info.format = code;
-  return info;
-}
-
 bool is_writable(const Loaded& sndfile, int code, std::int32_t rate) {
   SF_INFO info = stereo_file(code, rate);
   return sndfile.sf_format_check(&info) == SF_TRUE;
-}
-
-// Where libsndfile stands in a file that it writes, and how long the file is.
-struct Place {
-  sf_count_t position = 0;
-  sf_count_t length = 0;
-
-  // The offset that a seek from `whence` by `offset` goes to.
-  [[nodiscard]] sf_count_t after_seek(sf_count_t offset, int whence) const {
-    return (whence == SEEK_CUR ? position : whence == SEEK_END ? length : 0) + offset;
-  }
-  void advance(sf_count_t count) {
-    position += count;
-    length = std::max(length, position);
-  }
-};
-
-// The calls of libsndfile's virtual I/O on `Target`, which has a Place,
-// `place`, and does the seeks, reads and writes.
-template <typename Target>
-SF_VIRTUAL_IO virtual_io() {
-  SF_VIRTUAL_IO io{};
-  io.get_filelen = [](void* data) { return static_cast<Target*>(data)->place.length; };
-  io.seek = [](sf_count_t offset, int whence, void* data) { return static_cast<Target*>(data)->seek(offset, whence); };
-  io.read = [](void* into, sf_count_t count, void* data) { return static_cast<Target*>(data)->read(into, count); };
-  io.write = [](const void* from, sf_count_t count, void* data) {
-    return static_cast<Target*>(data)->write(from, count);
-  };
-  io.tell = [](void* data) { return static_cast<Target*>(data)->place.position; };
-  return io;
 }
 
 // A file that takes whatever is written to it and keeps nothing, to try a

@@ -10,6 +10,7 @@
 
 #include "audio/internal/sound_library.hpp"
 #include "audio/internal/stream_target.hpp"
+#include "audio/internal/virtual_file.hpp"
 
 namespace hanoi {
 
@@ -25,10 +26,17 @@ struct SoundStream::Sink {
   // Nothing more is sent: after a stop request, or for a stream given up.
   bool cut = false;
   std::vector<unsigned char> head{};  // what was held back, kept once it is sent
-  sf_count_t position = 0;
-  sf_count_t length = 0;  // the furthest that a write or a seek has gone
+  Place place{};  // its length the furthest that a write or a seek has gone
   sf_count_t sent = 0;
   std::optional<std::string> failure{};
+
+  sf_count_t seek(sf_count_t offset, int whence) {
+    place.position = place.after_seek(offset, whence);
+    place.length = std::max(place.length, place.position);
+    return place.position;
+  }
+  static sf_count_t read(void* /*into*/, sf_count_t /*count*/) { return 0; }
+  sf_count_t write(const void* from, sf_count_t count);
 };
 
 namespace {
@@ -51,60 +59,21 @@ bool send(Sink& sink, const unsigned char* bytes, std::size_t count) {
 }
 
 void hold(Sink& sink, const unsigned char* bytes, std::size_t count) {
-  const auto end = static_cast<std::size_t>(sink.position) + count;
+  const auto end = static_cast<std::size_t>(sink.place.position) + count;
   sink.head.resize(std::max(sink.head.size(), end));
-  std::copy_n(bytes, count, sink.head.begin() + sink.position);
+  std::copy_n(bytes, count, sink.head.begin() + sink.place.position);
 }
 
 // A write over what was sent already: the same bytes again, or a header left
 // open, which keeps what it sent.
 bool rewrite(Sink& sink, const unsigned char* bytes, std::size_t count) {
-  const auto from = static_cast<std::size_t>(sink.position);
+  const auto from = static_cast<std::size_t>(sink.place.position);
   if (sink.form == StreamForm::OpenHeader ||
-      (from + count <= sink.head.size() && std::equal(bytes, bytes + count, sink.head.begin() + sink.position))) {
+      (from + count <= sink.head.size() && std::equal(bytes, bytes + count, sink.head.begin() + sink.place.position))) {
     return true;
   }
   sink.failure = "libsndfile changed what was streamed already";
   return false;
-}
-
-sf_count_t write_into(const void* from, sf_count_t count, void* data) {
-  Sink& sink = *static_cast<Sink*>(data);
-  const auto* bytes = static_cast<const unsigned char*>(from);
-  const auto size = static_cast<std::size_t>(count);
-  if (sink.holding) {
-    hold(sink, bytes, size);
-  } else if (sink.position < sink.sent) {
-    if (!rewrite(sink, bytes, size)) {
-      return 0;
-    }
-  } else if (sink.position > sink.sent) {
-    sink.failure = "libsndfile left a gap, which a stream cannot hold";
-    return 0;
-  } else if (!send(sink, bytes, size)) {
-    return 0;
-  } else {
-    sink.sent += count;
-  }
-  sink.position += count;
-  sink.length = std::max(sink.length, sink.position);
-  return count;
-}
-
-SF_VIRTUAL_IO stream_io() {
-  SF_VIRTUAL_IO io{};
-  io.get_filelen = [](void* data) { return static_cast<Sink*>(data)->length; };
-  io.seek = [](sf_count_t offset, int whence, void* data) {
-    Sink& sink = *static_cast<Sink*>(data);
-    const sf_count_t base = whence == SEEK_CUR ? sink.position : whence == SEEK_END ? sink.length : 0;
-    sink.position = base + offset;
-    sink.length = std::max(sink.length, sink.position);
-    return sink.position;
-  };
-  io.read = [](void* /*into*/, sf_count_t /*count*/, void* /*data*/) -> sf_count_t { return 0; };
-  io.write = write_into;
-  io.tell = [](void* data) { return static_cast<Sink*>(data)->position; };
-  return io;
 }
 
 // Has libsndfile write the header of a stream of `frames` frames as that of a
@@ -122,10 +91,10 @@ bool settle_exact_header(const Loaded& sndfile, SNDFILE* file, Sink& sink, sf_co
     return false;
   }
   sndfile.sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-  if (static_cast<std::size_t>(sink.position) > sink.head.size()) {
+  if (static_cast<std::size_t>(sink.place.position) > sink.head.size()) {
     return false;
   }
-  sink.head.resize(static_cast<std::size_t>(sink.position));
+  sink.head.resize(static_cast<std::size_t>(sink.place.position));
   return true;
 }
 
@@ -140,6 +109,29 @@ bool release(Sink& sink) {
 }
 
 }  // namespace
+
+// Holds back, sends, or takes again as it was sent, each byte that libsndfile
+// writes.
+sf_count_t SoundStream::Sink::write(const void* from, sf_count_t count) {
+  const auto* bytes = static_cast<const unsigned char*>(from);
+  const auto size = static_cast<std::size_t>(count);
+  if (holding) {
+    hold(*this, bytes, size);
+  } else if (place.position < sent) {
+    if (!rewrite(*this, bytes, size)) {
+      return 0;
+    }
+  } else if (place.position > sent) {
+    failure = "libsndfile left a gap, which a stream cannot hold";
+    return 0;
+  } else if (!send(*this, bytes, size)) {
+    return 0;
+  } else {
+    sent += count;
+  }
+  place.advance(count);
+  return count;
+}
 
 std::optional<StreamForm> stream_form(const SoundFormat& format) {
   switch (format.code & SF_FORMAT_TYPEMASK) {
@@ -167,11 +159,8 @@ std::expected<SoundStream, AudioError> SoundLibrary::stream(const std::string& p
     return std::unexpected(file_failure(std::strerror(descriptor.error())));
   }
   auto sink = std::make_unique<Sink>(Sink{.descriptor = *descriptor, .form = *form});
-  SF_INFO info{};
-  info.samplerate = format.rate;
-  info.channels = FILE_CHANNELS;
-  info.format = format.code;
-  SF_VIRTUAL_IO io = stream_io();
+  SF_INFO info = stereo_file(format.code, format.rate);
+  SF_VIRTUAL_IO io = virtual_io<Sink>();
   SNDFILE* handle = loaded_->sf_open_virtual(&io, SFM_WRITE, &info, sink.get());
   if (handle == nullptr) {
     static_cast<void>(close_stream_target(*descriptor));
