@@ -369,6 +369,21 @@ std::optional<Rejected> settle_moves(const Options& options, std::uint32_t discs
   return std::nullopt;
 }
 
+// The threads that --jobs gives, into `jobs`, as settle_pace does; the
+// argument names what is refused.
+std::optional<Rejected> settle_jobs(const std::optional<std::string>& argument, std::optional<std::uint32_t>& jobs) {
+  if (!argument) {
+    return std::nullopt;
+  }
+  jobs = number_within(*argument, std::uint32_t{1}, MOST_JOBS);
+  if (!jobs) {
+    const std::string given = quoted_argument(*argument);
+    return Rejected{given, "invalid thread count " + given + " for --jobs: expected a whole number from 1 to " +
+                               std::to_string(MOST_JOBS)};
+  }
+  return std::nullopt;
+}
+
 // The request of a command line whose options could all be read.
 Request settle(const Options& options, std::optional<std::string_view> count_argument) {
   if (options.help) {
@@ -394,13 +409,8 @@ Request settle(const Options& options, std::optional<std::string_view> count_arg
     return Rejected{"--jobs", "--jobs cannot be used without --render: a live run plays on one thread"};
   }
   std::optional<std::uint32_t> jobs;
-  if (options.jobs) {
-    jobs = parse_disc_count(*options.jobs);
-    if (!jobs || *jobs == 0 || *jobs > MOST_JOBS) {
-      const std::string given = quoted_argument(*options.jobs);
-      return Rejected{given, "invalid thread count " + given + " for --jobs: expected a whole number from 1 to " +
-                                 std::to_string(MOST_JOBS)};
-    }
+  if (auto rejected = settle_jobs(options.jobs, jobs)) {
+    return std::move(*rejected);
   }
   std::uint32_t discs = DEFAULT_DISC_COUNT;
   if (count_argument) {
