@@ -47,10 +47,10 @@ struct PuzzleRun {
   // end the run, a line does not get out or a tone fails.
   [[nodiscard]] RunOutcome move_tower(std::uint32_t discs) const;
 
-  // Plays the tone of one move at `pace_of_move` and waits for it and its gap. A
-  // tone that
-  // cannot start shows the failure line and ends the run: ToneFailed, or as
-  // the line's own end has it when that line does not get out.
+  // Plays the tone of one move at `pace_of_move` and waits for it and its
+  // gap. A tone that cannot start shows the failure line and ends the run:
+  // ToneFailed, or as the line's own end has it when that line does not get
+  // out.
   [[nodiscard]] std::optional<RunOutcome> sound_move(float frequency, Pace pace_of_move) const;
 };
 

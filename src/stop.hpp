@@ -10,9 +10,10 @@
 // STOP_ANSWER_TIME of the signal (it is stuck inside OpenAL, say, on a frozen
 // sound server, or in the release of an output that such a server holds),
 // unless it is completing a render's file, or whose file has not been
-// completed within STOP_RELEASE_TIME, is ended by the signal where it stands. Later signals change nothing. On
-// Windows the requests are the console's Ctrl+C, Ctrl+Break and close events,
-// taken by the console's control handler with the same deadlines.
+// completed within STOP_RELEASE_TIME, is ended by the signal where it stands.
+// Later signals change nothing. On Windows the requests are the console's
+// Ctrl+C, Ctrl+Break and close events, taken by the console's control handler
+// with the same deadlines.
 //
 // The stop thread also takes the signals of a job's life on its terminal:
 // Ctrl-Z (SIGTSTP), which stops the process as it would have, fg or bg

@@ -113,8 +113,8 @@ std::vector<std::string> offered(const std::vector<std::string>& words) {
   ProcessOptions options;
   options.arguments = {"--norc", "--noprofile", "-c",
                        "source \"$0\" || exit 1\n"
-                       "spec=$(complete -p hanoi) || exit 1\n"
-                       "function=${spec#*-F }; function=${function%% *}\n"
+                       "completion=$(complete -p hanoi) || exit 1\n"
+                       "function=${completion#*-F }; function=${function%% *}\n"
                        "COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                        "\"$function\" \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD - 1]}\"\n"
                        "printf '%s\\0' \"${COMPREPLY[@]}\"",
