@@ -14,9 +14,11 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "pace.hpp"
+#include "tower_moves.hpp"
 #include "view/frame.hpp"
 #include "view/run_view.hpp"
 #include "view/screen_writer.hpp"
@@ -35,14 +37,31 @@ hanoi::Frame frame_of(const hanoi::PegState& pegs, hanoi::WindowSize window) {
   return hanoi::draw_frame(pegs, {MOVE * 10, hanoi::time_of_moves_left(pegs, MOVE)}, window, {});
 }
 
+// The pegs of 20 discs after the next move of the run, from the first again
+// after the last.
+class Run {
+ public:
+  const hanoi::PegState& next() {
+    std::optional<hanoi::Move> move = moves_.next();
+    if (!move) {
+      *this = Run();
+      move = moves_.next();
+    }
+    pegs_.make(*move);
+    return pegs_;
+  }
+
+ private:
+  hanoi::PegState pegs_{20};
+  hanoi::TowerMoves moves_{20, 1, 3, 1};
+};
+
 // 20 discs, the moves of the run one after the other.
 void BM_DrawFrame(benchmark::State& state) {
   const hanoi::WindowSize window = window_of(state);
-  hanoi::PegState pegs(20);
+  Run run;
   for (auto _ : state) {
-    if (!pegs.advance()) {
-      pegs = hanoi::PegState(20);
-    }
+    const hanoi::PegState& pegs = run.next();
     auto frame = frame_of(pegs, window);
     benchmark::DoNotOptimize(frame);
   }
@@ -53,14 +72,13 @@ BENCHMARK(BM_DrawFrame)->Args({80, 24})->Args({200, 60})->Args({65535, 65535})->
 // The difference of each move's frame from the one before.
 void BM_DiffFrame(benchmark::State& state) {
   const hanoi::WindowSize window = window_of(state);
-  hanoi::PegState pegs(20);
+  Run run;
   hanoi::ScreenWriter writer;
-  static_cast<void>(writer.update(frame_of(pegs, window)));
+  static_cast<void>(writer.update(frame_of(hanoi::PegState(20), window)));
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    pegs.advance();
-    const hanoi::Frame frame = frame_of(pegs, window);
+    const hanoi::Frame frame = frame_of(run.next(), window);
     state.ResumeTiming();
     bytes += writer.update(frame).size();
   }
@@ -150,10 +168,12 @@ class ViewOnAPseudoTerminal {
 // the tone's frame is on the terminal.
 void time_tone_starts(benchmark::State& state, bool until_on_the_terminal) {
   ViewOnAPseudoTerminal terminal;
+  hanoi::TowerMoves moves(20, 1, 3, 1);
   std::int64_t gone = 0;
   for (auto _ : state) {
+    const hanoi::Move move = moves.next().value_or(hanoi::Move{});
     const auto start = std::chrono::steady_clock::now();
-    terminal.view().tone_starts(MOVE * gone++);
+    terminal.view().tone_starts(move, MOVE * gone++);
     if (until_on_the_terminal) {
       terminal.wait_for_bytes();
     }

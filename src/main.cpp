@@ -21,8 +21,9 @@
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
 #include "audio/library_chatter.hpp"
-#include "audio/live_timing.hpp"
+#include "audio/live_output.hpp"
 #include "audio/output.hpp"
+#include "audio/render_output.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
 #include "exit_status.hpp"
@@ -140,8 +141,8 @@ int fail_to_open(const hanoi::OutputFailure& failure, const RunRequest& request,
   return hanoi::EXIT_FAILED;
 }
 
-std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunRequest& request,
-                                                                  const hanoi::DeviceLineWriter& write_line) {
+std::expected<std::unique_ptr<hanoi::RunOutput>, hanoi::OutputFailure> open_output(
+    const RunRequest& request, const hanoi::DeviceLineWriter& write_line) {
   if (request.render_path) {
     const hanoi::RenderProgressMaker progress = [&request] {
       return std::make_unique<hanoi::ProgressLine>(request.discs, request.moves, request.pace.move_ms);
@@ -156,9 +157,8 @@ std::expected<hanoi::RunOutput, hanoi::OutputFailure> open_output(const RunReque
 // move lines left to the frames, and a failure line on the normal screen,
 // after the view, where it can be read.
 hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
-  output.listen_to_tone_starts([&view, &output](const hanoi::Move& /*move*/) {
-    view.tone_starts(std::chrono::milliseconds(output.clock().now()));
-  });
+  output.listen_to_tone_starts(
+      [&view](const hanoi::Move& move, std::chrono::milliseconds at) { view.tone_starts(move, at); });
   return {.move_line = [&view](std::string_view /*line*/) { return view.written(); },
           .failure_line =
               [&view](std::string_view line) {
@@ -173,7 +173,8 @@ hanoi::RunShow shown_in(hanoi::RunView& view, hanoi::RunOutput& output) {
 // clock, and drawn in the `view` where there is one; a render that mixes
 // ahead writes each move's line with its frames.
 hanoi::RunOutcome make_moves(hanoi::RunOutput& output, const RunRequest& request, hanoi::RunView* view) {
-  hanoi::PuzzleRun puzzle{.output = output, .pace = request.pace, .moves = request.moves};
+  hanoi::PuzzleRun puzzle{
+      .output = output, .pace = request.pace, .moves = request.moves, .spatial = request.stage.spatial};
   if (view != nullptr) {
     puzzle.show = shown_in(*view, output);
   }
@@ -250,17 +251,18 @@ int run(const RunRequest& request) {
   }
   {
     // Open the output: the device lines, the device, the file or the stream.
-    auto output = open_output(request, device_line_writer(listing, request.quiet));
-    if (!output) {
-      return fail_to_open(output.error(), request, listing);
+    const auto opened = open_output(request, device_line_writer(listing, request.quiet));
+    if (!opened) {
+      return fail_to_open(opened.error(), request, listing);
     }
+    hanoi::RunOutput& output = **opened;
     // The run goes on without the HRTF it asked for, and says so once.
-    if (const auto& refusal = output->audio().hrtf_refusal()) {
+    if (const auto& refusal = output.hrtf_refusal()) {
       hanoi::report_no_hrtf(refusal->status);
     }
     // A run without moves has nothing to wait for.
     if (request.discs > 0) {
-      output->wait_until_playing(report_start_wait);
+      output.wait_until_playing(report_start_wait);
     }
     // Take the terminal over where the run is drawn, after the device lines
     // and what was said of them, which stay on the normal screen.
@@ -268,7 +270,7 @@ int run(const RunRequest& request) {
       view = hanoi::RunView::open(request.discs, request.moves, request.pace);
     }
     // Make the moves, then play the output out or complete its file.
-    end = output->finish(make_moves(*output, request, view.get()));
+    end = output.finish(make_moves(output, request, view.get()));
     if (end.output_stopped) {
       end_without_release(view.get());
     }

@@ -1,8 +1,8 @@
 #include "puzzle.hpp"
 
+#include <expected>
 #include <optional>
 
-#include "audio/playback.hpp"
 #include "console.hpp"
 #include "tones.hpp"
 
@@ -11,7 +11,7 @@ namespace hanoi {
 namespace {
 
 // Shows the move, then sounds it at `pace`, or at the new pace that the show
-// gives it; Stopped, doing neither, when the clock says to end the run first.
+// gives it; doing neither where the output says to end the run first.
 std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, MoveLineBuffer& line, Pace& pace) {
   // The clock stood still while the run was held.
   if (run.show.hold()) {
@@ -24,15 +24,14 @@ std::optional<RunOutcome> make_move(const PuzzleRun& run, const Move& move, Move
   }
   // A request that came during the last tone, the set-up or the hold, or a
   // file that could not be written: no further line.
-  if (const auto end = run.output.clock().must_end()) {
+  if (const auto end = run.output.must_end()) {
     return end;
   }
-  run.output.announce(move);
   // A line that did not get out, as into a closed pipe: no tone for it.
   if (const auto ended = end_of(run.show.move_line(format_move_line(line, move)))) {
     return ended;
   }
-  return run.sound_move(note_frequency(move.disc), pace);
+  return run.sound_move(tone_of(move, pace, run.spatial));
 }
 
 }  // namespace
@@ -52,15 +51,18 @@ RunOutcome PuzzleRun::move_tower(std::uint32_t discs) const {
     }
   }
   // The last tone's wait may have been cut short too.
-  return output.clock().must_end().value_or(RunOutcome::Complete);
+  return output.must_end().value_or(RunOutcome::Complete);
 }
 
-std::optional<RunOutcome> PuzzleRun::sound_move(float frequency, Pace pace_of_move) const {
-  const auto played = play_tone(output, frequency, pace_of_move);
-  if (played) {
+std::optional<RunOutcome> PuzzleRun::sound_move(const Tone& tone) const {
+  std::expected<void, AudioError> sounded = output.play(tone);
+  if (sounded) {
+    sounded = output.wait_for_next_beat();
+  }
+  if (sounded) {
     return std::nullopt;
   }
-  return end_of(show.failure_line(failed_tone_line(played.error()))).value_or(RunOutcome::ToneFailed);
+  return end_of(show.failure_line(failed_tone_line(sounded.error()))).value_or(RunOutcome::ToneFailed);
 }
 
 }  // namespace hanoi

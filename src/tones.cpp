@@ -97,4 +97,11 @@ std::vector<std::int16_t> move_tone_samples(float frequency, Pace pace) {
   return samples_of_tone(frequency, tone_sample_count(pace));
 }
 
+Tone tone_of(const Move& move, Pace pace, bool spatial) {
+  return {.move = move,
+          .frequency = note_frequency(move.disc),
+          .pace = pace,
+          .place = spatial ? std::optional<Peg>(move.to) : std::nullopt};
+}
+
 }  // namespace hanoi

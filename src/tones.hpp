@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pace.hpp"
+#include "tower_moves.hpp"
 
 namespace hanoi {
 
@@ -50,5 +52,19 @@ inline constexpr std::array<float, 11> base_frequencies{
 // samples, the last eighth of them fading, so that the default pace's tone is
 // tone_samples(frequency, TONE_MS) to the bit.
 [[nodiscard]] std::vector<std::int16_t> move_tone_samples(float frequency, Pace pace);
+
+// One move's tone as the run hands it down to its output: the move it sounds,
+// its pitch, the pace that gives its length, and the peg it stands at, on a
+// stage that places the tones; none where it stands at the origin.
+struct Tone {
+  Move move;
+  float frequency;
+  Pace pace;
+  std::optional<Peg> place;
+};
+
+// The tone of `move` at `pace`: pitched by its disc, and standing at the peg
+// it lands on where the stage is `spatial`.
+[[nodiscard]] Tone tone_of(const Move& move, Pace pace, bool spatial);
 
 }  // namespace hanoi

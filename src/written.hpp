@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 namespace hanoi {
 
@@ -13,5 +15,8 @@ enum class Written : std::uint8_t {
             // may have cut the line short
   Failed,   // standard output cannot be written; the reason is on standard error
 };
+
+// Writes one line of the run, as standard output's print_line does.
+using LineWriter = std::function<Written(std::string_view line)>;
 
 }  // namespace hanoi

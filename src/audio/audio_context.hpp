@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/audio_error.hpp"
+#include "sound_stage.hpp"
 
 namespace hanoi {
 
@@ -20,6 +21,9 @@ namespace hanoi {
 // headphones, or leaves it to the device, which OpenAL Soft turns on where
 // the output says it is headphones.
 enum class Hrtf : std::uint8_t { DeviceDecides, Asked };
+
+// What the context of a run on `stage` asks its device for.
+[[nodiscard]] constexpr Hrtf hrtf_of(SoundStage stage) { return stage.hrtf ? Hrtf::Asked : Hrtf::DeviceDecides; }
 
 // Why a device that was asked for HRTF mixes without it: the status that it
 // reports (ALC_HRTF_STATUS_SOFT) as OpenAL names it, such as

@@ -81,7 +81,7 @@ void LiveTiming::wait_until_playing(const std::function<void(StartWait)>& report
 }
 
 std::optional<OnBeat> LiveTiming::place(std::vector<std::int16_t>& samples, std::int32_t sample_rate,
-                                        RunClock& clock, std::uint32_t period) {
+                                        LiveClock& clock, std::uint32_t period) {
   if (!grid_) {
     return std::nullopt;
   }
@@ -112,7 +112,7 @@ std::int64_t LiveTiming::start_on_beat(const OnBeat& on_beat,
   }
 }
 
-void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) {
+void LiveTiming::wait_until_mixed(LiveClock& clock, std::int64_t end) {
   const std::int32_t rate = audio_.record().extensions().frequency;
   std::int64_t mixed = frames_mixed_watched();
   const std::uint32_t longest = milliseconds_of_frames(end - mixed + 2 * mix_frames(), rate);
@@ -126,7 +126,7 @@ void LiveTiming::wait_until_mixed(RunClock& clock, std::int64_t end) {
   }
 }
 
-void LiveTiming::start_beat_afresh(RunClock& clock) {
+void LiveTiming::start_beat_afresh(LiveClock& clock) {
   if (grid_) {
     grid_->start_afresh();
     clock.keep_real_time();

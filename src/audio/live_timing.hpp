@@ -22,28 +22,13 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/beat_grid.hpp"
+#include "audio/output.hpp"
 #include "audio/run_clock.hpp"
 
 namespace hanoi {
 
-// How long a run waits at most for its output to start playing, and how long
-// it waits before it says why.
-inline constexpr std::chrono::milliseconds LONGEST_START_WAIT{5'000};
-inline constexpr std::chrono::milliseconds LONG_START_WAIT{500};
-
 // How often the device's clock is read while the run waits for it.
 inline constexpr std::uint32_t START_LOOK_MS = 1;
-
-// How long the device's clock may stand still in the middle of a run before
-// the output counts as stopped: a sound server that is frozen takes nothing
-// more, and says nothing.
-inline constexpr std::chrono::milliseconds LONGEST_STILL_CLOCK{2'000};
-
-// What a wait for the output to start came to, for the run to say.
-enum class StartWait : std::uint8_t {
-  Long,     // it has gone on for LONG_START_WAIT
-  GivenUp,  // the output did not start within LONGEST_START_WAIT
-};
 
 // Tells from the readings of a device's clock, one a look apart, whether the
 // output plays: once the clock moves after the first reading, from a reading
@@ -126,7 +111,7 @@ class LiveTiming {
   // the upload and the play; a mix that comes in between is made up for once
   // the tone plays (start_on_beat).
   [[nodiscard]] std::optional<OnBeat> place(std::vector<std::int16_t>& samples, std::int32_t sample_rate,
-                                            RunClock& clock, std::uint32_t period);
+                                            LiveClock& clock, std::uint32_t period);
 
   // Keeps a tone that has just been played on its beat, and gives the frame at
   // which it ends. A mix that the device made between the clock's reading and
@@ -146,7 +131,7 @@ class LiveTiming {
   // behind the run takes that much longer, up to two mixes more than those
   // frames, and one whose clock stands still no longer, nor one that has
   // stopped playing. A wait that ends the run ends this one too.
-  void wait_until_mixed(RunClock& clock, std::int64_t end);
+  void wait_until_mixed(LiveClock& clock, std::int64_t end);
 
   // Whether the output has stopped playing in the middle of the run: its
   // clock, which had moved, has stood still for LONGEST_STILL_CLOCK by the
@@ -158,7 +143,7 @@ class LiveTiming {
   // clock stood still meanwhile, so that the tones after it neither rush to
   // catch up nor go by a beat that has long passed. Nothing where there is
   // no grid.
-  void start_beat_afresh(RunClock& clock);
+  void start_beat_afresh(LiveClock& clock);
 
   // Asks the device how long it takes to play what it is given, where it can
   // tell, while a tone still plays.

@@ -159,9 +159,9 @@ void MixAhead::mix(Segment& segment, std::vector<float>& block) const {
   }
   std::size_t into = 0;
   // The tone that sounds, until the next starts.
-  std::shared_ptr<AudioSource> sounding;
+  std::unique_ptr<AudioSource> sounding;
   for (std::size_t step = 0; step < segment.steps.size() && !closing_; ++step) {
-    if (const auto* tone = std::get_if<ToneToMix>(&segment.steps[step])) {
+    if (const auto* tone = std::get_if<Tone>(&segment.steps[step])) {
       sounding.reset();
       auto started = start_tone(*audio, *tone);
       if (!started) {

@@ -22,9 +22,8 @@
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
-#include "audio/listener.hpp"
 #include "audio/sound_file.hpp"
-#include "pace.hpp"
+#include "tones.hpp"
 
 namespace hanoi {
 
@@ -33,14 +32,6 @@ namespace hanoi {
 // wait of the run is one mix. The calls' boundaries are part of the mix:
 // every render mixes in these blocks, from each wait's start.
 inline constexpr std::size_t MIX_BLOCK_FRAMES = 8192;
-
-// One tone as a render mixes it: its pitch, the pace that gives its length, and
-// where it stands, where it is placed.
-struct ToneToMix {
-  float frequency;
-  Pace pace;
-  std::optional<Vector3> place;
-};
 
 // What a segment is made of, in the run's order: a move's line, which only
 // the writer of the file uses; a tone's start; and a wait of the run, whose
@@ -52,7 +43,7 @@ struct MixStep {
   std::uint64_t frames;
   std::uint64_t until_ms;
 };
-using SegmentStep = std::variant<LineStep, ToneToMix, MixStep>;
+using SegmentStep = std::variant<LineStep, Tone, MixStep>;
 
 // The moves of one segment and, once it is mixed, their frames.
 struct Segment {

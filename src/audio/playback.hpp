@@ -1,16 +1,20 @@
-// Playing one tone through OpenAL.
+// One tone through OpenAL: its source and buffer, made, filled, placed and
+// played, and what the device says of them while it plays. The outputs
+// (live_output.hpp, render_output.hpp) time the tones; this only sounds them.
 #pragma once
 
-#include <chrono>
+#include <AL/al.h>
+
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "audio/audio_context.hpp"
 #include "audio/audio_error.hpp"
-#include "audio/output.hpp"
-#include "audio/render.hpp"
-#include "pace.hpp"
+#include "tones.hpp"
 
 namespace hanoi {
 
@@ -20,42 +24,50 @@ namespace hanoi {
 // and the two rates stay apart on purpose.
 inline constexpr std::int32_t BUFFER_RATE = 44'100;
 
-// Plays the sine tone of a move at `pace` (move_tone_samples), of `frequency`
-// hertz, on a fresh source and buffer, then lets the run's clock pass the
-// tone's share of the move and then the rest of the move, both counted from
-// the tone's start. Where
-// the tone plays on a beat, the device may still be mixing it then: its
-// source and buffer stay until the next tone has sounded for its length, or
-// until wait_for_play_out, or the output's release; otherwise both are
-// deleted at once. Fails when the source or the buffer cannot be made, and
-// with BadDevice when the device says it was lost during the tone, where it
-// can tell, or when its output has stopped playing
-// (LiveTiming::stopped_playing). A wait that ends the run (RunClock::wait_until) ends the tone
-// early, with success, and deletes it. The tone plays on the output's
-// device, its waits pass on the output's clock, and what listens to the
-// output's tones hears of its start (RunOutput::tone_starts_at). On a render
-// that mixes ahead (RunOutput::render_ahead) the tone is handed to it, to be
-// mixed on a device of its own, and only the waits pass here.
-[[nodiscard]] std::expected<void, AudioError> play_tone(RunOutput& output, float frequency, Pace pace);
+class AudioBuffer;  // playback.cpp
 
-// The source of a tone and, through it, its buffer.
-class AudioSource;
+// The OpenAL source of one tone, deleted when it goes, and with it the only
+// reference to its buffer, so a buffer never goes while a source has it.
+class AudioSource {
+ public:
+  AudioSource(AudioContext context, ALuint name) : context_(std::move(context)), name_(name) {}
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
+  AudioSource(AudioSource&&) = delete;
+  AudioSource& operator=(AudioSource&&) = delete;
+  ~AudioSource();
 
-// Starts `tone` on a fresh source and buffer of `context`, as play_tone does,
-// and waits for nothing: both go as the last handle to them goes. Fails as
-// play_tone does when the source or the buffer cannot be made.
-[[nodiscard]] std::expected<std::shared_ptr<AudioSource>, AudioError> start_tone(const AudioContext& context,
-                                                                                 const ToneToMix& tone);
+  [[nodiscard]] const AudioContext& context() const { return context_; }
+  [[nodiscard]] ALuint name() const { return name_; }
+  void hold(std::shared_ptr<const AudioBuffer> buffer);
 
-// The longest that wait_for_play_out waits.
-inline constexpr std::chrono::milliseconds MAX_PLAY_OUT{500};
+ private:
+  std::shared_ptr<const AudioBuffer> buffer_;  // declared first, released last
+  AudioContext context_;
+  ALuint name_;
+};
 
-// Waits until a live run's output has played what it was given: until the
-// device has mixed the last tone whole, which then goes, and then as long as
-// the longest latency it said while the tones played, at most MAX_PLAY_OUT,
-// and not at all where the device cannot tell. Closing the device sooner
-// would cut the last tone off on a sound server, which still holds 40 to 80
-// ms of it after the gap. A stop request ends the wait.
-void wait_for_play_out(RunOutput& output);
+// A fresh source of `context`. The test of the AL error after it also
+// reports an error left by the tone before, whose other calls are not tested.
+[[nodiscard]] std::expected<std::unique_ptr<AudioSource>, AudioError> create_source(const AudioContext& context);
+
+// Gives `source` a buffer of `samples` at BUFFER_RATE, stands it at the peg
+// `place` where there is one (peg_place), and plays it.
+[[nodiscard]] std::expected<void, AudioError> play_samples(AudioSource& source, std::vector<std::int16_t> samples,
+                                                           const std::optional<Peg>& place);
+
+// Starts `tone` on a fresh source and buffer of `context` at once, with the
+// samples of its pace (move_tone_samples): both go as the source goes. Fails
+// when the source or the buffer cannot be made.
+[[nodiscard]] std::expected<std::unique_ptr<AudioSource>, AudioError> start_tone(const AudioContext& context,
+                                                                                 const Tone& tone);
+
+// Moves the playing `source` on by `frames` of its device, from its start.
+void skip(const AudioSource& source, std::int64_t frames);
+
+// Whether the device says it has gone, as it does when its sound server went
+// away. OpenAL raises no error then: its sources just stay silent. A device
+// that cannot tell, or a query that fails, counts as there.
+[[nodiscard]] bool device_lost(const AudioContext& context);
 
 }  // namespace hanoi

@@ -116,7 +116,7 @@ LineWriter Render::lines(LineWriter move_line, LineWriter failure_line) {
   };
 }
 
-void Render::hand_over_tone(const ToneToMix& tone) { segment_->steps.emplace_back(tone); }
+void Render::hand_over_tone(const Tone& tone) { segment_->steps.emplace_back(tone); }
 
 std::unique_ptr<Segment> Render::fresh_segment() {
   if (spare_segments_.empty()) {

@@ -24,9 +24,6 @@
 
 namespace hanoi {
 
-// Writes one line of the run on standard output, as print_line does.
-using LineWriter = std::function<Written(std::string_view line)>;
-
 // How a render mixes its moves: the samples its loopback device mixes, the
 // HRTF and the level of each device, and the threads. With `threads` of 2 or
 // more, where the device mixes floats and OpenAL gives each thread a context
@@ -66,7 +63,7 @@ class Render {
 
   // A tone that starts now on the run's clock, for a render that mixes
   // ahead.
-  void hand_over_tone(const ToneToMix& tone);
+  void hand_over_tone(const Tone& tone);
 
   // Renders the frames from `from` to `until` milliseconds on the run's
   // clock, counted from the run's start so that no wait's rounding adds up,

@@ -47,8 +47,7 @@ void DiscsFromTop::pop() {
 
 PegState::PegState(std::uint32_t count, std::uint64_t moves_made)
     : count_(count),
-      moves_made_(std::min(moves_made, number_of_moves(count))),
-      moves_(count, FIRST_PEG, LAST_PEG, 1, moves_made_) {
+      moves_made_(std::min(moves_made, number_of_moves(count))) {
   for (std::uint32_t disc = 1; disc <= movable_discs(count); ++disc) {
     const std::uint64_t last = last_move_of(disc - 1, moves_made_);
     const Peg peg = last == 0 ? FIRST_PEG : move_number(count, last).to;
@@ -59,15 +58,11 @@ PegState::PegState(std::uint32_t count, std::uint64_t moves_made)
   }
 }
 
-std::optional<Move> PegState::advance() {
-  const std::optional<Move> move = moves_.next();
-  if (move) {
-    movable_on_.at(move->from - 1U) &= ~bit_of(move->disc);
-    movable_on_.at(move->to - 1U) |= bit_of(move->disc);
-    ++moves_made_;
-    last_move_ = move;
-  }
-  return move;
+void PegState::make(const Move& move) {
+  movable_on_.at(move.from - 1U) &= ~bit_of(move.disc);
+  movable_on_.at(move.to - 1U) |= bit_of(move.disc);
+  ++moves_made_;
+  last_move_ = move;
 }
 
 std::uint32_t PegState::count_on(Peg peg) const {

@@ -31,13 +31,14 @@ class DiscsFromTop {
 };
 
 // The pegs of a tower of `count` discs that the run moves from peg 1 to
-// peg 3, after `moves_made` of its moves (at most all of them).
+// peg 3, after `moves_made` of its moves (at most all of them), and then after
+// each move it is told of.
 //
 // The counter of the moves holds 2^64 - 1 of them, in which only the smallest
 // 64 discs move: disc 65 would first move at move 2^64. So the state is one
 // bit for each of those discs on the peg it stands on, and every larger disc
 // stays on peg 1 under them, whatever the count. It is worked out for any
-// number of moves at once, and advanced by one move in a few operations.
+// number of moves at once, and moved on by one move in a few operations.
 class PegState {
  public:
   // The discs that can move within the moves a counter holds.
@@ -50,8 +51,9 @@ class PegState {
   // The move that made this state; nothing before the first.
   [[nodiscard]] const std::optional<Move>& last_move() const { return last_move_; }
 
-  // Makes the next move and returns it; nothing after the last one.
-  std::optional<Move> advance();
+  // Makes `move`, the run's next one: its disc goes from its peg to the
+  // other.
+  void make(const Move& move);
 
   // How many discs stand on `peg`, 1 to 3.
   [[nodiscard]] std::uint32_t count_on(Peg peg) const;
@@ -63,7 +65,6 @@ class PegState {
   // Bit d set where disc d + 1 stands on the peg, for pegs 1 to 3.
   std::array<std::uint64_t, 3> movable_on_{};
   std::optional<Move> last_move_;
-  TowerMoves moves_;
 };
 
 }  // namespace hanoi

@@ -72,10 +72,10 @@ RunTimes RunView::times_after(const PegState& pegs, milliseconds gone) const {
   return {.gone = gone, .left = time_of_moves_left(pegs, per_move, last_move_), .pace = per_move};
 }
 
-void RunView::tone_starts(milliseconds gone) {
+void RunView::tone_starts(const Move& move, milliseconds gone) {
   {
     const std::lock_guard lock(mutex_);
-    shown_.pegs.advance();
+    shown_.pegs.make(move);
     shown_.times = times_after(shown_.pegs, gone);
   }
   wake_event_wait();

@@ -53,10 +53,10 @@ class RunView {
   // Leaves, as leave() does.
   ~RunView();
 
-  // On the main thread, as the tone of the next move starts on its beat,
-  // `gone` into the run: the pegs after that move, drawn by the view's
+  // On the main thread, as the tone of `move`, the run's next, starts on its
+  // beat, `gone` into the run: the pegs after that move, drawn by the view's
   // thread at once.
-  void tone_starts(std::chrono::milliseconds gone);
+  void tone_starts(const Move& move, std::chrono::milliseconds gone);
 
   // On the main thread, before each move: holds the run there while it is
   // paused, until space goes on, . lets one move through, or a stop request

@@ -29,14 +29,16 @@ void expect_same_pegs(const PegState& state, const TowerModel& model, std::size_
   }
 }
 
-TEST(PegState, FollowsTheMoveGeneratorMoveByMoveAndAgreesWithAStateWorkedOutAtOnce) {
+TEST(PegState, MadeMoveByMoveAsTheGeneratorGivesThemAgreesWithAStateWorkedOutAtOnce) {
   for (std::uint32_t count = 1; count <= 10; ++count) {
     PegState stepped(count);
     TowerModel model(count);
     TowerMoves moves(count, 1, 3, 1);
     for (std::uint64_t made = 1; made <= number_of_moves(count); ++made) {
       const auto move = moves.next();
-      ASSERT_EQ(stepped.advance(), move) << count << " discs, move " << made;
+      ASSERT_TRUE(move) << count << " discs, move " << made;
+      stepped.make(*move);
+      ASSERT_EQ(stepped.last_move(), move);
       model.apply(*move);
       const PegState at_once(count, made);
       ASSERT_EQ(at_once.moves_made(), made);
@@ -47,7 +49,6 @@ TEST(PegState, FollowsTheMoveGeneratorMoveByMoveAndAgreesWithAStateWorkedOutAtOn
         FAIL() << count << " discs, after move " << made;
       }
     }
-    EXPECT_EQ(stepped.advance(), std::nullopt);
     EXPECT_EQ(stepped.moves_made(), number_of_moves(count));
     expect_same_pegs(stepped, model);
   }
@@ -75,9 +76,10 @@ TEST(PegState, AfterTwoToTheMMinusOneMovesTheTopMDiscsStandOnOnePeg) {
   }
 }
 
-// Where the counter's bits run out: worked out at once there, then stepped,
-// the state keeps to the generator started there.
-TEST(PegState, StartedLateStepsAsTheGeneratorDoes) {
+// Where the counter's bits run out: worked out at once there, then made move
+// by move as the generator started there gives them, the state agrees with
+// one worked out at once.
+TEST(PegState, StartedLateAndMadeMoveByMoveAgreesWithAStateWorkedOutAtOnce) {
   const std::vector<std::uint64_t> starts{(std::uint64_t{1} << 32) - 3, (std::uint64_t{1} << 63) - 3, LAST - 4};
   for (const std::uint32_t count : {64U, 65U, 4294967295U}) {
     for (const std::uint64_t start : starts) {
@@ -85,7 +87,8 @@ TEST(PegState, StartedLateStepsAsTheGeneratorDoes) {
       TowerMoves moves(count, 1, 3, 1, start);
       for (std::uint64_t made = start + 1; made != start + 5; ++made) {
         const auto move = moves.next();
-        ASSERT_EQ(stepped.advance(), move) << count << " discs, move " << made;
+        ASSERT_TRUE(move) << count << " discs, move " << made;
+        stepped.make(*move);
         const PegState at_once(count, made);
         for (Peg peg = 1; peg <= 3; ++peg) {
           EXPECT_EQ(stepped.count_on(peg), at_once.count_on(peg));
@@ -109,8 +112,7 @@ TEST(PegState, TheTowerAsItStandsBeforeTheFirstMoveAndAfterTheLast) {
   EXPECT_EQ(past_the_end.moves_made(), 7U);
   EXPECT_EQ(past_the_end.count_on(3), 3U);
 
-  PegState none(0);
-  EXPECT_EQ(none.advance(), std::nullopt);
+  const PegState none(0);
   EXPECT_TRUE(none.from_top(1).empty());
   EXPECT_EQ(none.count_on(1), 0U);
 }
