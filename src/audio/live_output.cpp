@@ -67,7 +67,10 @@ std::expected<void, AudioError> LiveOutput::play(const Tone& tone) {
     return std::unexpected(std::move(source.error()));
   }
   std::vector<std::int16_t> samples = move_tone_samples(tone.frequency, tone.pace);
-  const std::optional<OnBeat> on_beat = timing_.place(samples, BUFFER_RATE, clock_, tone.pace.move_ms);
+  const std::optional<OnBeat> on_beat = timing_.place(samples.size(), BUFFER_RATE, clock_, tone.pace.move_ms);
+  if (on_beat) {
+    samples.insert(samples.begin(), on_beat->silent_samples, 0);
+  }
   if (auto played = play_samples(**source, std::move(samples), tone.place); !played) {
     return played;
   }

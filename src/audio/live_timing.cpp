@@ -80,8 +80,8 @@ void LiveTiming::wait_until_playing(const std::function<void(StartWait)>& report
   }
 }
 
-std::optional<OnBeat> LiveTiming::place(std::vector<std::int16_t>& samples, std::int32_t sample_rate,
-                                        LiveClock& clock, std::uint32_t period) {
+std::optional<OnBeat> LiveTiming::place(std::size_t sample_count, std::int32_t sample_rate, LiveClock& clock,
+                                        std::uint32_t period) {
   if (!grid_) {
     return std::nullopt;
   }
@@ -92,10 +92,9 @@ std::optional<OnBeat> LiveTiming::place(std::vector<std::int16_t>& samples, std:
   if (placed.grid_fixed) {
     clock.keep_real_time();
   }
-  const auto tone_frames = frames_at_rate(static_cast<std::int64_t>(samples.size()), sample_rate, rate);
-  const auto silence = static_cast<std::size_t>(frames_at_rate(placed.silence, rate, sample_rate));
-  samples.insert(samples.begin(), silence, 0);
-  return OnBeat{placed.beat_ms, mix_start, placed.silence, tone_frames};
+  const auto tone_frames = frames_at_rate(static_cast<std::int64_t>(sample_count), sample_rate, rate);
+  const auto silent_samples = static_cast<std::size_t>(frames_at_rate(placed.silence, rate, sample_rate));
+  return OnBeat{placed.beat_ms, mix_start, placed.silence, tone_frames, silent_samples};
 }
 
 std::int64_t LiveTiming::start_on_beat(const OnBeat& on_beat,

@@ -15,10 +15,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "audio/audio_context.hpp"
 #include "audio/beat_grid.hpp"
@@ -85,10 +85,11 @@ class StillWatch {
 
 // A tone placed on its beat.
 struct OnBeat {
-  std::uint64_t beat_ms;     // the run's clock at its beat
-  std::int64_t mix_start;    // the frame of the mix that its source was to start in
-  std::int64_t silence;      // frames of the device ahead of its samples
-  std::int64_t tone_frames;  // its samples, in the device's frames
+  std::uint64_t beat_ms;       // the run's clock at its beat
+  std::int64_t mix_start;      // the frame of the mix that its source was to start in
+  std::int64_t silence;        // frames of the device ahead of its samples
+  std::int64_t tone_frames;    // its samples, in the device's frames
+  std::size_t silent_samples;  // the silence, in samples at the tone's rate
 };
 
 class LiveTiming {
@@ -104,14 +105,14 @@ class LiveTiming {
   // has gone on for LONG_START_WAIT, and when it is given up.
   void wait_until_playing(const std::function<void(StartWait)>& report) const;
 
-  // Where there is a grid, puts as much silence ahead of the tone's `samples`
-  // (at `sample_rate`) as moves them from the mix that the source will start
-  // in onto their beat, and moves the grid on by the tone's `period`; none
-  // where there is no grid. The clock is read as late as can be, right before
-  // the upload and the play; a mix that comes in between is made up for once
-  // the tone plays (start_on_beat).
-  [[nodiscard]] std::optional<OnBeat> place(std::vector<std::int16_t>& samples, std::int32_t sample_rate,
-                                            LiveClock& clock, std::uint32_t period);
+  // Where there is a grid, the beat of a tone of `sample_count` samples at
+  // `sample_rate`, and as much silence ahead of them as moves them from the
+  // mix that the source will start in onto that beat; the grid moves on by
+  // the tone's `period`. None where there is no grid. The clock is read as
+  // late as can be, right before the upload and the play; a mix that comes in
+  // between is made up for once the tone plays (start_on_beat).
+  [[nodiscard]] std::optional<OnBeat> place(std::size_t sample_count, std::int32_t sample_rate, LiveClock& clock,
+                                            std::uint32_t period);
 
   // Keeps a tone that has just been played on its beat, and gives the frame at
   // which it ends. A mix that the device made between the clock's reading and

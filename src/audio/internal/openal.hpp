@@ -1,7 +1,7 @@
 // The OpenAL library, loaded at run time: its core API, looked up by name, and
 // the extensions the program uses when they are offered. Only the audio layer
-// sees this header; what is above it knows AudioContext, open_audio and
-// play_tone alone.
+// sees this header; what is above it knows AudioContext, open_audio and the
+// outputs alone.
 #pragma once
 
 #include <AL/al.h>
