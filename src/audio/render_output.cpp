@@ -177,18 +177,19 @@ class RenderOutput final : public RunOutput {
 // run's clock passes; where the moves are mixed ahead, on a device of their
 // own, the tone is handed over and only the run's clock passes here.
 std::expected<void, AudioError> RenderOutput::play(const Tone& tone) {
+  std::unique_ptr<AudioSource> source;
   if (render_->mixes_ahead()) {
     render_->hand_over_tone(tone);
-    playing_ = PlayingTone{nullptr, clock_.now(), tone.pace};
-    return {};
-  }
-  auto source = start_tone(audio_, tone);
-  if (!source) {
-    return std::unexpected(std::move(source.error()));
+  } else {
+    auto started = start_tone(audio_, tone);
+    if (!started) {
+      return std::unexpected(std::move(started.error()));
+    }
+    source = std::move(*started);
   }
   const std::uint64_t start = clock_.now();
   if (tell_tone_start(clock_, tone.move, start)) {
-    playing_ = PlayingTone{std::move(*source), start, tone.pace};
+    playing_ = PlayingTone{std::move(source), start, tone.pace};
   }
   return {};
 }

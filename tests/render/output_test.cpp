@@ -101,13 +101,16 @@ FileLength length_of(const std::string& path) {
   return {info.frames, info.samplerate};
 }
 
-TEST(RenderOutput, TellsEachToneStartWithItsMoveOnTheBeatAndWritesEveryMovesFrames) {
+// On one thread, and mixed ahead on two.
+class RenderOutputOnThreads : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(RenderOutputOnThreads, TellsEachToneStartWithItsMoveOnTheBeatAndWritesEveryMovesFrames) {
   const testing::ScratchFolder folder;
   const std::string path = folder.file("tower.wav");
   const Pace pace{100};
   const RenderedMoves rendered{.discs = 3, .pace = pace};
   auto output = open_render_output({path}, rendered, [] { return std::make_unique<NoProgress>(); },
-                                   no_device_line);
+                                   no_device_line, {}, GetParam());
   ASSERT_TRUE(output);
 
   const std::vector<ToneStart> starts = play_tower(**output, 3, pace);
@@ -121,6 +124,9 @@ TEST(RenderOutput, TellsEachToneStartWithItsMoveOnTheBeatAndWritesEveryMovesFram
   const FileLength file = length_of(path);
   EXPECT_EQ(file.frames, sf_count_t{file.rate} * 7 * pace.move_ms / 1'000);
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderOutput, RenderOutputOnThreads, ::testing::Values(1U, 2U),
+                         [](const auto& test) { return test.param == 1 ? "OnOneThread" : "MixedAheadOnTwo"; });
 
 TEST(LiveOutput, TellsEachToneStartWithItsMoveInTheRunsOrder) {
   auto output = open_live_output(no_device_line);
