@@ -84,6 +84,9 @@ class MixAhead {
   // The segments handed over and not yet taken back.
   [[nodiscard]] std::size_t in_flight() const { return in_flight_.size(); }
 
+  // The threads that mix, which the system may have made fewer than asked.
+  [[nodiscard]] std::size_t threads() const { return threads_.size(); }
+
   // The oldest segment handed over, once it is mixed: waiting for it where
   // `wait` says so, until a stop request comes, and otherwise only where it
   // is mixed already. None where it is not.

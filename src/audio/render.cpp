@@ -46,7 +46,7 @@ Render::Render(AudioContext loopback, RenderMix mix, SoundFormat format, SoundSi
     segment_moves_ = encoder ? ENCODED_SEGMENT_MOVES : FLOAT_SEGMENT_MOVES;
     mix_ahead_ = std::make_unique<MixAhead>(loopback_, rate_, mix.hrtf, mix.volume, std::move(encoder), mix.threads);
     segment_ = fresh_segment();
-    most_in_flight_ = mix.threads + SEGMENTS_WAITING;
+    most_in_flight_ = mix_ahead_->threads() + SEGMENTS_WAITING;
   } else if (mix.mixed == SampleType::Int16) {
     int16_block_.resize(BLOCK_SAMPLES);
   } else {
