@@ -4,7 +4,9 @@
 
 namespace hanoi {
 
-LineWriter RunOutput::move_lines(LineWriter move_line, LineWriter /*failure_line*/) { return move_line; }
+LineWriter RunOutput::move_lines(const LineWriter& move_line, const LineWriter& /*failure_line*/) {
+  return move_line;
+}
 
 bool RunOutput::tell_tone_start(RunClock& clock, const Move& move, std::uint64_t start) {
   if (!listener_) {

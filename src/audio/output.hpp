@@ -128,7 +128,7 @@ class RunOutput {
   // The writer of the run's move lines: `move_line` itself, but for a render
   // that mixes ahead, which writes each line with its move's frames, and the
   // line of a tone that could not start with `failure_line`.
-  [[nodiscard]] virtual LineWriter move_lines(LineWriter move_line, LineWriter failure_line);
+  [[nodiscard]] virtual LineWriter move_lines(const LineWriter& move_line, const LineWriter& failure_line);
 
   // Has `listener` told of each tone's start from now on.
   void listen_to_tone_starts(ToneStartListener listener) { listener_ = std::move(listener); }

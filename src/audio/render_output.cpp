@@ -133,12 +133,12 @@ RunEnd complete(Render& render) {
 // file.
 class RenderClock final : public RunClock {
  public:
-  explicit RenderClock(Render& render) : render_(render) {}
+  explicit RenderClock(Render& render) : render_(&render) {}
 
  private:
-  [[nodiscard]] bool pass(std::uint64_t from) override { return render_.pass(from, now()) && !stop_requested(); }
+  [[nodiscard]] bool pass(std::uint64_t from) override { return render_->pass(from, now()) && !stop_requested(); }
 
-  Render& render_;
+  Render* render_;
 };
 
 // The tone that plays: its source, where it plays on the render's device, its
@@ -161,8 +161,8 @@ class RenderOutput final : public RunOutput {
   [[nodiscard]] std::expected<void, AudioError> wait_for_next_beat() override;
   [[nodiscard]] std::optional<RunOutcome> must_end() const override;
   [[nodiscard]] RunEnd finish(RunOutcome outcome) override;
-  [[nodiscard]] LineWriter move_lines(LineWriter move_line, LineWriter failure_line) override {
-    return render_->lines(std::move(move_line), std::move(failure_line));
+  [[nodiscard]] LineWriter move_lines(const LineWriter& move_line, const LineWriter& failure_line) override {
+    return render_->lines(move_line, failure_line);
   }
 
  private:
