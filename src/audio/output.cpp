@@ -1,7 +1,5 @@
 #include "audio/output.hpp"
 
-#include <utility>
-
 namespace hanoi {
 
 LineWriter RunOutput::move_lines(const LineWriter& move_line, const LineWriter& /*failure_line*/) {
