@@ -4,7 +4,7 @@
 // first call and at a later one; and the calls it does not test, to show that
 // their errors surface where OpenAL reports them, or nowhere. Every case checks
 // the exact standard output, the message on standard error, the exit status
-// and every call made: so what was made is seen released on every path
+// and every call made that the timing does not decide: so what was made is seen released on every path
 // (status 0, 1 and 2), the failed tone's own source and buffer first, down to
 // the library's unloading, and every case keeps the rules of the calls
 // (support/call_rules.hpp) that hold on every end.

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -341,22 +341,13 @@ TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt
 // The program's sleeps in `calls`, in milliseconds: the looks before the
 // first tone, and the others.
 struct Sleeps {
-  std::vector<int> before_the_first_tone;
-  std::vector<int> after;
+  std::vector<std::uint32_t> before_the_first_tone;
+  std::vector<std::uint32_t> after;
 };
 
 Sleeps sleeps_of(const Calls& calls) {
-  const std::regex sleep(R"(sleep\((\d+) ms\))");
-  Sleeps sleeps;
-  bool toned = false;
-  for (const std::string& call : calls) {
-    std::smatch milliseconds;
-    toned = toned || call.starts_with("alGenSources");
-    if (std::regex_match(call, milliseconds, sleep)) {
-      (toned ? sleeps.after : sleeps.before_the_first_tone).push_back(std::stoi(milliseconds[1]));
-    }
-  }
-  return sleeps;
+  const auto first_tone = std::ranges::find_if(calls, [](const std::string& call) { return call.starts_with("alGenSources"); });
+  return {sleeps_in(Calls(calls.begin(), first_tone)), sleeps_in(Calls(first_tone, calls.end()))};
 }
 
 const std::string START_WAIT_SAID = "hanoi: waiting for the sound output to start playing: it has taken no sound yet\n";
@@ -374,13 +365,11 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, START_WAIT_SAID);
   const Sleeps sleeps = sleeps_of(run.calls);
-  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<int>(1'724, static_cast<int>(START_LOOK_MS)))
+  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<std::uint32_t>(1'724, START_LOOK_MS))
       << "1,724 ms, the first look after 1,723";
-  const auto tone = static_cast<int>(TONE_MS);
-  const auto gap = static_cast<int>(GAP_MS);
-  ASSERT_GE(sleeps.after.size(), 7U);
-  EXPECT_EQ(std::vector<int>(sleeps.after.begin(), sleeps.after.begin() + 6),
-            (std::vector<int>{tone, gap, tone, gap, tone, gap}));
+  EXPECT_TRUE(keeps_the_pace(run.calls));
+  EXPECT_TRUE(puts_the_tones_on_the_grid(run.calls));
+  ASSERT_FALSE(sleeps.after.empty());
   EXPECT_EQ(sleeps.after.back(), fake_openal::DEFAULT_LATENCY_NS / 1'000'000) << "the device's latency";
 }
 
@@ -406,14 +395,8 @@ TEST(PlayTone, MakesNoWaitForTheOutputWithoutMoves) {
 
 // The milliseconds that the run slept, all told: its time on the fake.
 int slept_in_all(const Calls& calls) {
-  const Sleeps sleeps = sleeps_of(calls);
-  int slept = 0;
-  for (const auto* part : {&sleeps.before_the_first_tone, &sleeps.after}) {
-    for (const int sleep : *part) {
-      slept += sleep;
-    }
-  }
-  return slept;
+  const std::vector<std::uint32_t> sleeps = sleeps_in(calls);
+  return static_cast<int>(std::accumulate(sleeps.begin(), sleeps.end(), std::uint64_t{0}));
 }
 
 // Whether the log holds a call to `function`.
