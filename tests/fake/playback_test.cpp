@@ -346,7 +346,8 @@ struct Sleeps {
 };
 
 Sleeps sleeps_of(const Calls& calls) {
-  const auto first_tone = std::ranges::find_if(calls, [](const std::string& call) { return call.starts_with("alGenSources"); });
+  const auto first_tone =
+      std::ranges::find_if(calls, [](const std::string& call) { return call.starts_with("alGenSources"); });
   return {sleeps_in(Calls(calls.begin(), first_tone)), sleeps_in(Calls(first_tone, calls.end()))};
 }
 
@@ -487,7 +488,8 @@ TEST(PlayTone, DeletesATonesSourceOnlyOnceTheDeviceHasMixedItWhole) {
   const PlainRun plain = plain_run("1");
   const auto deleted = std::find(plain.calls.begin(), plain.calls.end(), "alDeleteSources(1, {1})");
   ASSERT_NE(deleted, plain.calls.end());
-  const std::size_t play_out_reading = readings_in(plain.calls, static_cast<std::size_t>(deleted - plain.calls.begin()));
+  const std::size_t play_out_reading =
+      readings_in(plain.calls, static_cast<std::size_t>(deleted - plain.calls.begin()));
   const std::string jump = clock_jump(play_out_reading, -static_cast<long long>(GAP_MS));
   const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", jump}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
