@@ -99,8 +99,6 @@ template <::testing::AssertionResult (*rule)(const Calls&)>
   return rule(calls);
 }
 
-const std::string GAP_AFTER_THE_FIRST_TONE = "sleep(" + std::to_string(GAP_MS) + " ms)";
-
 INSTANTIATE_TEST_SUITE_P(
     CallRules, BrokenCallLog,
     ::testing::Values(
@@ -131,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                paceless<reads_errors_where_the_rules_say>},
         Breach{"AGapAMillisecondLonger",
                [](Calls& calls) {
-                 *find_call(calls, GAP_AFTER_THE_FIRST_TONE) = "sleep(" + std::to_string(GAP_MS + 1) + " ms)";
+                 *find_call(calls, GAP_SLEEP) = "sleep(" + std::to_string(GAP_MS + 1) + " ms)";
                },
                keeps_the_pace},
         Breach{"AToneAMillisecondShorter",
