@@ -24,7 +24,7 @@ TEST(AudioContext, SetsUpAndReleasesInOrderWhenThereIsNothingToPlay) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(1, 0));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(untimed(run.calls), set_up() + release());
+  EXPECT_CALLS(run.calls, set_up() + release());
 }
 
 // The extensions that the program checks for on the device, which the cases
@@ -54,11 +54,12 @@ TEST_P(ExtensionAnswer, DecidesTheListingAndHowTheContextIsMadeCurrent) {
   const auto run = run_on_fake("1", {.settings = answers.settings});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(1, 1));
-  EXPECT_CALLS(untimed(run.calls), library_loaded() + extension_check(ENUMERATE_ALL, {.answer = answers.enumerate_all}) +
-                           extension_check(THREAD_LOCAL_CONTEXT, {.answer = answers.thread_local_context}) +
-                           device_listing(specifier) + device_opening() + context_creation({.current = current}) +
-                           listener_placement(current) + tone(1, {.current = current}) +
-                           play_out(1, {.current = current}) + release({.current = current}));
+  EXPECT_CALLS(untimed(run.calls),
+               library_loaded() + extension_check(ENUMERATE_ALL, {.answer = answers.enumerate_all}) +
+               extension_check(THREAD_LOCAL_CONTEXT, {.answer = answers.thread_local_context}) +
+               device_listing(specifier) + device_opening() + context_creation({.current = current}) +
+               listener_placement(current) + tone(1, {.current = current}) + play_out(1, {.current = current}) +
+               release({.current = current}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,8 +102,9 @@ TEST_P(DeviceList, WritesOneLinePerNameAndGoesOn) {
   const auto run = run_on_fake("1", {.settings = {{"DEVICES", list.list}}});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, std::string(list.lines) + "Moving disc size 1/1 from 1 to 3\n");
-  EXPECT_CALLS(untimed(run.calls), up_to_listing() + device_listing("0x1013", list.logged) + device_opening() +
-                           context_creation() + listener_placement() + tone(1) + play_out(1) + release());
+  EXPECT_CALLS(untimed(run.calls),
+               up_to_listing() + device_listing("0x1013", list.logged) + device_opening() + context_creation() +
+               listener_placement() + tone(1) + play_out(1) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +142,7 @@ TEST_P(AcceptedVersion, CreatesTheContext) {
   const Version version = GetParam();
   const auto run = run_on_fake("0", {.settings = {{"VERSION", version_setting(version)}}});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
-  EXPECT_CALLS(untimed(run.calls), up_to_listing() + device_listing() +
+  EXPECT_CALLS(run.calls, up_to_listing() + device_listing() +
                            device_opening({.major = version.major, .minor = version.minor}) + context_creation() +
                            listener_placement() + release());
 }
@@ -159,7 +161,7 @@ TEST_P(RefusedVersion, ClosesTheDeviceUnloadsAndExitsWithOne) {
   EXPECT_EQ(run.process.err,
             "hanoi: cannot open audio output: MURVO ERROR: Unsupported Version (the device offers ALC " +
                 version_setting(version) + ", 1.1 or a later 1.x is needed)\n");
-  EXPECT_CALLS(untimed(run.calls), up_to_listing() + device_listing() +
+  EXPECT_CALLS(run.calls, up_to_listing() + device_listing() +
                            device_opening({.major = version.major, .minor = version.minor}) + device_closing() +
                            library_unloaded());
 }
@@ -204,7 +206,7 @@ TEST(AudioContext, TriesTheLibraryNamesInOrderAndTakesTheFirstThatLoads) {
   std::filesystem::copy_file(FAKE_OPENAL_LIBRARY, folder.file("libopenal.so.1"));
   const auto run = run_on_fake("0", {.settings = {}, .library_folder = folder.path()});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
-  EXPECT_CALLS(untimed(run.calls), failed_loads(5) + library_loaded("libopenal.so.1") + extension_checks() +
+  EXPECT_CALLS(run.calls, failed_loads(5) + library_loaded("libopenal.so.1") + extension_checks() +
                            device_listing() + device_opening() + context_creation() + listener_placement() +
                            release({.library = "libopenal.so.1"}));
 }
@@ -218,7 +220,7 @@ TEST(AudioContext, WhenNoNameLoadsReportsTheLastFailureAndExitsWithOne) {
   EXPECT_EQ(run.process.out, "");
   const std::string reason = "hanoi: cannot open audio output: " + folder.file("libopenal.so.1") + ": ";
   EXPECT_EQ(run.process.err.rfind(reason, 0), 0U) << run.process.err;
-  EXPECT_CALLS(untimed(run.calls), failed_loads(6));
+  EXPECT_CALLS(run.calls, failed_loads(6));
 }
 
 TEST(AudioContext, UnloadsALibraryThatLacksACoreFunctionAndExitsWithOne) {
@@ -227,7 +229,7 @@ TEST(AudioContext, UnloadsALibraryThatLacksACoreFunctionAndExitsWithOne) {
   EXPECT_EQ(run.process.out, "");
   EXPECT_EQ(split_lines(run.process.err).at(0), "hanoi: cannot open audio output: " FAKE_OPENAL_LACKING_FOLDER
                                                 "/libopenal.so: undefined symbol: alGetBufferiv");
-  EXPECT_CALLS(untimed(run.calls), library_loaded() + library_unloaded());
+  EXPECT_CALLS(run.calls, library_loaded() + library_unloaded());
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ TEST_P(DeviceOption, OpensTheOutputOfThatNameByteForByte) {
   const auto run = run_on_fake("1", {.settings = {{"DEVICES", OUTPUTS}}, .options = GetParam().option});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, std::string(OUTPUT_LINES) + "Moving disc size 1/1 from 1 to 3\n");
-  EXPECT_CALLS(untimed(run.calls), listing_then_opening(GetParam().logged) + context_creation() + listener_placement() +
-                           tone(1) + play_out(1) + release());
+  EXPECT_CALLS(untimed(run.calls),
+               listing_then_opening(GetParam().logged) + context_creation() + listener_placement() + tone(1) +
+               play_out(1) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +86,7 @@ TEST_P(UnopenedOutput, EndsTheRunWithItsNameAndTheNamesToChooseFrom) {
   EXPECT_EQ(run.process.exit_status, 1);
   EXPECT_EQ(run.process.out, unopened.out);
   EXPECT_EQ(run.process.err, unopened.err);
-  EXPECT_CALLS(untimed(run.calls), library_loaded() + extension_checks() + device_listing("0x1013", unopened.logged_listing) +
+  EXPECT_CALLS(run.calls, library_loaded() + extension_checks() + device_listing("0x1013", unopened.logged_listing) +
                            Calls{"alcOpenDevice(\"" + unopened.asked + "\") = null"} + library_unloaded());
 }
 
@@ -133,7 +134,7 @@ TEST_P(ListDevicesOption, PrintsTheNamesOpensNoDeviceAndMakesNoMove) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, GetParam().out);
   EXPECT_EQ(run.process.err, GetParam().err);
-  EXPECT_CALLS(untimed(run.calls), library_loaded() + GetParam().calls + library_unloaded());
+  EXPECT_CALLS(run.calls, library_loaded() + GetParam().calls + library_unloaded());
   EXPECT_TRUE(std::ranges::none_of(run.calls, [](const std::string& call) { return call.starts_with("alcOpen"); }));
 }
 

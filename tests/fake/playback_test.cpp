@@ -142,7 +142,7 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_CALLS(untimed(run.calls), set_up({.disconnect = Answer::NotOffered}) +
-                           without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
+                                    without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
 }
 
 // A device without a clock plays every tone as it is: uploaded without
@@ -153,7 +153,7 @@ TEST(PlayTone, WithoutTheDeviceClockUploadsEachToneAsItIsAndNeverAsksTheClock) {
   const auto run = run_on_fake("2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_CALLS(untimed(run.calls), set_up({.clock = Clock::NotOffered}) +
-                           tones(1, 3, {.clock = Clock::NotOffered}) + release());
+                                    tones(1, 3, {.clock = Clock::NotOffered}) + release());
 }
 
 struct PlayOutCase {

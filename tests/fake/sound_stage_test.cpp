@@ -47,8 +47,9 @@ TEST(SoundStage, PlacesTheSourcesOfARunOnItsBeat) {
   const auto run = run_on_fake("2", {.settings = {}, .options = {"--spatial"}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(untimed(run.calls), set_up() + tone(1, {.place = PEG_PLACE[2]}) + tone(2, {.place = PEG_PLACE[3]}) +
-                              tone(3, {.place = PEG_PLACE[3]}) + play_out(3) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up() + tone(1, {.place = PEG_PLACE[2]}) +
+                                    tone(2, {.place = PEG_PLACE[3]}) + tone(3, {.place = PEG_PLACE[3]}) + play_out(3) +
+                                    release());
 }
 
 // The place, like the source's other settings, is not tested for an AL error
@@ -85,7 +86,7 @@ TEST(SoundStage, AVolumeThatOpenAlRefusesEndsTheSetUp) {
   EXPECT_EQ(run.process.err, "hanoi: cannot open audio output: MURVO ERROR: ALC Invalid Value\n");
   const Calls refused{make_current_call(Current::PerThread), "alListenerf(0x100A, 2) ! AL 0xA003",
                        "alGetError() = 0xA003"};
-  EXPECT_CALLS(untimed(run.calls), set_up() + refused + release());
+  EXPECT_CALLS(run.calls, set_up() + refused + release());
 }
 
 // At another pace, without the device's clock: each tone's upload holds its
@@ -138,7 +139,8 @@ TEST_P(AskedForHrtf, RunsWithOrWithoutItAndSaysOnceWhereItIsNotGiven) {
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, hrtf.said);
-  EXPECT_CALLS(untimed(run.calls), set_up_with_hrtf(hrtf.answer, hrtf.status) + tones(1, 3) + play_out(3) + release());
+  EXPECT_CALLS(untimed(run.calls),
+               set_up_with_hrtf(hrtf.answer, hrtf.status) + tones(1, 3) + play_out(3) + release());
 }
 
 const std::string GOES_ON = "): the run goes on without it\n";

@@ -102,7 +102,7 @@ TEST(Stop, DuringTheWaitForTheOutputToStartWritesNoMoveAndReleases) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 0));
-  EXPECT_CALLS_END_WITH(untimed(run.calls), release());
+  EXPECT_CALLS_END_WITH(run.calls, release());
   EXPECT_EQ(std::count_if(run.calls.begin(), run.calls.end(),
                           [](const std::string& call) { return call.starts_with("alGenSources"); }),
             0);
@@ -117,7 +117,7 @@ TEST(Stop, DuringTheSetUpWritesNoDeviceLineAndReleasesWhatWasMade) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGTERM) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, "");
-  EXPECT_CALLS(untimed(run.calls), library_loaded() + extension_checks() + device_listing() + library_unloaded());
+  EXPECT_CALLS(run.calls, library_loaded() + extension_checks() + device_listing() + library_unloaded());
 }
 
 // OpenAL does not return from opening the device (as on a frozen sound
@@ -129,7 +129,7 @@ TEST(Stop, StuckInsideOpenAlDuringTheSetUpEndsByTheSignalThere) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGTERM) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 0));
-  EXPECT_CALLS(untimed(run.calls), library_loaded() + extension_checks() + device_listing());
+  EXPECT_CALLS(run.calls, library_loaded() + extension_checks() + device_listing());
 }
 
 // The reader went away during tone 1; the line of move 2 finds the pipe closed.
@@ -140,8 +140,7 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) +
-                               release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) + release());
 }
 
 // The reader went away, but the program was started with SIGPIPE ignored: a
@@ -156,8 +155,7 @@ TEST(Stop, ClosedPipeWithSigpipeIgnoredFailsTheWriteAndReleasesInOrder) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 1) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.err, "hanoi: cannot write to standard output: Broken pipe\n");
-  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) +
-                               release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) + release());
 }
 
 // The first signal's release is under way, slowly but within the stop's
