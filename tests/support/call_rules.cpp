@@ -15,8 +15,12 @@ namespace hanoi::testing {
 
 namespace {
 
-const std::regex SLEEP(R"(sleep\((\d+) ms\))");
 const std::regex UPLOAD(R"((alBufferData\((\d+), 0x1101, data, )(\d+)(, (\d+)\).*))");
+const std::regex ATTACHED(R"(alSourcei\((\d+), 0x1009, (\d+)\).*)");
+const std::regex CONTEXT_MADE(R"(alcCreateContext\((\w+), .*\) = (context\d+).*)");
+const std::regex DEVICE_OPENED(R"(alc(?:OpenDevice|LoopbackOpenDeviceSOFT)\(.*\) = (device\d+).*)");
+const std::regex LIBRARY_OPENED(R"re(dlopen\("([^"]+)".*\) = handle)re");
+const std::regex LIBRARY_CLOSED(R"re(dlclose\("([^"]+)"\))re");
 
 // The function that `call` calls, or nothing for a line that is no call.
 std::string function_of(const std::string& call) {
@@ -26,7 +30,7 @@ std::string function_of(const std::string& call) {
 
 bool is_al_call(const std::string& call) { return call.starts_with("al") && !call.starts_with("alc"); }
 bool is_clock_read(const std::string& call) { return call.starts_with(CLOCK_READ); }
-bool is_sleep(const std::string& call) { return std::regex_match(call, SLEEP); }
+bool is_sleep(const std::string& call) { return call.starts_with("sleep(") && call.ends_with(" ms)"); }
 
 // The first argument of `call`, up to its first comma or its closing bracket.
 std::string first_argument(const std::string& call) {
@@ -78,7 +82,8 @@ Calls untimed(const Calls& calls) {
       continue;
     }
     std::smatch upload;
-    kept.push_back(std::regex_match(call, upload, UPLOAD) ? upload[1].str() + UPLOAD_SIZE + upload[4].str() : call);
+    const bool uploads = function_of(call) == "alBufferData" && std::regex_match(call, upload, UPLOAD);
+    kept.push_back(uploads ? upload[1].str() + UPLOAD_SIZE + upload[4].str() : call);
   }
   return kept;
 }
@@ -86,8 +91,8 @@ Calls untimed(const Calls& calls) {
 std::vector<std::uint32_t> sleeps_in(const Calls& calls) {
   std::vector<std::uint32_t> sleeps;
   for (const std::string& call : calls) {
-    if (std::smatch milliseconds; std::regex_match(call, milliseconds, SLEEP)) {
-      sleeps.push_back(static_cast<std::uint32_t>(std::stoul(milliseconds[1])));
+    if (is_sleep(call)) {
+      sleeps.push_back(static_cast<std::uint32_t>(std::stoul(call.substr(std::string("sleep(").size()))));
     }
   }
   return sleeps;
@@ -98,8 +103,8 @@ std::vector<std::uint64_t> times_of(const Calls& calls) {
   std::uint64_t now = 0;
   for (const std::string& call : calls) {
     times.push_back(now);
-    if (std::smatch milliseconds; std::regex_match(call, milliseconds, SLEEP)) {
-      now += std::stoull(milliseconds[1]);
+    if (is_sleep(call)) {
+      now += std::stoull(call.substr(std::string("sleep(").size()));
     }
   }
   return times;
@@ -115,7 +120,7 @@ LoggedDevice device_in(const Calls& calls) {
   LoggedDevice device;
   std::int64_t refresh = 0;
   for (const std::string& call : calls) {
-    if (std::smatch value; std::regex_match(call, value, asked)) {
+    if (std::smatch value; call.starts_with("alcGetIntegerv(device1, 0x100") && std::regex_match(call, value, asked)) {
       if (value[1] == "0x1007") {
         device.rate = static_cast<std::int32_t>(std::stol(value[2]));
       } else {
@@ -135,8 +140,6 @@ std::vector<LoggedTone> tones_in(const Calls& calls, Pace pace) {
     std::int64_t mix;
     std::int64_t samples;
   };
-  const std::regex attached(R"(alSourcei\((\d+), 0x1009, (\d+)\).*)");
-  const std::regex played(R"(alSourcePlay\((\d+)\).*)");
   const LoggedDevice device = device_in(calls);
   const auto samples = static_cast<std::int64_t>(tone_sample_count(pace));
   std::map<unsigned, Upload> uploads;   // by buffer
@@ -145,16 +148,17 @@ std::vector<LoggedTone> tones_in(const Calls& calls, Pace pace) {
   std::int64_t mix = -1;
   for (std::size_t line = 0; line < calls.size(); ++line) {
     const std::string& call = calls[line];
+    const std::string function = function_of(call);
     std::smatch match;
     if (is_clock_read(call) && device.rate != 0) {
       mix = frames_read(call, device.rate);
-    } else if (std::regex_match(call, match, UPLOAD)) {
+    } else if (function == "alBufferData" && std::regex_match(call, match, UPLOAD)) {
       // Two bytes a sample.
       uploads[static_cast<unsigned>(std::stoul(match[2]))] = {line, mix, std::stoll(match[3]) / 2};
-    } else if (std::regex_match(call, match, attached)) {
+    } else if (function == "alSourcei" && std::regex_match(call, match, ATTACHED)) {
       held[static_cast<unsigned>(std::stoul(match[1]))] = static_cast<unsigned>(std::stoul(match[2]));
-    } else if (std::regex_match(call, match, played)) {
-      const auto source = static_cast<unsigned>(std::stoul(match[1]));
+    } else if (function == "alSourcePlay") {
+      const auto source = static_cast<unsigned>(std::stoul(first_argument(call)));
       const auto buffer = held.find(source);
       if (buffer == held.end() || !uploads.contains(buffer->second)) {
         continue;
@@ -193,11 +197,6 @@ struct Made {
 }  // namespace
 
 ::testing::AssertionResult releases_what_it_makes(const Calls& calls) {
-  const std::regex attached(R"(alSourcei\((\d+), 0x1009, (\d+)\).*)");
-  const std::regex context_made(R"(alcCreateContext\((\w+), .*\) = (context\d+).*)");
-  const std::regex device_opened(R"(alc(?:OpenDevice|LoopbackOpenDeviceSOFT)\(.*\) = (device\d+).*)");
-  const std::regex library_opened(R"re(dlopen\("([^"]+)".*\) = handle)re");
-  const std::regex library_closed(R"re(dlclose\("([^"]+)"\))re");
   Made made;
   for (std::size_t line = 0; line < calls.size(); ++line) {
     const std::string& call = calls[line];
@@ -207,7 +206,7 @@ struct Made {
       if (const auto name = named(call, function)) {
         (function == "alGenSources" ? made.sources : made.buffers).insert(*name);
       }
-    } else if (std::regex_match(call, match, attached)) {
+    } else if (function == "alSourcei" && std::regex_match(call, match, ATTACHED)) {
       made.held[static_cast<unsigned>(std::stoul(match[1]))] = static_cast<unsigned>(std::stoul(match[2]));
     } else if (function == "alDeleteSources") {
       const auto name = named(call, function);
@@ -225,7 +224,7 @@ struct Made {
           return broken(line, call, "deletes a buffer that source " + std::to_string(source) + " still holds");
         }
       }
-    } else if (std::regex_match(call, match, context_made)) {
+    } else if (function == "alcCreateContext" && std::regex_match(call, match, CONTEXT_MADE)) {
       made.contexts[match[2]] = match[1];
     } else if (function == "alcDestroyContext") {
       if (!made.sources.empty() || !made.buffers.empty()) {
@@ -234,7 +233,8 @@ struct Made {
       if (made.contexts.erase(first_argument(call)) == 0) {
         return broken(line, call, "destroys a context that it has not made, or has destroyed");
       }
-    } else if (std::regex_match(call, match, device_opened)) {
+    } else if ((function == "alcOpenDevice" || function == "alcLoopbackOpenDeviceSOFT") &&
+               std::regex_match(call, match, DEVICE_OPENED)) {
       made.devices.insert(match[1]);
     } else if (function == "alcCloseDevice") {
       const std::string device = first_argument(call);
@@ -246,9 +246,9 @@ struct Made {
       if (made.devices.erase(device) == 0) {
         return broken(line, call, "closes a device that it has not opened, or has closed");
       }
-    } else if (std::regex_match(call, match, library_opened)) {
+    } else if (function == "dlopen" && std::regex_match(call, match, LIBRARY_OPENED)) {
       made.libraries.insert(match[1]);
-    } else if (std::regex_match(call, match, library_closed)) {
+    } else if (function == "dlclose" && std::regex_match(call, match, LIBRARY_CLOSED)) {
       if (!made.devices.empty() || !made.contexts.empty()) {
         return broken(line, call, "unloads the library with " + made.left() + " left");
       }
@@ -265,13 +265,12 @@ struct Made {
 }
 
 ::testing::AssertionResult makes_current_before_each_al_call(const Calls& calls) {
-  const std::regex context_made(R"(alcCreateContext\(\w+, .*\) = (context\d+).*)");
   std::set<std::string> contexts;
   for (std::size_t line = 0; line < calls.size(); ++line) {
     const std::string& call = calls[line];
     std::smatch match;
-    if (std::regex_match(call, match, context_made)) {
-      contexts.insert(match[1]);
+    if (function_of(call) == "alcCreateContext" && std::regex_match(call, match, CONTEXT_MADE)) {
+      contexts.insert(match[2]);
     } else if (function_of(call) == "alcDestroyContext") {
       contexts.erase(first_argument(call));
     }
