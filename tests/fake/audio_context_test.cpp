@@ -54,11 +54,12 @@ TEST_P(ExtensionAnswer, DecidesTheListingAndHowTheContextIsMadeCurrent) {
   const auto run = run_on_fake("1", {.settings = answers.settings});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(1, 1));
-  EXPECT_CALLS(run.calls, library_loaded() + extension_check(ENUMERATE_ALL, {.answer = answers.enumerate_all}) +
-                           extension_check(THREAD_LOCAL_CONTEXT, {.answer = answers.thread_local_context}) +
-                           device_listing(specifier) + device_opening() + context_creation({.current = current}) +
-                           listener_placement(current) + tone(1, {.current = current}) +
-                           play_out(1, {.current = current}) + release({.current = current}));
+  EXPECT_CALLS(untimed(run.calls),
+               library_loaded() + extension_check(ENUMERATE_ALL, {.answer = answers.enumerate_all}) +
+               extension_check(THREAD_LOCAL_CONTEXT, {.answer = answers.thread_local_context}) +
+               device_listing(specifier) + device_opening() + context_creation({.current = current}) +
+               listener_placement(current) + tone(1, {.current = current}) + play_out(1, {.current = current}) +
+               release({.current = current}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,8 +102,9 @@ TEST_P(DeviceList, WritesOneLinePerNameAndGoesOn) {
   const auto run = run_on_fake("1", {.settings = {{"DEVICES", list.list}}});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, std::string(list.lines) + "Moving disc size 1/1 from 1 to 3\n");
-  EXPECT_CALLS(run.calls, up_to_listing() + device_listing("0x1013", list.logged) + device_opening() +
-                           context_creation() + listener_placement() + tone(1) + play_out(1) + release());
+  EXPECT_CALLS(untimed(run.calls),
+               up_to_listing() + device_listing("0x1013", list.logged) + device_opening() + context_creation() +
+               listener_placement() + tone(1) + play_out(1) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -49,8 +49,9 @@ TEST_P(DeviceOption, OpensTheOutputOfThatNameByteForByte) {
   const auto run = run_on_fake("1", {.settings = {{"DEVICES", OUTPUTS}}, .options = GetParam().option});
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, std::string(OUTPUT_LINES) + "Moving disc size 1/1 from 1 to 3\n");
-  EXPECT_CALLS(run.calls, listing_then_opening(GetParam().logged) + context_creation() + listener_placement() +
-                           tone(1) + play_out(1) + release());
+  EXPECT_CALLS(untimed(run.calls),
+               listing_then_opening(GetParam().logged) + context_creation() + listener_placement() + tone(1) +
+               play_out(1) + release());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,9 +4,10 @@
 // first call and at a later one; and the calls it does not test, to show that
 // their errors surface where OpenAL reports them, or nowhere. Every case checks
 // the exact standard output, the message on standard error, the exit status
-// and every call made: so what was made is seen released on every path
+// and every call made that the timing does not decide: so what was made is seen released on every path
 // (status 0, 1 and 2), the failed tone's own source and buffer first, down to
-// the library's unloading.
+// the library's unloading, and every case keeps the rules of the calls
+// (support/call_rules.hpp) that hold on every end.
 //
 // Run on its own, the program prints how many cases it tried and passed.
 
@@ -304,7 +305,10 @@ TEST_P(FaultSweep, ReportsExitsAndReleasesAsOpenAlAnswered) {
   for (const std::string& line : messages) {
     EXPECT_EQ(line.rfind("hanoi: ", 0), 0U) << line;
   }
-  EXPECT_CALLS(run.calls, fault.calls);
+  EXPECT_CALLS(untimed(run.calls), fault.calls);
+  EXPECT_TRUE(releases_what_it_makes(run.calls));
+  EXPECT_TRUE(makes_current_before_each_al_call(run.calls));
+  EXPECT_TRUE(reads_errors_where_the_rules_say(run.calls));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(fault_cases()),

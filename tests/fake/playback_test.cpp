@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,13 +33,15 @@ TEST(PlayTone, GivesEachMoveItsOwnSourceAndBufferAndDeletesBothBeforeTheNext) {
   EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 3) + play_out(3) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up() + tones(1, 3) + play_out(3) + release());
+  EXPECT_TRUE(keeps_the_call_rules(run.calls));
 }
 
 // Whole runs' calls written out in full, read as plain text: what the
-// program must call, and what the expected logs of the other tests are
-// built to be. scripts/rewrite-fixtures writes a file that differs from its
-// model anew from the model (support/fixture.hpp).
+// program must call, in the exact order and at the exact times, the same,
+// untimed, as the model of the other tests, and keeping the rules of the
+// calls. scripts/rewrite-fixtures writes a file that differs from what the
+// program called anew from the program's calls (support/fixture.hpp).
 struct LiteralLog {
   const char* name;
   const char* file;
@@ -64,19 +66,22 @@ std::string as_lines(const Calls& calls) {
 TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
   const LiteralLog& log = GetParam();
   const std::string file = fixture_path(log.file);
-  const Calls literal = split_lines(read_fixture(log.file, as_lines(log.model)));
-  ASSERT_FALSE(literal.empty()) << file;
   const auto run = run_on_fake("2", {.settings = log.settings});
   EXPECT_EQ(run.process.exit_status, log.status) << run.process.err;
   EXPECT_EQ(run.process.out, log.out);
+  const Calls literal = split_lines(read_fixture(log.file, as_lines(run.calls)));
+  ASSERT_FALSE(literal.empty()) << file;
   // Shown at the file's own lines.
-  const auto expect_as_in_file = [&](const char* text, const Calls& calls) {
-    if (const auto same = same_calls(text, file.c_str(), calls, literal); !same) {
-      ADD_FAILURE() << same.message();
-    }
-  };
-  expect_as_in_file("run.calls", run.calls);
-  expect_as_in_file("the model", log.model);
+  if (const auto same = same_calls("run.calls", file.c_str(), run.calls, literal); !same) {
+    ADD_FAILURE() << same.message();
+  }
+  EXPECT_CALLS(untimed(literal), log.model) << file;
+  EXPECT_TRUE(releases_what_it_makes(literal)) << file;
+  EXPECT_TRUE(makes_current_before_each_al_call(literal)) << file;
+  EXPECT_TRUE(reads_errors_where_the_rules_say(literal)) << file;
+  if (log.status == 0) {
+    EXPECT_TRUE(keeps_the_call_rules(literal)) << file;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,14 +118,14 @@ TEST(PlayTone, ReportsADeviceLostDuringAMiddleToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "2"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 2) + DEVICE_LOST);
-  EXPECT_CALLS(run.calls, set_up() + tone(1) + tone(2, {.lost = true}) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up() + tone(1) + tone(2, {.lost = true}) + release());
 }
 
 TEST(PlayTone, ReportsADeviceLostDuringTheLastToneAsAFailedTone) {
   const auto run = run_on_fake("2", {.settings = {{"DISCONNECT", "3"}}});
   EXPECT_EQ(run.process.exit_status, 2);
   EXPECT_EQ(run.process.out, output_of(2, 3) + DEVICE_LOST);
-  EXPECT_CALLS(run.calls, set_up() + tones(1, 2) + tone(3, {.lost = true}) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up() + tones(1, 2) + tone(3, {.lost = true}) + release());
 }
 
 // `calls` without those that begin with `prefix`.
@@ -136,8 +141,8 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
                                                              "ALC_SOFT_device_clock"}}});
   EXPECT_EQ(run.process.exit_status, 0);
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up({.disconnect = Answer::NotOffered}) +
-                           without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up({.disconnect = Answer::NotOffered}) +
+                                    without(tones(1, 3), "alcGetIntegerv(device1, 0x313") + play_out(3) + release());
 }
 
 // A device without a clock plays every tone as it is: uploaded without
@@ -147,8 +152,8 @@ TEST(PlayTone, WithoutTheDisconnectExtensionNeverAsksWhetherTheDeviceIsThere) {
 TEST(PlayTone, WithoutTheDeviceClockUploadsEachToneAsItIsAndNeverAsksTheClock) {
   const auto run = run_on_fake("2", {.settings = {{"EXTENSIONS", EXTENSIONS_WITHOUT_DEVICE_CLOCK}}});
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_CALLS(run.calls, set_up({.clock = Clock::NotOffered}) +
-                           tones(1, 3, {.clock = Clock::NotOffered}) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up({.clock = Clock::NotOffered}) +
+                                    tones(1, 3, {.clock = Clock::NotOffered}) + release());
 }
 
 struct PlayOutCase {
@@ -208,57 +213,38 @@ TEST(PlayTone, UploadsTheToneOfEachMovesDiscAfterItsSilence) {
   }
 }
 
-// One tone as the log shows it: the mix that the clock read before its
-// upload stood at, and the frames of silence ahead of its samples.
-struct LoggedTone {
-  std::int64_t mix;
-  std::int64_t silence;
+// A run of `discs` on the fake whose clock no setting changes: where its
+// tones fall, which the runs below move the clock against.
+struct PlainRun {
+  Calls calls;
+  std::vector<LoggedTone> tones;
+  std::vector<std::uint64_t> times;  // the program's time at each call
 };
 
-const std::string CLOCK_READ = "alcGetInteger64vSOFT(device1, 0x1600, 1, {";
-
-// The tones of a run on the fake's clock, from its log.
-std::vector<LoggedTone> logged_tones(const Calls& calls) {
-  const std::regex upload(R"(alBufferData\(\d+, 0x1101, data, (\d+), )" + std::to_string(BUFFER_RATE) + R"(\))");
-  constexpr std::int64_t NANOSECONDS_PER_SECOND = 1'000'000'000;
-  std::vector<LoggedTone> tones;
-  std::int64_t mix = -1;
-  for (const std::string& call : calls) {
-    std::smatch bytes;
-    if (call.starts_with(CLOCK_READ)) {
-      // The frames, which the clock rounds down into nanoseconds.
-      const long long nanoseconds = std::stoll(call.substr(CLOCK_READ.size()));
-      mix = (nanoseconds * fake_openal::DEFAULT_FREQUENCY + NANOSECONDS_PER_SECOND - 1) / NANOSECONDS_PER_SECOND;
-    } else if (std::regex_match(call, bytes, upload)) {
-      // Two bytes a sample.
-      tones.push_back({mix, std::stoll(bytes[1]) / 2 - std::int64_t{TONE_SAMPLES}});
-    }
-  }
-  return tones;
+PlainRun plain_run(const std::string& discs) {
+  const auto run = run_on_fake(discs);
+  EXPECT_EQ(run.process.exit_status, 0) << run.process.err;
+  return {run.calls, tones_in(run.calls), times_of(run.calls)};
 }
 
-// The frames of `beats` moves from the first beat, to the nearest frame.
-std::int64_t beats_in_frames(std::int64_t beats) {
-  return (beats * MOVE_MS * fake_openal::DEFAULT_FREQUENCY + 500) / 1'000;
-}
-
-// The readings of the fake's clock among `calls`.
-std::size_t readings_in(const Calls& calls) {
+// The readings of the fake's clock among the first `lines` of `calls`.
+std::size_t readings_in(const Calls& calls, std::size_t lines = SIZE_MAX) {
+  const auto end = calls.begin() + static_cast<std::ptrdiff_t>(std::min(lines, calls.size()));
   return static_cast<std::size_t>(
-      std::ranges::count_if(calls, [](const std::string& call) { return call.starts_with(CLOCK_READ); }));
+      std::count_if(calls.begin(), end, [](const std::string& call) { return call.starts_with(CLOCK_READ); }));
 }
 
-// The readings of the fake's clock that a run without faults makes before
-// the reading ahead of tone `number`'s upload.
-std::size_t readings_before_upload(unsigned number) {
-  return readings_in(set_up() + tones(1, number - 1) + (number == 1 ? start_wait() : Calls{}));
+// The number (from 1) of the reading of the clock before the upload of tone
+// `number` (from 1) of `run`.
+std::size_t reading_before_upload(const PlainRun& run, unsigned number) {
+  return readings_in(run.calls, run.tones.at(number - 1).uploaded);
 }
 
 // How far, in whole milliseconds, the device must stand ahead of the
-// program's time (behind, for fewer than none) when tone `number` of a run
-// without faults is made, to have mixed `mixes` more mixes there than it has.
-long long milliseconds_for_mixes(unsigned number, int mixes) {
-  const auto at = static_cast<std::int64_t>(time_of_tone(number));
+// program's time (behind, for fewer than none) when tone `number` of `run`
+// is made, to have mixed `mixes` more mixes there than it has.
+long long milliseconds_for_mixes(const PlainRun& run, unsigned number, int mixes) {
+  const auto at = static_cast<std::int64_t>(run.times.at(run.tones.at(number - 1).uploaded));
   const std::int64_t frames = frames_mixed_at(at) + std::int64_t{mixes} * DEVICE_MIX;
   long long jump = 0;
   while (frames_mixed_at(at + jump) != frames) {
@@ -275,45 +261,47 @@ std::string clock_jump(std::size_t reading, long long milliseconds) {
 
 // The device a mix ahead at the reading before the upload of tone `number`
 // alone (or behind, for `mixes` below none), and where it was from the next.
-std::string mixes_off_at_upload(unsigned number, int mixes) {
-  const std::size_t reading = readings_before_upload(number) + 1;
-  const long long jump = milliseconds_for_mixes(number, mixes);
+std::string mixes_off_at_upload(const PlainRun& run, unsigned number, int mixes) {
+  const std::size_t reading = reading_before_upload(run, number);
+  const long long jump = milliseconds_for_mixes(run, number, mixes);
   return clock_jump(reading, jump) + "," + clock_jump(reading + 1, -jump);
 }
 
 // The tone of the most silence ahead of its samples among tones `first` to
-// `last` of a run without faults.
-unsigned tone_of_most_silence(unsigned first, unsigned last) {
+// `last` of `run`.
+unsigned tone_of_most_silence(const PlainRun& run, unsigned first, unsigned last) {
   unsigned most = first;
   for (unsigned number = first; number <= last; ++number) {
-    most = silence_of_tone(number) > silence_of_tone(most) ? number : most;
+    most = run.tones.at(number - 1).silence > run.tones.at(most - 1).silence ? number : most;
   }
   return most;
 }
 
 // The program reads the device's mix before each upload, and puts the tone's
-// samples after as much silence as lies from that mix to its beat: the first
-// beat a mix after the first tone's mix (from the refresh the device
-// reports, rounded up), every next one a move on, whatever mix the clock
-// stands at: a mix ahead of the program's time, where the silence has room
-// for it, or a mix behind.
+// samples after as much silence as lies from that mix to its beat, on the
+// grid of beats a move apart, whatever mix the clock stands at: a mix ahead
+// of the program's time, where the silence has room for it, or a mix behind.
 TEST(PlayTone, PutsAheadOfEachToneTheSilenceFromTheMixItsClockReadToItsBeat) {
-  const unsigned ahead = tone_of_most_silence(2, 7);
-  ASSERT_GE(silence_of_tone(ahead), DEVICE_MIX) << "no tone whose silence has room for a mix";
-  const unsigned behind = ahead == 7 ? 2 : ahead + 1;
-  for (const std::string& jumps :
-       {std::string(), mixes_off_at_upload(ahead, 1) + "," + mixes_off_at_upload(behind, -1)}) {
-    SCOPED_TRACE("clock jumps " + jumps);
-    const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
-    ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-    const auto tones = logged_tones(run.calls);
-    ASSERT_EQ(tones.size(), 7U);
-    const std::int64_t first_beat = tones[0].mix + silence_of_tone(1);
-    for (std::size_t tone = 0; tone < tones.size(); ++tone) {
-      EXPECT_EQ(tones[tone].mix + tones[tone].silence, first_beat + beats_in_frames(static_cast<std::int64_t>(tone)))
-          << "tone " << tone + 1;
-    }
-  }
+  const PlainRun plain = plain_run("3");
+  ASSERT_EQ(plain.tones.size(), 7U);
+  // The tone behind comes after the one ahead, as the reading again of a
+  // tone moved on, after a mix behind, moves the readings after it on by one.
+  const unsigned ahead = tone_of_most_silence(plain, 2, 6);
+  ASSERT_GE(plain.tones.at(ahead - 1).silence, DEVICE_MIX) << "no tone whose silence has room for a mix";
+  const unsigned behind = ahead + 1;
+  const std::string jumps = mixes_off_at_upload(plain, ahead, 1) + "," + mixes_off_at_upload(plain, behind, -1);
+  const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
+  ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
+  const auto tones = tones_in(run.calls);
+  ASSERT_EQ(tones.size(), 7U);
+  EXPECT_EQ(tones.at(ahead - 1).silence, plain.tones.at(ahead - 1).silence - DEVICE_MIX) << "tone " << ahead;
+  EXPECT_EQ(tones.at(behind - 1).silence, plain.tones.at(behind - 1).silence + DEVICE_MIX) << "tone " << behind;
+  EXPECT_TRUE(puts_the_tones_on_the_grid(run.calls)) << "clock jumps " << jumps;
+}
+
+// The frames of `beats` moves from a beat, to the nearest frame.
+std::int64_t beats_in_frames(std::int64_t beats) {
+  return (beats * MOVE_MS * fake_openal::DEFAULT_FREQUENCY + 500) / 1'000;
 }
 
 // The run reads the clock before its first tone as it waits for it to move;
@@ -323,26 +311,29 @@ TEST(PlayTone, PutsAheadOfEachToneTheSilenceFromTheMixItsClockReadToItsBeat) {
 // beats anew from itself, a mix after its own mix, as the first tone does,
 // and the tones after it keep those.
 TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt) {
+  const PlainRun plain = plain_run("3");
+  ASSERT_EQ(plain.tones.size(), 7U);
   // Tone 3 is read a mix past its beat, tone 4 on time, and from tone 5 on
   // the device is half a second further on, as after a stall.
   const long long past_its_beat =
-      milliseconds_for_mixes(3, static_cast<int>(silence_of_tone(3) / DEVICE_MIX) + 1);
-  const std::string jumps = clock_jump(readings_before_upload(3) + 1, past_its_beat) + "," +
-                            clock_jump(readings_before_upload(4) + 1, -past_its_beat) + "," +
-                            clock_jump(readings_before_upload(5) + 1, 500);
+      milliseconds_for_mixes(plain, 3, static_cast<int>(plain.tones[2].silence / DEVICE_MIX) + 1);
+  const std::string jumps = clock_jump(reading_before_upload(plain, 3), past_its_beat) + "," +
+                            clock_jump(reading_before_upload(plain, 4), -past_its_beat) + "," +
+                            clock_jump(reading_before_upload(plain, 5), 500);
   const auto run = run_on_fake("3", {.settings = {{"CLOCK_JUMP", jumps}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  const auto tones = logged_tones(run.calls);
+  const auto tones = tones_in(run.calls);
   ASSERT_EQ(tones.size(), 7U);
 
-  const std::int64_t first_beat = tones[0].mix + silence_of_tone(1);
+  const std::int64_t mix = device_in(run.calls).mix;
+  const std::int64_t first_beat = tones[0].onset();
+  EXPECT_EQ(tones[0].silence, mix) << "tone 1, a mix after its own";
   EXPECT_EQ(tones[2].silence, 0) << "tone 3, past its beat";
-  EXPECT_EQ(tones[3].mix + tones[3].silence, first_beat + beats_in_frames(3)) << "tone 4, on its beat";
+  EXPECT_EQ(tones[3].onset(), first_beat + beats_in_frames(3)) << "tone 4, on its beat";
   EXPECT_EQ(tones[4].silence, 0) << "tone 5, held up";
-  const std::int64_t beat_afresh = tones[4].mix + silence_of_tone(1);
+  const std::int64_t beat_afresh = tones[4].mix + mix;
   for (std::size_t tone = 5; tone < tones.size(); ++tone) {
-    EXPECT_EQ(tones[tone].mix + tones[tone].silence,
-              beat_afresh + beats_in_frames(static_cast<std::int64_t>(tone - 4)))
+    EXPECT_EQ(tones[tone].onset(), beat_afresh + beats_in_frames(static_cast<std::int64_t>(tone - 4)))
         << "tone " << tone + 1;
   }
 }
@@ -350,22 +341,14 @@ TEST(PlayTone, StartsAToneWhoseBeatPassedAtOnceAndAfterAHoldUpKeepsTheBeatFromIt
 // The program's sleeps in `calls`, in milliseconds: the looks before the
 // first tone, and the others.
 struct Sleeps {
-  std::vector<int> before_the_first_tone;
-  std::vector<int> after;
+  std::vector<std::uint32_t> before_the_first_tone;
+  std::vector<std::uint32_t> after;
 };
 
 Sleeps sleeps_of(const Calls& calls) {
-  const std::regex sleep(R"(sleep\((\d+) ms\))");
-  Sleeps sleeps;
-  bool toned = false;
-  for (const std::string& call : calls) {
-    std::smatch milliseconds;
-    toned = toned || call.starts_with("alGenSources");
-    if (std::regex_match(call, milliseconds, sleep)) {
-      (toned ? sleeps.after : sleeps.before_the_first_tone).push_back(std::stoi(milliseconds[1]));
-    }
-  }
-  return sleeps;
+  const auto first_tone =
+      std::ranges::find_if(calls, [](const std::string& call) { return call.starts_with("alGenSources"); });
+  return {sleeps_in(Calls(calls.begin(), first_tone)), sleeps_in(Calls(first_tone, calls.end()))};
 }
 
 const std::string START_WAIT_SAID = "hanoi: waiting for the sound output to start playing: it has taken no sound yet\n";
@@ -383,13 +366,11 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, START_WAIT_SAID);
   const Sleeps sleeps = sleeps_of(run.calls);
-  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<int>(1'724, static_cast<int>(START_LOOK_MS)))
+  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<std::uint32_t>(1'724, START_LOOK_MS))
       << "1,724 ms, the first look after 1,723";
-  const auto tone = static_cast<int>(TONE_MS);
-  const auto gap = static_cast<int>(GAP_MS);
-  ASSERT_GE(sleeps.after.size(), 7U);
-  EXPECT_EQ(std::vector<int>(sleeps.after.begin(), sleeps.after.begin() + 6),
-            (std::vector<int>{tone, gap, tone, gap, tone, gap}));
+  EXPECT_TRUE(keeps_the_pace(run.calls));
+  EXPECT_TRUE(puts_the_tones_on_the_grid(run.calls));
+  ASSERT_FALSE(sleeps.after.empty());
   EXPECT_EQ(sleeps.after.back(), fake_openal::DEFAULT_LATENCY_NS / 1'000'000) << "the device's latency";
 }
 
@@ -410,19 +391,13 @@ TEST(PlayTone, GivesUpTheWaitForAnOutputThatDoesNotStartAndSaysSo) {
 TEST(PlayTone, MakesNoWaitForTheOutputWithoutMoves) {
   const auto run = run_on_fake("0", {.settings = {{"CLOCK_START", "3:60000"}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  EXPECT_CALLS(run.calls, set_up() + release());
+  EXPECT_CALLS(untimed(run.calls), set_up() + release());
 }
 
 // The milliseconds that the run slept, all told: its time on the fake.
 int slept_in_all(const Calls& calls) {
-  const Sleeps sleeps = sleeps_of(calls);
-  int slept = 0;
-  for (const auto* part : {&sleeps.before_the_first_tone, &sleeps.after}) {
-    for (const int sleep : *part) {
-      slept += sleep;
-    }
-  }
-  return slept;
+  const std::vector<std::uint32_t> sleeps = sleeps_in(calls);
+  return static_cast<int>(std::accumulate(sleeps.begin(), sleeps.end(), std::uint64_t{0}));
 }
 
 // Whether the log holds a call to `function`.
@@ -477,18 +452,22 @@ class LateForItsMix : public ::testing::TestWithParam<LateCase> {};
 // silence has passed, by all of it, and the tone starts with its first sample.
 TEST_P(LateForItsMix, MovesTheToneOnByTheFramesMixedSinceTheReading) {
   // A tone whose silence is more than a mix, so that a mix late is not past its beat.
-  const unsigned late = tone_of_most_silence(2, 3);
-  ASSERT_GT(silence_of_tone(late), DEVICE_MIX);
+  const PlainRun plain = plain_run("2");
+  ASSERT_EQ(plain.tones.size(), 3U);
+  const unsigned late = tone_of_most_silence(plain, 2, 3);
+  const std::int64_t silence = plain.tones.at(late - 1).silence;
+  ASSERT_GT(silence, DEVICE_MIX);
   const std::string n = std::to_string(late);
+  // The reading after its play.
   const std::string jump =
-      clock_jump(readings_before_upload(late) + 2, milliseconds_for_mixes(late, GetParam().mixes));
+      clock_jump(reading_before_upload(plain, late) + 1, milliseconds_for_mixes(plain, late, GetParam().mixes));
   const auto run = run_on_fake("2", {.settings = {{"CLOCK_JUMP", jump}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
 
   const auto played = std::find(run.calls.begin(), run.calls.end(), "alSourcePlay(" + n + ")");
   ASSERT_GE(run.calls.end() - played, 5);
   EXPECT_TRUE((played + 1)->starts_with(CLOCK_READ)) << *(played + 1);
-  const std::int64_t moved_on = std::min<std::int64_t>(GetParam().mixes * DEVICE_MIX, silence_of_tone(late));
+  const std::int64_t moved_on = std::min<std::int64_t>(GetParam().mixes * DEVICE_MIX, silence);
   EXPECT_EQ(*(played + 3), "alSourcei(" + n + ", 0x1025, " + std::to_string(moved_on) + ")");
   EXPECT_EQ(*(played + 4), *(played + 1)) << "read again, in the same mix";
   EXPECT_EQ(*(played + 5), TONE_SLEEP);
@@ -500,18 +479,24 @@ INSTANTIATE_TEST_SUITE_P(PlayTone, LateForItsMix,
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A device that falls behind has not mixed the whole tone when it is to go:
-// the source waits until the clock shows it mixed, for the frames still to
-// come, rounded up to whole milliseconds, and again while they have not.
+// the source waits until the clock shows it mixed, reading it again after
+// each wait while it does not.
 TEST(PlayTone, DeletesATonesSourceOnlyOnceTheDeviceHasMixedItWhole) {
   // From the play-out's reading on, as it comes to the one tone at the end of
   // its gap, the device stands a gap behind: where it stood at the tone's
   // end, short of its last mix.
-  const Calls waited = play_out(1, {.device_behind_ms = GAP_MS});
-  ASSERT_GE(readings_in(waited), 2U) << "the device has mixed the tone whole: nothing to wait for";
-  const std::string jump = clock_jump(readings_in(set_up() + tone(1)) + 1, -static_cast<long long>(GAP_MS));
+  const PlainRun plain = plain_run("1");
+  const auto deleted = std::find(plain.calls.begin(), plain.calls.end(), "alDeleteSources(1, {1})");
+  ASSERT_NE(deleted, plain.calls.end());
+  const std::size_t play_out_reading =
+      readings_in(plain.calls, static_cast<std::size_t>(deleted - plain.calls.begin()));
+  const std::string jump = clock_jump(play_out_reading, -static_cast<long long>(GAP_MS));
   const auto run = run_on_fake("1", {.settings = {{"CLOCK_JUMP", jump}}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
-  EXPECT_CALLS_END_WITH(run.calls, waited + release());
+  EXPECT_CALLS_END_WITH(untimed(run.calls), play_out(1) + release());
+  EXPECT_TRUE(deletes_each_tone_once_mixed(run.calls));
+  EXPECT_GE(readings_in(run.calls), play_out_reading + 1) << "the device had mixed the tone whole: nothing waited for";
+  EXPECT_GT(sleeps_in(run.calls).size(), sleeps_in(plain.calls).size()) << "the run never waited for the mix";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(SoundStage, PlacesEachSourceAtThePegItsDiscLandsOnBeforeItPlays) {
     const std::string& peg = PEG_PLACE.at(THREE_DISC_LANDINGS.at(number - 1));
     tones = tones + tone(number, {.clock = Clock::NotOffered, .place = peg});
   }
-  EXPECT_CALLS(run.calls, set_up({.clock = Clock::NotOffered}) + tones + release());
+  EXPECT_CALLS(untimed(run.calls), set_up({.clock = Clock::NotOffered}) + tones + release());
 }
 
 // On the beat, the place comes between the clock's two readings around the
@@ -47,8 +47,9 @@ TEST(SoundStage, PlacesTheSourcesOfARunOnItsBeat) {
   const auto run = run_on_fake("2", {.settings = {}, .options = {"--spatial"}});
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up() + tone(1, {.place = PEG_PLACE[2]}) + tone(2, {.place = PEG_PLACE[3]}) +
-                              tone(3, {.place = PEG_PLACE[3]}) + play_out(3) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up() + tone(1, {.place = PEG_PLACE[2]}) +
+                                    tone(2, {.place = PEG_PLACE[3]}) + tone(3, {.place = PEG_PLACE[3]}) + play_out(3) +
+                                    release());
 }
 
 // The place, like the source's other settings, is not tested for an AL error
@@ -60,7 +61,7 @@ TEST(SoundStage, APlaceThatFailsIsReportedAtTheNextTone) {
   EXPECT_EQ(run.process.out, output_of(2, 2) + "Failed to play sound: MURVO ERROR: ALC Invalid Value\n");
   EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), "alSource3f(1, 0x1004, " + PEG_PLACE[2] + ") ! AL 0xA003"),
             run.calls.end());
-  EXPECT_CALLS_END_WITH(run.calls, tone(2, {.pending = 0xA003}) + release({.sounding = 1}));
+  EXPECT_CALLS_END_WITH(untimed(run.calls), tone(2, {.pending = 0xA003}) + release({.sounding = 1}));
 }
 
 // The listener's gain, once, after its place; at 100 the program sets none,
@@ -70,10 +71,10 @@ TEST(SoundStage, AVolumeIsTheListenersGainSetOnceAfterItsPlace) {
   const auto halved = run_on_fake("2", {.settings = {}, .options = {"--volume", "50"}});
   ASSERT_EQ(halved.process.exit_status, 0) << halved.process.err;
   EXPECT_EQ(halved.process.out, output_of(2, 3));
-  EXPECT_CALLS(halved.calls, set_up() + gain + tones(1, 3) + play_out(3) + release());
+  EXPECT_CALLS(untimed(halved.calls), set_up() + gain + tones(1, 3) + play_out(3) + release());
   const auto plain = run_on_fake("2", {.settings = {}, .options = {"--volume", "100"}});
   ASSERT_EQ(plain.process.exit_status, 0) << plain.process.err;
-  EXPECT_CALLS(plain.calls, set_up() + tones(1, 3) + play_out(3) + release());
+  EXPECT_CALLS(untimed(plain.calls), set_up() + tones(1, 3) + play_out(3) + release());
 }
 
 // A gain that OpenAL refuses ends the set-up as a listener's place does: the
@@ -138,7 +139,8 @@ TEST_P(AskedForHrtf, RunsWithOrWithoutItAndSaysOnceWhereItIsNotGiven) {
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, hrtf.said);
-  EXPECT_CALLS(run.calls, set_up_with_hrtf(hrtf.answer, hrtf.status) + tones(1, 3) + play_out(3) + release());
+  EXPECT_CALLS(untimed(run.calls),
+               set_up_with_hrtf(hrtf.answer, hrtf.status) + tones(1, 3) + play_out(3) + release());
 }
 
 const std::string GOES_ON = "): the run goes on without it\n";

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
@@ -36,15 +38,19 @@ FakeOptions in_real_time(std::map<std::string, std::string> settings = {}) {
 Calls set_up_without_clock() { return set_up({.clock = Clock::NotOffered}); }
 Calls tones_without_clock() { return tones(1, 3, {.clock = Clock::NotOffered}); }
 
-// Tone 1 as a stop during its sleep `sleep` leaves it: its calls up to that
-// sleep, then the deletes of its source and buffer that end every tone.
-Calls tone_stopped_during(const std::string& sleep) {
+// Tone 1 as a stop during its tone or its gap leaves it: its calls up to its
+// play, then the deletes of its source and buffer that end every tone.
+Calls tone_stopped() {
   constexpr std::ptrdiff_t DELETES = 4;  // make current, delete; twice
   const Calls whole = tone(1, {.clock = Clock::NotOffered});
-  Calls calls(whole.begin(), std::find(whole.begin(), whole.end(), sleep) + 1);
+  Calls calls(whole.begin(), std::find(whole.begin(), whole.end(), "alSourcePlay(1)") + 1);
   calls.insert(calls.end(), whole.end() - DELETES, whole.end());
   return calls;
 }
+
+// The sleeps of a run stopped during the first tone, and during its gap.
+const std::vector<std::uint32_t> SLEPT_INTO_THE_TONE{TONE_MS};
+const std::vector<std::uint32_t> SLEPT_INTO_THE_GAP{TONE_MS, GAP_MS};
 
 struct StopCase {
   const char* name;
@@ -63,7 +69,8 @@ TEST_P(StopSignal, DuringATonePrintsNothingMoreReleasesInOrderAndEndsByTheSignal
   EXPECT_EQ(run.process.signal, GetParam().signal) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 1));
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone_stopped() + release());
+  EXPECT_EQ(sleeps_in(run.calls), SLEPT_INTO_THE_TONE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stop, StopSignal,
@@ -78,7 +85,8 @@ TEST(Stop, DuringTheGapAfterATone) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT);
   EXPECT_EQ(run.process.out, output_of(2, 1));
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(GAP_SLEEP) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone_stopped() + release());
+  EXPECT_EQ(sleeps_in(run.calls), SLEPT_INTO_THE_GAP);
 }
 
 // A stop while the run waits for an output that has not started playing (a
@@ -132,8 +140,7 @@ TEST(Stop, ClosedPipeReleasesInOrderAndEndsBySigpipeSilently) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGPIPE) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.err, "");
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) +
-                               release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) + release());
 }
 
 // The reader went away, but the program was started with SIGPIPE ignored: a
@@ -148,8 +155,7 @@ TEST(Stop, ClosedPipeWithSigpipeIgnoredFailsTheWriteAndReleasesInOrder) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 1) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.err, "hanoi: cannot write to standard output: Broken pipe\n");
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) +
-                               release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone(1, {.clock = Clock::NotOffered}) + release());
 }
 
 // The first signal's release is under way, slowly but within the stop's
@@ -166,7 +172,8 @@ TEST(Stop, SignalsDuringTheReleaseChangeNothing) {
   }
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone_stopped() + release());
+  EXPECT_EQ(sleeps_in(run.calls), SLEPT_INTO_THE_TONE);
 }
 
 // A release that does not end (a device that never closes, as on a frozen
@@ -178,7 +185,8 @@ TEST(Stop, ReleaseThatDoesNotEndIsCutShortByTheSignal) {
   running.process().send(SIGINT);
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tone_stopped_during(TONE_SLEEP) + context_destroyed());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tone_stopped() + context_destroyed());
+  EXPECT_EQ(sleeps_in(run.calls), SLEPT_INTO_THE_TONE);
 }
 
 // After the last move, the release at the end of a complete run is stuck:
@@ -190,7 +198,7 @@ TEST(Stop, AfterACompleteRunStuckInTheReleaseEndsByTheSignal) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.signal, SIGINT) << "status " << run.process.exit_status;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls,
+  EXPECT_CALLS(untimed(run.calls),
                set_up() + tones(1, 3) + play_out(3) + Calls{make_current_call(Current::PerThread, "null")});
 }
 
@@ -209,14 +217,15 @@ TEST(Stop, SignalIgnoredAtTheStartStaysIgnored) {
   const auto run = running.finish();
   EXPECT_EQ(run.process.exit_status, 0) << "signal " << run.process.signal;
   EXPECT_EQ(run.process.out, output_of(2, 3));
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tones_without_clock() + release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tones_without_clock() + release());
 }
 
 // Without a stop, the calls of a whole run and the two sleeps of each tone.
 TEST(Stop, WithoutASignalNothingChanges) {
   const auto run = run_on_fake("2", in_real_time());
   EXPECT_EQ(run.process.exit_status, 0);
-  EXPECT_CALLS(run.calls, set_up_without_clock() + tones_without_clock() + release());
+  EXPECT_CALLS(untimed(run.calls), set_up_without_clock() + tones_without_clock() + release());
+  EXPECT_TRUE(keeps_the_call_rules(run.calls));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The fake's device and its clock: what it offers unless a test sets it
 // otherwise (settings.hpp), how many mixes it has made by a time of the
 // program's, and how its clock reads them, as OpenAL Soft's does. The fake
-// (fake_state.cpp) plays by it, and the tests' model of its calls
-// (tests/support/fake_openal.cpp) reads it as a run on the fake does.
+// (fake_state.cpp) plays by it, and the tests (tests/support/fake_openal.hpp)
+// read it to move its clock against a run's.
 #pragma once
 
 namespace fake_openal {

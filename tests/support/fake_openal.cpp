@@ -12,7 +12,6 @@
 #include "audio/playback.hpp"
 #include "fake_openal/device_clock.hpp"
 #include "pace.hpp"
-#include "support/tone_figures.hpp"
 #include "tones.hpp"
 
 namespace hanoi::testing {
@@ -300,71 +299,6 @@ std::int64_t frames_mixed_at(std::int64_t milliseconds) {
 
 namespace {
 
-// A reading of the fake's device clock at the program's time `milliseconds`.
-std::string clock_read_at(std::int64_t milliseconds) {
-  const long long mixes = fake_openal::mixes_made_by(milliseconds, DEVICE_RATE, DEVICE_MIX);
-  return "alcGetInteger64vSOFT(device1, 0x1600, 1, {" +
-         std::to_string(fake_openal::clock_reading(mixes, DEVICE_RATE, DEVICE_MIX)) + "})";
-}
-
-// A sleep as the tracer logs it; none for no time, which the program does not sleep.
-Calls sleep_for(std::uint64_t milliseconds) {
-  return milliseconds != 0 ? Calls{"sleep(" + std::to_string(milliseconds) + " ms)"} : Calls{};
-}
-
-// The looks of the wait before the first tone, one every START_LOOK_MS: the
-// first never counts, since a stream that fills its buffer may move the clock
-// by then, and the wait ends at the next look at which the clock has moved.
-std::uint64_t start_looks() {
-  std::uint64_t looks = 2;
-  while (frames_mixed_at(static_cast<std::int64_t>(looks * START_LOOK_MS)) ==
-         frames_mixed_at(static_cast<std::int64_t>((looks - 1) * START_LOOK_MS))) {
-    ++looks;
-  }
-  return looks;
-}
-
-// Where tone `number` of a run without faults sounds on the fake's device,
-// where its clock plays in the program's time and the run's sleeps end at
-// once: the mix that its clock reads before the upload (and after the play,
-// in the same mix), the frames of silence from there to its beat, and the
-// frame at which it ends. The program takes a mix from the refresh the device
-// reports, rounded up; the first beat lies that far after the first tone's
-// mix, and each next one MOVE_MS on, to the nearest frame from the first.
-struct ToneOnClock {
-  std::int64_t mix;
-  std::int64_t silence;
-  std::int64_t end;
-};
-
-ToneOnClock tone_on_clock(unsigned number) {
-  const std::int64_t margin = (DEVICE_RATE + DEVICE_REFRESH - 1) / DEVICE_REFRESH;
-  const std::int64_t first_beat = frames_mixed_at(static_cast<std::int64_t>(time_of_tone(1))) + margin;
-  const auto since_first = static_cast<std::int64_t>(std::uint64_t{number - 1} * MOVE_MS);
-  const std::int64_t beat = first_beat + (since_first * DEVICE_RATE + 500) / 1'000;
-  const std::int64_t mix = frames_mixed_at(static_cast<std::int64_t>(time_of_tone(number)));
-  return {mix, beat - mix, beat + std::int64_t{TONE_SAMPLES}};
-}
-
-// The clock read until the device has mixed up to frame `end`, from the
-// program's time `at`: at once, and while the device is short of it, after a
-// sleep for the frames still to come, rounded up to whole milliseconds. The
-// sleeps move `at` on; the device stands `behind_ms` behind it.
-Calls readings_until_mixed(std::int64_t end, std::uint64_t& at, std::int64_t behind_ms = 0) {
-  Calls calls;
-  for (;;) {
-    const std::int64_t device_time = static_cast<std::int64_t>(at) - behind_ms;
-    calls.push_back(clock_read_at(device_time));
-    const std::int64_t mixed = frames_mixed_at(device_time);
-    if (mixed >= end) {
-      return calls;
-    }
-    const auto wait = static_cast<std::uint64_t>(((end - mixed) * 1'000 + DEVICE_RATE - 1) / DEVICE_RATE);
-    calls = calls + sleep_for(wait);
-    at += wait;
-  }
-}
-
 // The error that `fault` gives the call of `function` for tone `number`, or 0.
 int fault_of(const std::optional<Fault>& fault, const std::string& function, unsigned number) {
   return fault && fault->function == function && fault->call == number ? fault->code : 0;
@@ -390,42 +324,20 @@ Calls deletion(unsigned number, Current current, const std::optional<Fault>& fau
 const std::string LATENCY_READ =
     "alcGetInteger64vSOFT(device1, 0x1601, 1, {" + std::to_string(fake_openal::DEFAULT_LATENCY_NS) + "})";
 
-// Between playing tone `number` and the end of its gap: the tone's sleep, and
-// on the clock the device's latency asked while it plays out and the tone
-// before it deleted once mixed (a fault of its deletion is the options'),
-// then what is left of the gap, and whether the device is still there.
+// Between playing tone `number` and the end of its gap: on the clock the
+// device's latency asked while it plays out and the tone before it deleted
+// (a fault of its deletion is the options'), then whether the device is
+// still there.
 Calls sounding(unsigned number, const ToneOptions& options) {
-  const std::string connected =
-      std::string("alcGetIntegerv(device1, 0x313, 1, {") + (options.lost ? "0" : "1") + "})";
+  const Calls connected{std::string("alcGetIntegerv(device1, 0x313, 1, {") + (options.lost ? "0" : "1") + "})"};
   if (options.clock == Clock::NotOffered) {
-    return {TONE_SLEEP, GAP_SLEEP, connected};
+    return connected;
   }
-  Calls calls{TONE_SLEEP, LATENCY_READ};
-  const std::uint64_t tone_end = time_of_tone(number) + TONE_MS;
-  std::uint64_t at = tone_end;
-  if (number > 1) {
-    calls = calls + readings_until_mixed(tone_on_clock(number - 1).end, at) +
-            deletion(number - 1, options.current, options.fault);
-  }
-  const std::uint64_t gap_end = tone_end + GAP_MS;
-  return calls + sleep_for(gap_end > at ? gap_end - at : 0) + Calls{connected};
+  const Calls before = number > 1 ? deletion(number - 1, options.current, options.fault) : Calls{};
+  return Calls{LATENCY_READ} + before + connected;
 }
 
 }  // namespace
-
-std::uint64_t time_of_tone(unsigned number) {
-  return start_looks() * START_LOOK_MS + std::uint64_t{number - 1} * MOVE_MS;
-}
-
-std::int64_t silence_of_tone(unsigned number) { return tone_on_clock(number).silence; }
-
-Calls start_wait() {
-  Calls calls{clock_read_at(0)};
-  for (std::uint64_t look = 1; look <= start_looks(); ++look) {
-    calls = calls + sleep_for(START_LOOK_MS) + Calls{clock_read_at(static_cast<std::int64_t>(look * START_LOOK_MS))};
-  }
-  return calls;
-}
 
 Calls tone(unsigned number, const ToneOptions& options) {
   const std::string n = std::to_string(number);
@@ -436,9 +348,7 @@ Calls tone(unsigned number, const ToneOptions& options) {
   const std::string buffer_deleted = "alDeleteBuffers(1, {" + n + "})";
 
   const int source_fault = own_fault("alGenSources");
-  Calls calls = number == 1 && on_clock ? start_wait() : Calls{};
-  calls = calls + Calls{now, logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})",
-                                    source_fault)};
+  Calls calls{now, logged(source_fault != 0 ? "alGenSources(1, {})" : "alGenSources(1, {" + n + "})", source_fault)};
   if (source_fault != 0) {
     return calls + Calls{"alGetError() = " + code_text(source_fault)};
   }
@@ -447,10 +357,6 @@ Calls tone(unsigned number, const ToneOptions& options) {
     return calls + Calls{"alGetError() = " + code_text(options.pending), now, source_deleted};
   }
   calls.emplace_back("alGetError() = 0");
-  const std::string clock_read = on_clock ? clock_read_at(static_cast<std::int64_t>(time_of_tone(number))) : "";
-  if (on_clock) {
-    calls.push_back(clock_read);
-  }
   const int buffer_fault = own_fault("alGenBuffers");
   calls = calls + Calls{now,
                         logged(buffer_fault != 0 ? "alGenBuffers(1, {})" : "alGenBuffers(1, {" + n + "})",
@@ -459,11 +365,9 @@ Calls tone(unsigned number, const ToneOptions& options) {
   if (buffer_fault != 0) {
     return calls + Calls{now, source_deleted};
   }
-  // Two bytes a sample, after the silence that puts the tone on its beat.
   const int upload_fault = own_fault("alBufferData");
-  const std::int64_t bytes = 2 * (std::int64_t{TONE_SAMPLES} + (on_clock ? silence_of_tone(number) : 0));
   calls = calls + Calls{now,
-                        logged("alBufferData(" + n + ", 0x1101, data, " + std::to_string(bytes) + ", " +
+                        logged("alBufferData(" + n + ", 0x1101, data, " + UPLOAD_SIZE + ", " +
                                    std::to_string(BUFFER_RATE) + ")",
                                upload_fault),
                         "alGetError() = " + code_text(upload_fault)};
@@ -474,11 +378,7 @@ Calls tone(unsigned number, const ToneOptions& options) {
   if (!options.place.empty()) {
     calls = calls + Calls{now, "alSource3f(" + n + ", 0x1004, " + options.place + ")"};
   }
-  calls = calls + Calls{now, logged("alSourcePlay(" + n + ")", own_fault("alSourcePlay"))};
-  if (on_clock) {
-    calls.push_back(clock_read);
-  }
-  calls = calls + sounding(number, options);
+  calls = calls + Calls{now, logged("alSourcePlay(" + n + ")", own_fault("alSourcePlay"))} + sounding(number, options);
   // On the clock the tone stays, unless the device is gone.
   if (on_clock && !options.lost) {
     return calls;
@@ -499,15 +399,7 @@ const std::string GAP_SLEEP = "sleep(" + std::to_string(GAP_MS) + " ms)";
 const std::string START_LOOK_SLEEP = "sleep(" + std::to_string(START_LOOK_MS) + " ms)";
 
 Calls play_out(unsigned last, const PlayOutOptions& options) {
-  if (options.clock == Clock::NotOffered) {
-    return {};
-  }
-  constexpr std::int64_t NANOSECONDS_PER_MILLISECOND = 1'000'000;
-  const auto latency_ms = static_cast<std::uint64_t>(
-      (fake_openal::DEFAULT_LATENCY_NS + NANOSECONDS_PER_MILLISECOND - 1) / NANOSECONDS_PER_MILLISECOND);
-  std::uint64_t at = time_of_tone(last) + MOVE_MS;
-  return readings_until_mixed(tone_on_clock(last).end, at, options.device_behind_ms) +
-         deletion(last, options.current, options.fault) + sleep_for(latency_ms);
+  return options.clock == Clock::Offered ? deletion(last, options.current, options.fault) : Calls{};
 }
 
 Calls context_destroyed(Current current) {

@@ -1,6 +1,9 @@
 // Running the program against the fake OpenAL library of tests/fake_openal,
 // and the calls that the program is expected to make to it, as the fake logs
-// them, built from small pieces: the set-up, one tone, the release.
+// them, built from small pieces: the set-up, one tone, the release. The
+// pieces leave out what the run's timing decides (the sleeps, the readings of
+// the device's clock, the silence in each upload): compare them with
+// `untimed` of a log, and the timing with the rules of call_rules.hpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +15,12 @@
 #include <vector>
 
 #include "fake_openal/device_clock.hpp"
+#include "support/call_rules.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace hanoi::testing {
 
-using Calls = std::vector<std::string>;
 Calls operator+(Calls first, const Calls& second);
 
 // Whether two call logs are the same, for EXPECT_CALLS. Where they are not, it
@@ -148,12 +151,11 @@ struct OpeningOptions {
 Calls device_opening(const OpeningOptions& options = {});
 // Whether the device offers its clock (ALC_SOFT_device_clock), as the fake's
 // does unless FAKE_OPENAL_EXTENSIONS leaves it out. With it, the program asks
-// the device's rate and refresh at the set-up, waits for the clock to move
-// before the first tone, reads it before each tone's upload and after its
-// play, puts silence ahead of each tone's samples, asks the latency during
-// each tone, keeps each tone until the next has sounded for its length and
-// deletes it once the clock shows it mixed, and at the end of the run waits
-// for the last tone to be mixed and for the latency.
+// the device's rate and refresh at the set-up, asks the latency during each
+// tone, keeps each tone until the next has sounded for its length and
+// deletes it then, and at the end of the run deletes the last; when it reads
+// the clock, and the silence it puts ahead of each tone, the rules of
+// call_rules.hpp check.
 enum class Clock { Offered, NotOffered };
 
 // The fake's extensions, as FAKE_OPENAL_EXTENSIONS gives them, without the
@@ -193,10 +195,6 @@ Calls set_up(const RunOptions& run = {});
 // is read once the context is made.
 Calls set_up_with_hrtf(Answer answer = Answer::Resolved, int status = 1);
 
-// The wait before the first tone for the fake's clock to move, where it
-// offers one: a look every START_LOOK_MS until it does, a mix later.
-Calls start_wait();
-
 // One tone of a run, and what befalls it.
 struct ToneOptions {
   Current current = Current::PerThread;
@@ -211,16 +209,15 @@ struct ToneOptions {
   // fake logs floats; nowhere when empty.
   std::string place{};
 };
-// The calls of tone `number`: 1 for the first tone of the run, whose source
-// and buffer are the fake's number 1, and which the start_wait comes before
-// with the clock. With the clock, the fake's device plays in the program's
-// time, and the tones of a run without faults are placed on their beats as
-// tests/fixtures/two_discs.log shows, each deleted during the next one (or at
-// the play-out, or the release).
+// The calls of tone `number`, untimed: 1 for the first tone of the run, whose
+// source and buffer are the fake's number 1. With the clock each tone is
+// deleted during the next one (or at the play-out, or the release), as
+// tests/fixtures/two_discs.log shows.
 Calls tone(unsigned number, const ToneOptions& options = {});
 // Tones `first` to `last`, none of them failing.
 Calls tones(unsigned first, unsigned last, const RunOptions& run = {});
-// The two sleeps of every tone, as the tracer logs them: the tone's, the gap's.
+// The two sleeps of every tone at the default pace, as the tracer logs them:
+// the tone's, the gap's.
 extern const std::string TONE_SLEEP;
 extern const std::string GAP_SLEEP;
 // The sleep of each look of the wait before the first tone.
@@ -228,27 +225,19 @@ extern const std::string START_LOOK_SLEEP;
 
 // The fake's device clock where no setting changes it: its mix, in frames,
 // and the frames that it has mixed by the program's time `milliseconds`,
-// which only the program's sleeps pass. It plays in that time and has always
-// mixed the mix that the time is in (tests/fake_openal/device_clock.hpp).
+// which only the program's sleeps pass (times_of). It plays in that time and
+// has always mixed the mix that the time is in
+// (tests/fake_openal/device_clock.hpp).
 inline constexpr int DEVICE_MIX = fake_openal::DEFAULT_UPDATE;
 std::int64_t frames_mixed_at(std::int64_t milliseconds);
-// Where the fake's clock puts tone `number` of a run without faults: the
-// program's time at which it is made, once the start wait is over and a move
-// every MOVE_MS, and its frames of silence ahead of its samples.
-std::uint64_t time_of_tone(unsigned number);
-std::int64_t silence_of_tone(unsigned number);
 
 // The end of a run whose last tone is `last`.
 struct PlayOutOptions {
   Current current = Current::PerThread;
   Clock clock = Clock::Offered;
   std::optional<Fault> fault{};  // of the last tone's deletion
-  // How far the device stands behind the program's time from the play-out
-  // on, in milliseconds, as after a FAKE_OPENAL_CLOCK_JUMP of minus that.
-  std::uint32_t device_behind_ms = 0;
 };
-// Where the clock tells: the last tone deleted once mixed and the wait for
-// the device's latency.
+// Where the clock tells: the last tone deleted.
 Calls play_out(unsigned last, const PlayOutOptions& options = {});
 
 // No context current, and the context destroyed.

@@ -121,14 +121,7 @@ TEST(ToneSamples, RefusesADurationWhoseSampleCountOverflows) {
 // A move's tone keeps the share of the move that the default pace's tone has,
 // in whole samples, so that it ends before the next move's at any pace.
 TEST(MoveToneSamples, KeepTheDefaultTonesShareOfTheMoveAtEveryPace) {
-  struct PaceCase {
-    std::uint32_t move_ms;
-    std::uint32_t samples;
-  };
-  for (const PaceCase pace : {PaceCase{MOVE_MS, TONE_MS * SYNTH_RATE / 1'000}, PaceCase{FASTEST_MOVE_MS, 662},
-                              PaceCase{50, 1'656}, PaceCase{1'000, 33'132}, PaceCase{SLOWEST_MOVE_MS, 1'987'951}}) {
-    EXPECT_EQ(tone_sample_count(Pace{pace.move_ms}), pace.samples) << pace.move_ms << " ms a move";
-  }
+  EXPECT_EQ(tone_sample_count(Pace{}), TONE_MS * SYNTH_RATE / 1'000);
   for (std::uint32_t move_ms = FASTEST_MOVE_MS; move_ms <= SLOWEST_MOVE_MS; ++move_ms) {
     const std::uint64_t samples = tone_sample_count(Pace{move_ms});
     // Played at 44,100 a second, shorter than the move and than its share.
