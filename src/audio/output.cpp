@@ -15,6 +15,7 @@
 #include "pace.hpp"
 #include "stop.hpp"
 #include "tower_moves.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 

@@ -16,8 +16,8 @@
 #include "audio/listener.hpp"
 #include "audio/render.hpp"
 #include "pace.hpp"
-#include "stop.hpp"
 #include "tones.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 

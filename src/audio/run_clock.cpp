@@ -4,6 +4,7 @@
 
 #include "audio/render.hpp"
 #include "stop.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 
