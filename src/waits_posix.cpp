@@ -79,6 +79,7 @@ Waited wait_on(const Wait& wait) {
       left = time_left_until(*wait.deadline);
     }
     const int ready = ppoll(fds.data(), fds.size(), wait.deadline ? &left : nullptr, nullptr);
+    const int error = errno;
     if (wait.stops && stop_requested()) {
       return Waited::Stopped;
     }
@@ -90,7 +91,7 @@ Waited wait_on(const Wait& wait) {
     }
     // Interrupted for nothing (say, by a signal whose handler a library set):
     // waited on for what is left.
-    if (errno != EINTR) {
+    if (error != EINTR) {
       return Waited::Failed;
     }
   }
