@@ -11,8 +11,8 @@
 #include <climits>
 #include <string>
 
-#include "stop.hpp"
 #include "stop_posix.hpp"
+#include "waits_posix.hpp"
 #include "words.hpp"
 
 namespace hanoi {

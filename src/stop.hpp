@@ -1,30 +1,15 @@
-// Stop requests, and the waits and writes that they cut short. A user stops a
-// run with Ctrl-C, the system with SIGTERM or SIGHUP, and a pipe whose reader
-// has gone with SIGPIPE; the run then releases what it holds, in order, and
-// ends as the first request would have ended it.
-//
-// On POSIX systems the requests are the signals themselves, held back in every
-// thread from the start and taken by a thread of their own, the stop thread,
-// which records the first, wakes the main thread's waits and writes, and keeps
-// two deadlines: a main thread that has not ended the process within
-// STOP_ANSWER_TIME of the signal (it is stuck inside OpenAL, say, on a frozen
-// sound server, or in the release of an output that such a server holds),
-// unless it is completing a render's file, or whose file has not been
-// completed within STOP_RELEASE_TIME, is ended by the signal where it stands.
-// Later signals change nothing. On Windows the requests are the console's
-// Ctrl+C, Ctrl+Break and close events, taken by the console's control handler
-// with the same deadlines.
-//
-// The stop thread also takes the signals of a job's life on its terminal:
-// Ctrl-Z (SIGTSTP), which stops the process as it would have, fg or bg
-// (SIGCONT), a new size of the window (SIGWINCH), and Ctrl-\ (SIGQUIT),
-// which ends the process at once by its signal, without the release, as it
-// would have; for a terminal that the run has taken over it does what
-// look_after_terminal() asks, and gives it back before SIGQUIT ends it.
+// Stop requests: Ctrl-C, SIGTERM, SIGHUP and a closed pipe (SIGPIPE); on
+// Windows the console's Ctrl+C, Ctrl+Break and close events. The first one
+// cuts the waits short (waits.hpp), the run releases what it holds in order,
+// and the process ends as that request would have ended it. A thread of their
+// own takes them (on Windows, the console's handler) and keeps two deadlines,
+// so that a main thread stuck where nothing can wake it (inside OpenAL, on a
+// frozen sound server) cannot hold the end. On POSIX it also takes a job's
+// signals on its terminal: Ctrl-Z, fg and bg, a new window size, and Ctrl-\,
+// which ends the process at once without the release, as it would have.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 
 namespace hanoi {
@@ -54,20 +39,6 @@ void start_taking_stop_requests();
 // took first ends the process by its signal at once, its release done.
 // Requests that come later are not taken.
 void stop_taking_stop_requests();
-
-// Has the calling thread's sleeps end as close to their time as the system
-// allows: Windows lets a wait run late by up to a timer tick of 15.6 ms,
-// which at two sleeps a move would slow every move. On Linux the sleeps run
-// on a timer of their own, which has no slack, rather than on poll's
-// time-out, which the kernel lets run late by a thousandth of itself. Called
-// on the thread that sleeps, after OpenAL's threads are made, which need not
-// wake so precisely. Where the system cannot do it, the sleeps just end a
-// little later.
-void wake_on_time();
-
-// Sleeps `milliseconds`, unless a stop request comes first or is there
-// already. False when one cut the sleep short.
-[[nodiscard]] bool sleep_unless_stopped(std::uint32_t milliseconds);
 
 // Whether a stop request, or a quit, has come.
 [[nodiscard]] bool stop_requested();

@@ -4,22 +4,19 @@
 #include "stop_posix.hpp"
 
 // POSIX's own headers, for what their C++ counterparts need not declare:
-// sigtimedwait, pthread_sigmask, ppoll, timespec.
-#include <poll.h>
+// sigtimedwait, pthread_sigmask, timespec.
 #include <pthread.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
-#include <sys/eventfd.h>
-#include <sys/timerfd.h>
-#include <time.h>  // NOLINT(modernize-deprecated-headers)
+#include <time.h>    // NOLINT(modernize-deprecated-headers)
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <span>
 #include <system_error>
+
+#include "waits_posix.hpp"
 
 namespace hanoi {
 
@@ -38,8 +35,7 @@ constexpr std::array<int, 4> JOB_SIGNALS{SIGTSTP, SIGCONT, SIGWINCH, SIGQUIT};
 struct StopState {
   sigset_t taken{};  // the stop and job signals, but those that were ignored at the start, and the finish
   sigset_t stops{};  // the stop signals among them
-  int wake = -1;   // an eventfd, readable from the first request on
-  int timer = -1;  // the main thread's sleeps
+  WakeUp wake;  // raised from the first request on
   std::atomic<int> first{0};
   std::atomic<bool> quit{false};
   std::atomic<bool> answered{false};
@@ -63,11 +59,6 @@ StopState& shared() {
 bool is_ignored(int number) {
   struct sigaction action {};
   return sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
-}
-
-timespec as_timespec(std::chrono::nanoseconds duration) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
-  return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
 }
 
 void call(const std::atomic<void (*)()>& hook) {
@@ -126,8 +117,8 @@ void look_after_job(int number, bool stopping) {
 // repeats the request under way. False where the main thread has the stop
 // thread finish first.
 bool take_signals_until(const sigset_t& taken, Clock::time_point deadline) {
-  for (auto left = deadline - Clock::now(); left.count() > 0; left = deadline - Clock::now()) {
-    const timespec timeout = as_timespec(left);
+  while (Clock::now() < deadline) {
+    const timespec timeout = time_left_until(deadline);
     const int number = sigtimedwait(&taken, nullptr, &timeout);
     if (number == finish_signal()) {
       return false;
@@ -177,20 +168,13 @@ void take_stop_signals() {
   }
   const auto signalled = Clock::now();
   state.first.store(first);
-  const std::uint64_t one = 1;
   // Should the wake-up fail, the answer's deadline still ends the process.
-  [[maybe_unused]] const ssize_t woken = write(state.wake, &one, sizeof one);
+  state.wake.raise();
   if (!take_signals_until(state.taken, signalled + STOP_ANSWER_TIME) || !state.answered.load()) {
     end_unanswered(first);
   }
   static_cast<void>(take_signals_until(state.taken, signalled + STOP_RELEASE_TIME));
   end_unanswered(first);
-}
-
-// Waits for the first of `fds` to be ready, the stop's wake-up among them,
-// until `timeout` passes (null: for as long as it takes).
-int wait_for(std::span<pollfd> fds, const timespec* timeout) {
-  return ppoll(fds.data(), fds.size(), timeout, nullptr);
 }
 
 }  // namespace
@@ -212,13 +196,8 @@ void start_taking_stop_requests() {
   }
   sigaddset(&state.taken, finish_signal());
   pthread_sigmask(SIG_BLOCK, &state.taken, nullptr);
-  state.wake = eventfd(0, EFD_CLOEXEC);
-  if (state.wake < 0) {
+  if (!state.wake.make()) {
     throw std::system_error(errno, std::generic_category(), "cannot make the stop's wake-up");
-  }
-  state.timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-  if (state.timer < 0) {
-    throw std::system_error(errno, std::generic_category(), "cannot make the sleeps' timer");
   }
   const int made = pthread_create(
       &state.thread, nullptr, [](void* /*unused*/) -> void* {
@@ -239,42 +218,9 @@ void stop_taking_stop_requests() {
   }
 }
 
-// The sleeps' timer has no slack: nothing to do.
-void wake_on_time() {}
-
-bool sleep_unless_stopped(std::uint32_t milliseconds) {
-  if (milliseconds == 0) {
-    return !stop_requested();
-  }
-  StopState& state = shared();
-  // A timer rather than poll's own time-out, which the kernel lets run late
-  // by a thousandth of itself on every tone.
-  const auto duration = std::chrono::milliseconds(milliseconds);
-  const auto deadline = Clock::now() + duration;
-  const itimerspec once{{0, 0}, as_timespec(duration)};
-  // Should the timer be refused, poll's own time-out serves, a little late.
-  const bool timed = timerfd_settime(state.timer, 0, &once, nullptr) == 0;
-  std::array<pollfd, 2> fds{{{state.wake, POLLIN, 0}, {timed ? state.timer : -1, POLLIN, 0}}};
-  // Interrupted for nothing (say, by a signal whose handler a library set):
-  // the timer keeps its time, and poll's time-out is what is left of it.
-  for (;;) {
-    const timespec left = as_timespec(std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero()));
-    if (wait_for(fds, timed ? nullptr : &left) >= 0 || errno != EINTR || stop_requested()) {
-      break;
-    }
-  }
-  return !stop_requested();
-}
-
 bool stop_requested() { return shared().first.load() != 0 || shared().quit.load(); }
 
-bool wait_writable_unless_stopped(int fd, int woken_by, const timespec* most) {
-  std::array<pollfd, 3> fds{{{shared().wake, POLLIN, 0}, {fd, POLLOUT, 0}, {woken_by, POLLIN, 0}}};
-  // An error of the poll itself is left for the write to meet.
-  while (!stop_requested() && wait_for(fds, most) < 0 && errno == EINTR) {
-  }
-  return !stop_requested();
-}
+const WakeUp& stop_wake_up() { return shared().wake; }
 
 bool take_closed_pipe_as_stop() {
   StopState& state = shared();
@@ -287,9 +233,7 @@ bool take_closed_pipe_as_stop() {
   const timespec at_once{0, 0};
   static_cast<void>(sigtimedwait(&pipe, nullptr, &at_once));
   kill(getpid(), SIGPIPE);
-  std::array<pollfd, 1> woken{{{state.wake, POLLIN, 0}}};
-  while (!stop_requested()) {
-    static_cast<void>(wait_for(woken, nullptr));
+  while (wait_on({.stops = true}) != Waited::Stopped) {
   }
   return true;
 }
@@ -308,9 +252,7 @@ void request_stop() { kill(getpid(), SIGINT); }
 void request_quit() {
   StopState& state = shared();
   state.quit.store(true);
-  const std::uint64_t one = 1;
-  // Should the wake-up fail, the waits end at their time.
-  [[maybe_unused]] const ssize_t woken = write(state.wake, &one, sizeof one);
+  state.wake.raise();
 }
 
 std::optional<StopRequest> stop_request() {

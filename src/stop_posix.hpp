@@ -1,17 +1,14 @@
-// What the POSIX side of the stop requests offers the writes of standard
-// output beside stop.hpp: a write never blocks where a stop request cannot
-// wake it, and a closed pipe is a stop request of its own.
+// What the POSIX stop requests give the waits and the writes beside stop.hpp:
+// the wake-up that a stop request raises, and a closed pipe taken as a stop
+// request of its own.
 #pragma once
 
-#include <time.h>  // NOLINT(modernize-deprecated-headers): timespec is POSIX's
+#include "waits_posix.hpp"
 
 namespace hanoi {
 
-// Waits until the descriptor `fd` can take a write of up to PIPE_BUF bytes
-// without blocking, unless a stop request comes first or is there already,
-// `woken_by` (a descriptor, where it is not -1) is readable, or `most`
-// passes (where it is not null). False when a stop request came.
-[[nodiscard]] bool wait_writable_unless_stopped(int fd, int woken_by = -1, const timespec* most = nullptr);
+// Raised from the first stop request or quit on, and never cleared.
+[[nodiscard]] const WakeUp& stop_wake_up();
 
 // After a write that failed with EPIPE: whether the closed pipe is a stop
 // request, as it is unless SIGPIPE was ignored from the start. The SIGPIPE

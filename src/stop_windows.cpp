@@ -1,9 +1,9 @@
 // Stop requests on Windows: the console's Ctrl+C, Ctrl+Break and close
 // events, taken by the console's control handler.
 #include "stop.hpp"
+#include "stop_windows.hpp"
 
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <atomic>
 #include <csignal>
@@ -110,11 +110,7 @@ void start_taking_stop_requests() {
 // The console's handler is the system's thread, and has nothing to finish.
 void stop_taking_stop_requests() {}
 
-void wake_on_time() { timeBeginPeriod(1); }
-
-bool sleep_unless_stopped(std::uint32_t milliseconds) {
-  return WaitForSingleObject(shared().stopped, milliseconds) == WAIT_TIMEOUT;
-}
+HANDLE stop_event() { return shared().stopped; }
 
 bool stop_requested() { return shared().taken.load() || shared().quit.load(); }
 

@@ -7,6 +7,7 @@
 #include "audio/live_timing.hpp"
 #include "audio/playback.hpp"
 #include "stop.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 

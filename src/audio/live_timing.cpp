@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "audio/internal/context_record.hpp"
-#include "stop.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 

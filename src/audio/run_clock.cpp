@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stop.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 

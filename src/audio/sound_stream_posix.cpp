@@ -7,6 +7,7 @@
 
 #include "audio/internal/stream_target.hpp"
 #include "stop_posix.hpp"
+#include "waits_posix.hpp"
 
 namespace hanoi {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "stop.hpp"
+#include "waits.hpp"
 #include "words.hpp"
 
 namespace hanoi {

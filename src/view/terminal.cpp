@@ -8,6 +8,7 @@
 
 #include "view/terminal.hpp"
 #include "view/terminal_platform.hpp"
+#include "waits.hpp"
 
 namespace hanoi {
 
@@ -57,8 +58,8 @@ ScreenState& state() {
 // over: a frame's piece on the view's thread, a give-back or a take-over on
 // the stop thread, a leave() on the main thread, each in turn, so that no
 // frame's bytes come after the bytes that give the terminal back. It waits
-// for the turn under way with a spin and short sleeps, which a signal
-// handler may do too, at most `most`; held() says whether it got it.
+// for the turn under way with a spin and short waits, which a signal
+// handler may make too, at most `most`; held() says whether it got it.
 class Turn {
  public:
   explicit Turn(std::chrono::milliseconds most) {
@@ -66,7 +67,7 @@ class Turn {
       if (waited >= most) {
         return;
       }
-      platform::sleep_briefly();
+      wait_a_millisecond();
     }
     held_ = true;
   }
@@ -104,7 +105,7 @@ bool give_backs_done() {
     if (waited >= TURN_WAIT) {
       return false;
     }
-    platform::sleep_briefly();
+    wait_a_millisecond();
   }
   return true;
 }

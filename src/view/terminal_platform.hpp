@@ -41,8 +41,6 @@ void allow_room_waits();
 [[nodiscard]] std::optional<TerminalWrite> write_once(std::string_view& bytes);
 // Writes `bytes`, waiting at most `most` for room. Safe.
 void write_within(std::string_view bytes, std::chrono::milliseconds most);
-// Sleeps a millisecond. Safe.
-void sleep_briefly();
 
 [[nodiscard]] WindowSize window_size();
 

@@ -3,13 +3,10 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale is POSIX's
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): pthread_sigmask is POSIX's
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX's
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,14 +14,14 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "stop.hpp"
-#include "stop_posix.hpp"
 #include "view/terminal_platform.hpp"
+#include "waits_posix.hpp"
 
 namespace hanoi {
 
@@ -40,35 +37,14 @@ struct TerminalRecord {
   bool keys_gone = false;   // it hung up: no more keys to wait for
   termios saved{};
   termios drawing{};
-  // The wake-up of wait_for_input(), an eventfd made once and never closed,
-  // so that the stop thread can write to it whenever it comes.
-  int wake = -1;
-  // What cuts the waits for room short, readable from cut_room_waits() to
-  // allow_room_waits(): an eventfd made once and never closed, as `wake`.
-  int cut = -1;
+  // The wake-up of wait_for_input(), which the stop thread raises too.
+  WakeUp wake;
+  // What cuts the waits for room short, raised from cut_room_waits() to
+  // allow_room_waits().
+  WakeUp cut;
 };
 
-void make_once(int& event) {
-  if (event < 0) {
-    event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  }
-}
-
-// Makes the eventfd `event` readable, where there is one. Safe.
-void raise_event(int event) {
-  const std::uint64_t one = 1;
-  if (event >= 0) {
-    [[maybe_unused]] const ssize_t written = ::write(event, &one, sizeof one);
-  }
-}
-
-// Makes it unreadable again.
-void clear_event(int event) {
-  std::uint64_t raised = 0;
-  if (event >= 0) {
-    [[maybe_unused]] const ssize_t taken = ::read(event, &raised, sizeof raised);
-  }
-}
+using Clock = std::chrono::steady_clock;
 
 TerminalRecord& record() {
   static TerminalRecord terminal;
@@ -95,12 +71,6 @@ class SigttouHeldBack {
  private:
   sigset_t before_{};
 };
-
-std::chrono::nanoseconds monotonic_now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 void set_modes(const termios& modes) {
   const TerminalRecord& terminal = record();
@@ -188,8 +158,10 @@ std::optional<TerminalWrite> prepare(bool read_keys) {
   terminal.keys = -1;
   terminal.keys_gone = false;
   take_modes(terminal, read_keys);
-  make_once(terminal.wake);
-  make_once(terminal.cut);
+  // Without them the view waits for nothing but what it watches, and the
+  // stop's deadlines still end the process.
+  static_cast<void>(terminal.wake.make());
+  static_cast<void>(terminal.cut.make());
   allow_room_waits();
   return std::nullopt;
 }
@@ -216,20 +188,16 @@ void restart_output() {
 }
 
 bool wait_for_room(std::chrono::milliseconds most) {
-  const timespec* limit = nullptr;
-  timespec within{};
+  std::optional<Clock::time_point> deadline;
   if (most != std::chrono::milliseconds::max()) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(most);
-    within = {static_cast<time_t>(seconds.count()),
-              static_cast<long>(std::chrono::nanoseconds(most - seconds).count())};
-    limit = &within;
+    deadline = Clock::now() + most;
   }
-  return wait_writable_unless_stopped(record().output, record().cut, limit);
+  return wait_writable_unless_stopped(record().output, &record().cut, deadline);
 }
 
-void cut_room_waits() { raise_event(record().cut); }
+void cut_room_waits() { record().cut.raise(); }
 
-void allow_room_waits() { clear_event(record().cut); }
+void allow_room_waits() { record().cut.clear(); }
 
 // In pieces that a descriptor with room takes whole.
 std::optional<TerminalWrite> write_once(std::string_view& bytes) {
@@ -246,7 +214,7 @@ std::optional<TerminalWrite> write_once(std::string_view& bytes) {
 void write_within(std::string_view bytes, std::chrono::milliseconds most) {
   const SigttouHeldBack held_back;
   const int fd = record().output;
-  const auto deadline = monotonic_now() + most;
+  const auto deadline = Clock::now() + most;
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -256,17 +224,11 @@ void write_within(std::string_view bytes, std::chrono::milliseconds most) {
     if (written < 0 && errno != EINTR && errno != EAGAIN) {
       return;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonic_now());
-    pollfd room{fd, POLLOUT, 0};
-    if (left.count() <= 0 || poll(&room, 1, static_cast<int>(left.count())) <= 0) {
+    const Waited room = wait_on({.descriptor = fd, .events = POLLOUT, .deadline = deadline});
+    if (room != Waited::Ready && room != Waited::HungUp) {
       return;
     }
   }
-}
-
-void sleep_briefly() {
-  const timespec millisecond{0, 1'000'000};
-  nanosleep(&millisecond, nullptr);
 }
 
 WindowSize window_size() {
@@ -289,18 +251,15 @@ std::optional<Input> next_input() {
 // waited for.
 void wait_for_input() {
   TerminalRecord& terminal = record();
-  std::array<pollfd, 2> fds{{{terminal.wake, POLLIN, 0}, {keys_readable() ? terminal.keys : -1, POLLIN, 0}}};
-  while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {
-  }
-  if ((fds[0].revents & POLLIN) != 0) {
-    clear_event(terminal.wake);
-  }
-  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  const Waited waited = wait_on({.descriptor = keys_readable() ? terminal.keys : -1, .woken_by = &terminal.wake});
+  if (waited == Waited::WokenUp) {
+    terminal.wake.clear();
+  } else if (waited == Waited::HungUp) {
     terminal.keys_gone = true;
   }
 }
 
-void wake_input_wait() { raise_event(record().wake); }
+void wake_input_wait() { record().wake.raise(); }
 
 }  // namespace terminal_platform
 

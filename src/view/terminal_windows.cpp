@@ -4,13 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
 
 #include "stop.hpp"
 #include "view/terminal_platform.hpp"
+#include "waits_windows.hpp"
 
 namespace hanoi {
 
@@ -29,8 +29,8 @@ struct TerminalRecord {
   UINT code_page = 0;
   DWORD drawing_output_mode = 0;
   DWORD keys_input_mode = 0;
-  // The wake-up of wait_for_input(), made once and never closed.
-  HANDLE wake = nullptr;
+  // The wake-up of wait_for_input().
+  WakeUp wake;
 };
 
 TerminalRecord& record() {
@@ -83,9 +83,9 @@ std::optional<TerminalWrite> prepare(bool read_keys) {
         (terminal.input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_WINDOW_INPUT |
         ENABLE_PROCESSED_INPUT;
   }
-  if (terminal.wake == nullptr) {
-    terminal.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  }
+  // Without it the view waits for input alone, and the stop's deadlines
+  // still end the process.
+  static_cast<void>(terminal.wake.make());
   return std::nullopt;
 }
 
@@ -140,8 +140,6 @@ void write_within(std::string_view bytes, std::chrono::milliseconds /*most*/) {
   WriteFile(record().output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void sleep_briefly() { Sleep(1); }
-
 WindowSize window_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(record().output, &info) == 0) {
@@ -180,16 +178,10 @@ std::optional<Input> next_input() {
 // kind: next_input() takes those that are no key.
 void wait_for_input() {
   const TerminalRecord& terminal = record();
-  const std::array<HANDLE, 2> handles{terminal.wake, terminal.input};
-  const DWORD count = terminal.input != INVALID_HANDLE_VALUE ? 2 : 1;
-  WaitForMultipleObjects(count, handles.data(), FALSE, INFINITE);
+  static_cast<void>(wait_on({.handle = terminal.input, .woken_by = &terminal.wake}));
 }
 
-void wake_input_wait() {
-  if (const HANDLE wake = record().wake; wake != nullptr) {
-    SetEvent(wake);
-  }
-}
+void wake_input_wait() { record().wake.raise(); }
 
 }  // namespace terminal_platform
 

@@ -4,8 +4,8 @@
 #
 # - the shared vocabulary, below everyone and seeing only itself: the
 #   headers of VOCABULARY (the moves, the pace, the sound stage, a line's
-#   Written, a run's outcome, the tones, the stop requests and the exit
-#   statuses) and their sources;
+#   Written, a run's outcome, the tones, the stop requests, the waits and the
+#   exit statuses) and their sources;
 # - the audio layer, src/audio/, the only code that sees OpenAL,
 #   libsndfile, the dynamic loader and the layer's internal headers, and
 #   which sees nothing above it but the vocabulary;
@@ -24,21 +24,22 @@
 #   audio-below     src/audio/ sees only itself and the vocabulary
 #   vocabulary      the vocabulary sees only itself
 #
-# The Windows files are read by a compiler for POSIX systems, which does not
-# have their system headers: those are taken as found and empty (-MG), so
-# that the files' own includes are checked, and what a Windows header would
-# include in turn is left to the Windows build.
+# The Windows files (NAME_windows.cpp and NAME_windows.hpp) are read by a
+# compiler for POSIX systems, which does not have their system headers: those
+# are taken as found and empty (-MG), so that the files' own includes are
+# checked, and what a Windows header would include in turn is left to the
+# Windows build.
 #
 #   cmake -DCOMPILER=... -DSOURCE_DIR=... -DRULE=... -P check_includes.cmake
-set(VOCABULARY exit_status.hpp pace.hpp run_outcome.hpp sound_stage.hpp stop.hpp stop_posix.hpp tones.hpp
-    tower_moves.hpp written.hpp)
+set(VOCABULARY exit_status.hpp pace.hpp run_outcome.hpp sound_stage.hpp stop.hpp stop_posix.hpp stop_windows.hpp
+    tones.hpp tower_moves.hpp waits.hpp waits_posix.hpp waits_windows.hpp written.hpp)
 
 # The files that `file` (relative to src/) includes, however indirectly, into
 # `result`: the project's own relative to src/, the others as the compiler
 # names them. A header is read as the only include of an empty source.
 function(included_by file result)
   set(flags -std=c++23 -M -I "${SOURCE_DIR}/src")
-  if(file MATCHES "_windows\\.cpp$")
+  if(file MATCHES "_windows\\.(cpp|hpp)$")
     list(APPEND flags -MG)
   endif()
   if(file MATCHES "\\.hpp$")
@@ -82,7 +83,8 @@ elseif(RULE STREQUAL "audio-below" OR RULE STREQUAL "vocabulary")
     file(GLOB_RECURSE checked RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/audio/*.cpp")
     set(allowed "^(audio/.*|${vocabulary})$")
   else()
-    set(checked ${VOCABULARY} tones.cpp tower_moves.cpp stop_posix.cpp stop_windows.cpp)
+    set(checked ${VOCABULARY} tones.cpp tower_moves.cpp stop_posix.cpp stop_windows.cpp waits.cpp waits_posix.cpp
+        waits_windows.cpp)
     set(allowed "^(${vocabulary})$")
   endif()
   set(what "what is above it")

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "stop.hpp"
+#include "waits.hpp"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "stop.hpp"
 #include "view/screen_writer.hpp"
 #include "view/terminal.hpp"
+#include "waits.hpp"
 
 namespace {
 
