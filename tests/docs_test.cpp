@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <regex>
@@ -350,18 +352,26 @@ const std::vector<ProgramRun> PROGRAM_RUNS{
     {.arguments = {"--hrtf", "2"}, .on_fake = true, .fake_settings = {{"EXTENSIONS", "ALC_ENUMERATE_ALL_EXT"}}},
 };
 
-// Every line the program printed in PROGRAM_RUNS, on either stream.
+ProcessResult result_of(const ProgramRun& run) {
+  return run.on_fake ? run_on_fake(run.arguments.back(),
+                                   {.settings = run.fake_settings,
+                                    .library_folder = run.library_folder,
+                                    .options = {run.arguments.begin(), run.arguments.end() - 1}})
+                           .process
+                     : run_silently(run.arguments, run.stdout_path);
+}
+
+// Every line the program printed in PROGRAM_RUNS, on either stream. The runs
+// go side by side, as those in real time take the length of their moves.
 const std::vector<std::string>& program_texts() {
   static const std::vector<std::string> texts = [] {
-    std::vector<std::string> all;
+    std::vector<std::future<ProcessResult>> runs;
     for (const ProgramRun& run : PROGRAM_RUNS) {
-      const ProcessResult result =
-          run.on_fake ? run_on_fake(run.arguments.back(),
-                                    {.settings = run.fake_settings,
-                                     .library_folder = run.library_folder,
-                                     .options = {run.arguments.begin(), run.arguments.end() - 1}})
-                            .process
-                      : run_silently(run.arguments, run.stdout_path);
+      runs.push_back(std::async(std::launch::async, result_of, std::cref(run)));
+    }
+    std::vector<std::string> all;
+    for (auto& run : runs) {
+      const ProcessResult result = run.get();
       for (const std::string* stream : {&result.out, &result.err}) {
         const auto lines = split_lines(*stream);
         all.insert(all.end(), lines.begin(), lines.end());

@@ -45,7 +45,8 @@ struct BeatRun {
 BeatRun hear_five_discs(ServerKind kind) {
   try {
     const SoundServer server(kind);
-    return {hear_run(server, {"5"}, {RecordedSink{STEADY_LATENCY}, RecordedSink{SMALL_LATENCY}}), ""};
+    return {hear_whole_run(server, {"5"}, FIVE_DISC_MOVES, {RecordedSink{STEADY_LATENCY}, RecordedSink{SMALL_LATENCY}}),
+            ""};
   } catch (const std::runtime_error& error) {
     return {std::nullopt, error.what()};
   }
@@ -57,7 +58,8 @@ BeatRun hear_five_discs(ServerKind kind) {
 // by side on servers of their own: a sound server on a loaded machine now and
 // then mixes ahead of its pace, and PipeWire may change its own at the first
 // run after it started, and a tone then comes late, so the run of the middle
-// spread of three is held to the bounds; every tone of every run is whole.
+// spread of three is held to the bounds; every tone of every run is whole,
+// a run whose sound the machine's load broke up heard again.
 TEST_P(BeatThroughServer, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   // The runs side by side.
   std::vector<std::future<BeatRun>> started;

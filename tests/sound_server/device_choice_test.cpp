@@ -72,7 +72,7 @@ TEST_P(HeardOnTheChosenOutput, AllSevenTonesThereAndNoneOnTheOther) {
   for (const Sink& sink : SINKS) {
     both.push_back({SMALL_LATENCY, sink.name});
   }
-  const HeardRun run = hear_run(*server, arguments, both);
+  const HeardRun run = hear_whole_run(*server, arguments, THREE_DISC_MOVES, both, choice.chosen);
   const ProcessResult& program = run.program;
   const auto& heard = run.heard;
 

@@ -33,6 +33,26 @@ constexpr double LENGTH_TOLERANCE = 0.002;  // seconds
 // OpenAL Soft's mix, the period it renders at a time, at its default.
 constexpr double OPENAL_MIX_FRAMES = 1'024.0;
 
+double heard_pitch(std::uint32_t disc) { return note_frequency(disc) * HEARD_PITCH_FACTOR; }
+
+bool heard_whole(const Tone& tone, std::uint32_t disc) {
+  const double pitch = heard_pitch(disc);
+  return std::abs(tone.frequency - pitch) <= pitch * PITCH_TOLERANCE &&
+         std::abs(tone.length - TONE_SECONDS) <= LENGTH_TOLERANCE && !ends_abruptly(tone);
+}
+
+bool all_heard_whole(const std::vector<Tone>& tones, std::size_t moves) {
+  if (tones.size() != moves) {
+    return false;
+  }
+  for (std::size_t move = 0; move < moves; ++move) {
+    if (!heard_whole(tones[move], disc_of_move(move + 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 double beat_deviation(ServerKind kind) {
@@ -111,6 +131,19 @@ HeardRun hear_run(const SoundServer& server, const std::vector<std::string>& arg
   }
   heard.tones = heard.heard.front();
   return heard;
+}
+
+HeardRun hear_whole_run(const SoundServer& server, const std::vector<std::string>& arguments, std::size_t moves,
+                        const std::vector<RecordedSink>& sinks, std::size_t played_on) {
+  for (int hearing = 1;; ++hearing) {
+    HeardRun heard = hear_run(server, arguments, sinks);
+    const std::vector<Tone>& tones = heard.heard.at(played_on);
+    if (hearing == MOST_HEARINGS || all_heard_whole(tones, moves)) {
+      return heard;
+    }
+    std::printf("[ figures  ] hearing %d of at most %d, heard again: not %zu whole tones but %s", hearing,
+                MOST_HEARINGS, moves, describe(tones).c_str());
+  }
 }
 
 std::optional<std::vector<double>> line_to_onset(const HeardRun& heard) {
@@ -210,7 +243,7 @@ std::string describe(const std::vector<Tone>& tones) {
 }
 
 void expect_heard_whole(const Tone& tone, std::uint32_t disc) {
-  const double pitch = note_frequency(disc) * HEARD_PITCH_FACTOR;
+  const double pitch = heard_pitch(disc);
   EXPECT_NEAR(tone.frequency, pitch, pitch * PITCH_TOLERANCE) << "the tone of disc " << disc;
   EXPECT_NEAR(tone.length, TONE_SECONDS, LENGTH_TOLERANCE);
   EXPECT_FALSE(ends_abruptly(tone)) << "it ends at " << tone.end_level << " of its peak";

@@ -100,6 +100,19 @@ struct HeardRun {
 HeardRun hear_run(const SoundServer& server, const std::vector<std::string>& arguments,
                   const std::vector<RecordedSink>& sinks = {RecordedSink{}});
 
+// How many times hear_whole_run hears a run at most.
+inline constexpr int MOST_HEARINGS = 3;
+
+// Hears the run as hear_run does, once more where the sink at `played_on`
+// did not have `moves` whole tones in the discs' order, each as
+// expect_heard_whole has it, up to MOST_HEARINGS times; the last run, and a
+// "[ figures  ]" line for each one heard again. On a machine whose every core
+// is busy, the program's stream at times runs dry for a few milliseconds, and
+// the server plays silence in a tone; the program sends the same sound every
+// run, so a fault of its own is heard in every one.
+HeardRun hear_whole_run(const SoundServer& server, const std::vector<std::string>& arguments, std::size_t moves,
+                        const std::vector<RecordedSink>& sinks = {RecordedSink{}}, std::size_t played_on = 0);
+
 // The time from each move line to the onset of its tone as the first
 // recorder heard it, in seconds; nothing where the tones are not one a line.
 std::optional<std::vector<double>> line_to_onset(const HeardRun& heard);

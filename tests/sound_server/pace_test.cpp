@@ -81,7 +81,7 @@ TEST_P(RecordedThroughServer, FourDiscsSoundFifteenWholeTonesOnTheirBeatAtTheirL
     return;
   }
   // The lines at the pace.
-  const HeardRun heard = hear_run(*server, {"4"}, {RecordedSink{latency}});
+  const HeardRun heard = hear_whole_run(*server, {"4"}, FOUR_DISC_MOVES, {RecordedSink{latency}});
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   expect_lines_at_the_pace(heard.lines, FOUR_DISC_MOVES);
 

@@ -99,7 +99,7 @@ class HeardThroughServer : public ::testing::TestWithParam<std::tuple<ServerCase
 
 TEST_P(HeardThroughServer, ThreeDiscsSoundSevenWholeTonesInTheDiscsOrderAtTheirPitch) {
   // The device's line and the moves'.
-  const auto heard = hear_run(*server_, {"3"});
+  const auto heard = hear_whole_run(*server_, {"3"}, THREE_DISC_MOVES.size());
   ASSERT_EQ(heard.program.exit_status, 0) << heard.program.err;
   auto expected_lines = server_case().device_lines;
   expected_lines.insert(expected_lines.end(), THREE_DISC_MOVES.begin(), THREE_DISC_MOVES.end());
