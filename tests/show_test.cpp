@@ -308,6 +308,18 @@ TEST_F(ShowOnATerminal, DrawsInTheTopLeftPartOfAHugeWindow) {
   expect_terminal_as_it_was(seen);
 }
 
+// The terminal put back into its line-at-a-time modes while the view reads
+// its keys, as a Ctrl-Z and fg that race the view for it do: the view waits
+// for a key that is there before it reads one, and the run ends as ever.
+TEST_F(ShowOnATerminal, ReadsOnlyKeysThatAreThereWhateverTheTerminalsModes) {
+  start_on_null_backend({"--show", "3"});
+  ASSERT_TRUE(wait_for_move(1));
+  termios line_at_a_time = terminal.modes();
+  line_at_a_time.c_lflag |= ICANON | ECHO;
+  terminal.set_modes(line_at_a_time);
+  ASSERT_NO_FATAL_FAILURE(expect_exit(0));
+}
+
 // Space holds the run after the tone that plays: the counter stays for a
 // second, a resize meanwhile is drawn at once, and space again goes on.
 TEST_F(ShowOnATerminal, SpacePausesAndGoesOn) {

@@ -239,9 +239,14 @@ WindowSize window_size() {
   return {.columns = window.ws_col, .rows = window.ws_row};
 }
 
+// Only a key that is there is read: a terminal given back to its
+// line-at-a-time modes behind the view's back (a Ctrl-Z and fg racing it)
+// would hold a read for a whole line, which no change of modes ends.
 std::optional<Input> next_input() {
   char key = 0;
-  if (!keys_readable() || ::read(record().keys, &key, 1) != 1) {
+  if (!keys_readable() ||
+      wait_on({.descriptor = record().keys, .deadline = std::chrono::steady_clock::now()}) != Waited::Ready ||
+      ::read(record().keys, &key, 1) != 1) {
     return std::nullopt;
   }
   return Input{.key = static_cast<unsigned char>(key)};

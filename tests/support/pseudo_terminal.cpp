@@ -110,6 +110,12 @@ termios PseudoTerminal::modes() const {
   return modes;
 }
 
+void PseudoTerminal::set_modes(const termios& modes) const {
+  if (tcsetattr(slave_, TCSANOW, &modes) != 0) {
+    throw std::runtime_error("cannot set the pseudo-terminal's modes");
+  }
+}
+
 void PseudoTerminal::type(std::string_view keys) const {
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     throw std::runtime_error("cannot type on the pseudo-terminal");

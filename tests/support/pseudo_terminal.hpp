@@ -57,6 +57,8 @@ class PseudoTerminal {
 
   [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] termios modes() const;
+  // Sets the terminal's modes behind the program's back.
+  void set_modes(const termios& modes) const;
   void type(std::string_view keys) const;
   void resize(TerminalSize size) const;
   void send(int number) const;
