@@ -245,7 +245,7 @@ WindowSize window_size() {
 std::optional<Input> next_input() {
   char key = 0;
   if (!keys_readable() ||
-      wait_on({.descriptor = record().keys, .deadline = std::chrono::steady_clock::now()}) != Waited::Ready ||
+      wait_on({.descriptor = record().keys, .deadline = Clock::now()}) != Waited::Ready ||
       ::read(record().keys, &key, 1) != 1) {
     return std::nullopt;
   }
