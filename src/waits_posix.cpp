@@ -120,10 +120,10 @@ bool sleep_unless_stopped(std::uint32_t milliseconds) {
   // A timer rather than poll's own time-out, which the kernel lets run late
   // by a thousandth of itself on every tone.
   const auto duration = std::chrono::milliseconds(milliseconds);
-  const auto deadline = Clock::now() + duration;
   const itimerspec once{{0, 0}, as_timespec(duration)};
   // Should the timer be refused, poll's own time-out serves, a little late.
   const bool timed = sleep_timer() >= 0 && timerfd_settime(sleep_timer(), 0, &once, nullptr) == 0;
+  const auto deadline = Clock::now() + duration;
   const Waited waited = wait_on({.descriptor = timed ? sleep_timer() : -1,
                                  .stops = true,
                                  .deadline = timed ? std::nullopt : std::optional(deadline)});

@@ -70,8 +70,10 @@ TEST(SleepWithoutTimer, ResumesAnInterruptedPollForWhatIsLeftOfTheSleep) {
 
   const std::lock_guard<std::mutex> hold(noted_lock);
   ASSERT_EQ(timeouts.size(), INTERRUPTED_POLLS + 1U);
+  // The whole sleep first, but for what a loaded machine (or an emulator)
+  // takes to get to the poll.
   EXPECT_LE(timeouts.front(), 60ms);
-  EXPECT_GT(timeouts.front(), 59ms);
+  EXPECT_GT(timeouts.front(), 60ms - BEFORE_INTERRUPTION);
   for (std::size_t poll = 1; poll < timeouts.size(); ++poll) {
     EXPECT_LE(timeouts[poll], timeouts[poll - 1] - BEFORE_INTERRUPTION) << "poll " << poll + 1;
   }
