@@ -6,12 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <string>
 
-#include "stop_posix.hpp"
 #include "waits_posix.hpp"
 #include "words.hpp"
 
@@ -36,28 +33,17 @@ void set_up_standard_streams() {
   }
 }
 
-// Straight to the descriptor, in pieces that a pipe with room takes whole, so
-// that a write never blocks where the stop request cannot wake it.
+// Straight to the descriptor, so that a write never blocks where the stop
+// request cannot wake it.
 Written print_line(std::string_view text) {
   std::string line(text);
   line += '\n';
-  const int descriptor = lines_descriptor();
-  for (std::string_view left = line; !left.empty();) {
-    if (!wait_writable_unless_stopped(descriptor)) {
-      return Written::Stopped;
-    }
-    const ssize_t written = write(descriptor, left.data(), std::min<std::size_t>(left.size(), PIPE_BUF));
-    const int error = errno;
-    if (written >= 0) {
-      left.remove_prefix(static_cast<std::size_t>(written));
-    } else if (error == EPIPE && take_closed_pipe_as_stop()) {
-      return Written::Stopped;
-    } else if (error != EINTR && error != EAGAIN) {
-      report_unwritable_output(error);
-      return Written::Failed;
-    }
+  int error = 0;
+  const Written written = write_unless_stopped(lines_descriptor(), line.data(), line.size(), error);
+  if (written == Written::Failed) {
+    report_unwritable_output(error);
   }
-  return Written::Out;
+  return written;
 }
 
 void send_lines_to_standard_error() { lines_descriptor() = STDERR_FILENO; }

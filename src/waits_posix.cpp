@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 
 #include "stop.hpp"
 #include "stop_posix.hpp"
@@ -107,6 +108,29 @@ Waited wait_on(const Wait& wait) {
 bool wait_writable_unless_stopped(int fd, const WakeUp* woken_by, std::optional<Clock::time_point> deadline) {
   return wait_on({.descriptor = fd, .events = POLLOUT, .woken_by = woken_by, .stops = true, .deadline = deadline}) !=
          Waited::Stopped;
+}
+
+Written write_unless_stopped(int descriptor, const void* bytes, std::size_t count, int& error) {
+  const auto* left = static_cast<const char*>(bytes);
+  while (count > 0) {
+    if (!wait_writable_unless_stopped(descriptor)) {
+      return Written::Stopped;
+    }
+    const ssize_t written = write(descriptor, left, std::min<std::size_t>(count, PIPE_BUF));
+    if (written >= 0) {
+      left += written;
+      count -= static_cast<std::size_t>(written);
+      continue;
+    }
+    error = errno;
+    if (error == EPIPE && take_closed_pipe_as_stop()) {
+      return Written::Stopped;
+    }
+    if (error != EINTR && error != EAGAIN) {
+      return Written::Failed;
+    }
+  }
+  return Written::Out;
 }
 
 // The sleeps' timer has no slack: nothing to do.

@@ -8,8 +8,11 @@
 #include <time.h>  // NOLINT(modernize-deprecated-headers): timespec is POSIX's
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "written.hpp"
 
 namespace hanoi {
 
@@ -63,6 +66,14 @@ enum class Waited : std::uint8_t {
 [[nodiscard]] bool wait_writable_unless_stopped(
     int fd, const WakeUp* woken_by = nullptr,
     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+
+// Writes all `count` bytes at `bytes` into `descriptor`, however many calls
+// that takes, in pieces that a pipe with room takes whole, so that a write
+// never blocks where a stop request cannot wake it: Out; Stopped where a stop
+// request came first, or a pipe whose reader has gone made one
+// (take_closed_pipe_as_stop); Failed with the system's error number in
+// `error`.
+[[nodiscard]] Written write_unless_stopped(int descriptor, const void* bytes, std::size_t count, int& error);
 
 // What is left until `deadline`, none where it has passed, as the system's
 // waits take it.

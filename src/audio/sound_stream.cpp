@@ -50,9 +50,9 @@ bool send(Sink& sink, const unsigned char* bytes, std::size_t count) {
   }
   int error = 0;
   switch (write_to_stream(sink.descriptor, bytes, count, error)) {
-    case StreamWrite::Out: return true;
-    case StreamWrite::Stopped: sink.cut = true; return true;
-    case StreamWrite::Failed: break;
+    case Written::Out: return true;
+    case Written::Stopped: sink.cut = true; return true;
+    case Written::Failed: break;
   }
   sink.failure = std::strerror(error);
   return false;

@@ -1,12 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include "audio/internal/stream_target.hpp"
-#include "stop_posix.hpp"
 #include "waits_posix.hpp"
 
 namespace hanoi {
@@ -26,27 +23,9 @@ std::expected<int, int> open_stream_target(const std::string& path) {
   return descriptor;
 }
 
-// In pieces that a pipe with room takes whole, as the move lines are written.
-StreamWrite write_to_stream(int descriptor, const unsigned char* bytes, std::size_t count, int& error) {
-  while (count > 0) {
-    if (!wait_writable_unless_stopped(descriptor)) {
-      return StreamWrite::Stopped;
-    }
-    const ssize_t written = write(descriptor, bytes, std::min<std::size_t>(count, PIPE_BUF));
-    if (written >= 0) {
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-      continue;
-    }
-    error = errno;
-    if (error == EPIPE && take_closed_pipe_as_stop()) {
-      return StreamWrite::Stopped;
-    }
-    if (error != EINTR && error != EAGAIN) {
-      return StreamWrite::Failed;
-    }
-  }
-  return StreamWrite::Out;
+// As the move lines are written.
+Written write_to_stream(int descriptor, const unsigned char* bytes, std::size_t count, int& error) {
+  return write_unless_stopped(descriptor, bytes, count, error);
 }
 
 int close_stream_target(int descriptor) {

@@ -31,20 +31,20 @@ std::expected<int, int> open_stream_target(const std::string& path) {
 }
 
 // A write that blocks is cancelled by the stop request (CancelSynchronousIo).
-StreamWrite write_to_stream(int descriptor, const unsigned char* bytes, std::size_t count, int& error) {
+Written write_to_stream(int descriptor, const unsigned char* bytes, std::size_t count, int& error) {
   while (count > 0) {
     if (stop_requested()) {
-      return StreamWrite::Stopped;
+      return Written::Stopped;
     }
     const int written = _write(descriptor, bytes, static_cast<unsigned>(std::min(count, MOST_BYTES)));
     if (written < 0) {
       error = errno;
-      return stop_requested() ? StreamWrite::Stopped : StreamWrite::Failed;
+      return stop_requested() ? Written::Stopped : Written::Failed;
     }
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
-  return StreamWrite::Out;
+  return Written::Out;
 }
 
 int close_stream_target(int descriptor) {

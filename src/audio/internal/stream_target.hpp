@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <expected>
 #include <string>
+
+#include "written.hpp"
 
 namespace hanoi {
 
@@ -14,18 +15,11 @@ namespace hanoi {
 // The system's error number where it cannot be opened.
 [[nodiscard]] std::expected<int, int> open_stream_target(const std::string& path);
 
-// What became of a write into a stream.
-enum class StreamWrite : std::uint8_t {
-  Out,      // every byte is out
-  Stopped,  // a stop request came first, or a closed pipe made one
-  Failed,   // the system refused it: `error` says why
-};
-
 // Writes all `count` bytes at `bytes`, however many calls that takes, unless
-// a stop request comes first; a write never blocks where a stop request
-// cannot wake it.
-[[nodiscard]] StreamWrite write_to_stream(int descriptor, const unsigned char* bytes, std::size_t count,
-                                          int& error);
+// a stop request comes first (Stopped), or a closed pipe makes one; a write
+// never blocks where a stop request cannot wake it. Failed where the system
+// refused it: `error` says why.
+[[nodiscard]] Written write_to_stream(int descriptor, const unsigned char* bytes, std::size_t count, int& error);
 
 // Closes a descriptor of open_stream_target (standard output stays open): 0,
 // or the system's error number.
