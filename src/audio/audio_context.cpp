@@ -165,32 +165,6 @@ std::optional<HrtfRefusal> refusal_of_hrtf(const OpenDevice& device, std::option
   return HrtfRefusal{hrtf_status_name(status)};
 }
 
-// A context on `device` with the pairs of `attributes`, and HRTF asked for
-// where `hrtf` says so and the device offers it; without any attribute list
-// where there is none.
-std::expected<AudioContext, AudioError> create_context(OpenDevice device, std::vector<ALCint> attributes, Hrtf hrtf) {
-  const OpenAl& openal = device.openal();
-  const std::optional<ALCenum> hrtf_status_property =
-      hrtf == Hrtf::Asked ? openal.check_hrtf(device.handle()) : std::nullopt;
-  if (hrtf_status_property) {
-    attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_TRUE});
-  }
-  if (!attributes.empty()) {
-    attributes.push_back(0);
-  }
-  ALCcontext* handle =
-      openal.api().alcCreateContext(device.handle(), attributes.empty() ? nullptr : attributes.data());
-  if (handle == nullptr) {
-    auto tested = openal.test_alc_error(device.handle());
-    return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
-  }
-  openal.make_current(handle);
-  const DeviceExtensions extensions = openal.check_device_extensions(device.handle());
-  auto hrtf_refusal = hrtf == Hrtf::Asked ? refusal_of_hrtf(device, hrtf_status_property) : std::nullopt;
-  return AudioContext(
-      std::make_shared<const AudioContext::Record>(std::move(device), handle, extensions, std::move(hrtf_refusal)));
-}
-
 std::expected<void, AudioError> place_listener(const AudioContext& context) {
   struct Setting {
     ALenum property;
@@ -211,6 +185,36 @@ std::expected<void, AudioError> place_listener(const AudioContext& context) {
   return {};
 }
 
+// A context on `device` with the pairs of `attributes`, and HRTF asked for
+// where `hrtf` says so and the device offers it; without any attribute list
+// where there is none. Its listener is placed.
+std::expected<AudioContext, AudioError> create_context(OpenDevice device, std::vector<ALCint> attributes, Hrtf hrtf) {
+  const OpenAl& openal = device.openal();
+  const std::optional<ALCenum> hrtf_status_property =
+      hrtf == Hrtf::Asked ? openal.check_hrtf(device.handle()) : std::nullopt;
+  if (hrtf_status_property) {
+    attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_TRUE});
+  }
+  if (!attributes.empty()) {
+    attributes.push_back(0);
+  }
+  ALCcontext* handle =
+      openal.api().alcCreateContext(device.handle(), attributes.empty() ? nullptr : attributes.data());
+  if (handle == nullptr) {
+    auto tested = openal.test_alc_error(device.handle());
+    return std::unexpected(tested ? AudioError{AudioErrorKind::NullResult} : std::move(tested.error()));
+  }
+  openal.make_current(handle);
+  const DeviceExtensions extensions = openal.check_device_extensions(device.handle());
+  auto hrtf_refusal = hrtf == Hrtf::Asked ? refusal_of_hrtf(device, hrtf_status_property) : std::nullopt;
+  AudioContext context(
+      std::make_shared<const AudioContext::Record>(std::move(device), handle, extensions, std::move(hrtf_refusal)));
+  if (auto placed = place_listener(context); !placed) {
+    return std::unexpected(std::move(placed.error()));
+  }
+  return context;
+}
+
 }  // namespace
 
 void make_current(const AudioContext& context) {
@@ -223,9 +227,9 @@ namespace {
 
 // The set-up that a live run and a render share: the library, the device
 // lines through `write_line`, the device that `open_device` opens, given the
-// listed ones, a context on it with the pairs of attributes that
-// `attributes` gives once it is open and HRTF as `hrtf` asks
-// (create_context), and the listener.
+// listed ones, and a context on it with the pairs of attributes that
+// `attributes` gives once it is open and HRTF as `hrtf` asks, its listener
+// placed (create_context).
 template <typename OpenDeviceFunction, typename AttributesFunction>
 std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& write_line, OpenDeviceFunction open_device,
                                                     AttributesFunction attributes, Hrtf hrtf) {
@@ -241,14 +245,7 @@ std::expected<AudioContext, AudioError> open_output(const DeviceLineWriter& writ
   if (!device) {
     return std::unexpected(std::move(device.error()));
   }
-  auto context = create_context(std::move(*device), attributes(), hrtf);
-  if (!context) {
-    return context;
-  }
-  if (auto placed = place_listener(*context); !placed) {
-    return std::unexpected(std::move(placed.error()));
-  }
-  return context;
+  return create_context(std::move(*device), attributes(), hrtf);
 }
 
 }  // namespace
@@ -293,14 +290,7 @@ std::expected<AudioContext, AudioError> open_loopback_beside(const AudioContext&
   if (!opened) {
     return std::unexpected(std::move(opened.error()));
   }
-  auto context = create_context(std::move(opened->first), loopback_attributes(mixed, rate), hrtf);
-  if (!context) {
-    return context;
-  }
-  if (auto placed = place_listener(*context); !placed) {
-    return std::unexpected(std::move(placed.error()));
-  }
-  return context;
+  return create_context(std::move(opened->first), loopback_attributes(mixed, rate), hrtf);
 }
 
 std::expected<void, AudioError> set_volume(const AudioContext& context, std::uint32_t percent) {
