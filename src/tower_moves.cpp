@@ -32,9 +32,11 @@ std::string number_of_moves_text(std::uint32_t count) {
   return std::to_string(number_of_moves(count));
 }
 
-std::uint64_t moves_in(std::uint32_t count, MoveRange range) {
-  const std::uint64_t last = std::min(range.last, number_of_moves(count));
-  return last > range.made_before() ? last - range.made_before() : 0;
+std::uint64_t moves_in(std::uint32_t count, MoveRange range) { return moves_after(count, range.made_before(), range.last); }
+
+std::uint64_t moves_after(std::uint32_t count, std::uint64_t made, std::uint64_t last) {
+  const std::uint64_t end = std::min(last, number_of_moves(count));
+  return end > made ? end - made : 0;
 }
 
 Peg spare_peg(Peg a, Peg b) {

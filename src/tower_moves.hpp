@@ -39,6 +39,10 @@ struct MoveRange {
 // How many of the moves of a tower of `count` discs `range` names.
 [[nodiscard]] std::uint64_t moves_in(std::uint32_t count, MoveRange range);
 
+// How many of the moves of a tower of `count` discs come after the first
+// `made`, up to move `last`.
+[[nodiscard]] std::uint64_t moves_after(std::uint32_t count, std::uint64_t made, std::uint64_t last);
+
 struct Move {
   std::uint32_t disc;
   Peg from;

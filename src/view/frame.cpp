@@ -176,12 +176,11 @@ std::string Frame::text_of_row(std::size_t row) const {
 }
 
 milliseconds time_of_moves_left(const PegState& pegs, milliseconds per_move, std::uint64_t last_move) {
-  const std::uint64_t end = std::min(last_move, number_of_moves(pegs.disc_count()));
-  const std::uint64_t left = end > pegs.moves_made() ? end - pegs.moves_made() : 0;
+  const std::uint64_t left = moves_after(pegs.disc_count(), pegs.moves_made(), last_move);
   const auto most = static_cast<std::uint64_t>(milliseconds::max().count());
   const auto each = static_cast<std::uint64_t>(std::max(per_move.count(), milliseconds::rep{0}));
   // A tower beyond what the counter holds, played to its end.
-  const bool endless = pegs.disc_count() > PegState::MOVABLE_DISCS && end == UINT64_MAX;
+  const bool endless = pegs.disc_count() > PegState::MOVABLE_DISCS && last_move == UINT64_MAX;
   if (endless || (each != 0 && left > most / each)) {
     return milliseconds::max();
   }
@@ -200,7 +199,7 @@ Frame draw_frame(const PegState& pegs, const RunTimes& times, WindowSize whole_w
   // The text keeps off the last column, so that no write there makes the
   // terminal scroll.
   std::vector<std::u32string> lines = text_lines(pegs, times, window.columns - 2U);
-  const std::size_t taken = lines.size() + 2 + (window.rows >= ROWS_FOR_A_GAP ? 1 : 0) + FEWEST_PEG_ROWS_BESIDE_KEYS;
+  const std::size_t taken = rows_beside_the_pegs(window.rows, lines.size()) + FEWEST_PEG_ROWS_BESIDE_KEYS;
   const auto keys_text = keys_lines(keys, window.rows > taken ? window.rows - taken : 0, window.columns - 2U);
   lines.insert(lines.end(), keys_text.begin(), keys_text.end());
   const Rows rows = rows_for(window.rows, lines.size(), pegs.disc_count());

@@ -72,10 +72,14 @@ std::vector<std::uint32_t> shown_in_order(const std::array<ShownStack, PEGS>& st
   return discs;
 }
 
-Rows rows_for(std::size_t window_rows, std::size_t text_lines, std::uint32_t disc_count) {
+std::size_t rows_beside_the_pegs(std::size_t window_rows, std::size_t text_lines) {
   const std::size_t gap = window_rows >= ROWS_FOR_A_GAP ? 1 : 0;
-  const std::size_t pegs = window_rows - text_lines - 2 - gap;
-  return {pegs, std::min<std::size_t>(pegs, std::size_t{disc_count} + 1), pegs, pegs + 1, pegs + 2 + gap};
+  return 2 + gap + text_lines;
+}
+
+Rows rows_for(std::size_t window_rows, std::size_t text_lines, std::uint32_t disc_count) {
+  const std::size_t pegs = window_rows - rows_beside_the_pegs(window_rows, text_lines);
+  return {pegs, std::min<std::size_t>(pegs, std::size_t{disc_count} + 1), pegs, pegs + 1, window_rows - text_lines};
 }
 
 }  // namespace hanoi

@@ -67,4 +67,8 @@ struct Rows {
 
 [[nodiscard]] Rows rows_for(std::size_t window_rows, std::size_t text_lines, std::uint32_t disc_count);
 
+// The rows of a window of `window_rows` that are not the pegs': the base,
+// the pegs' numbers, a gap in a tall window, and `text_lines` of text.
+[[nodiscard]] std::size_t rows_beside_the_pegs(std::size_t window_rows, std::size_t text_lines);
+
 }  // namespace hanoi
