@@ -377,9 +377,10 @@ std::optional<Rejected> settle_jobs(const std::optional<std::string>& argument, 
   }
   jobs = number_within(*argument, std::uint32_t{1}, MOST_JOBS);
   if (!jobs) {
-    const std::string given = quoted_argument(*argument);
-    return Rejected{given, "invalid thread count " + given + " for --jobs: expected a whole number from 1 to " +
-                               std::to_string(MOST_JOBS)};
+    Rejected rejected = invalid_value("--jobs", "thread count", *argument,
+                                      "a whole number from 1 to " + std::to_string(MOST_JOBS));
+    rejected.what = quoted_argument(*argument);
+    return rejected;
   }
   return std::nullopt;
 }

@@ -202,12 +202,18 @@ int status_of(const hanoi::RunEnd& end, const RunRequest& request) {
   return hanoi::EXIT_FAILED;
 }
 
-// Ends the process at once with `status`, or by the stop request that has
-// come, leaving what it holds to the system.
-[[noreturn]] void end_at_once(int status) {
+// Where a stop request has come, ends the process by its signal, whatever
+// else happened.
+void end_by_a_stop_request() {
   if (const auto request = hanoi::stop_request()) {
     hanoi::end_by(*request);
   }
+}
+
+// Ends the process at once with `status`, or by the stop request that has
+// come, leaving what it holds to the system.
+[[noreturn]] void end_at_once(int status) {
+  end_by_a_stop_request();
   std::_Exit(status);
 }
 
@@ -353,14 +359,12 @@ int act_on(const hanoi::Request& request) {
   return std::visit(Acting{}, request);
 }
 
-// Every end of the process but the stop thread's goes through here: a stop
-// request that has come ends it by its signal, whatever else happened; else
-// the stop thread finishes first (or ends it by a request that it has just
+// Every end of the process but the stop thread's and end_at_once's goes
+// through here: a stop request that has come ends it by its signal; else the
+// stop thread finishes first (or ends it by a request that it has just
 // taken).
 int end(int status) {
-  if (const auto request = hanoi::stop_request()) {
-    hanoi::end_by(*request);
-  }
+  end_by_a_stop_request();
   hanoi::stop_taking_stop_requests();
   return status;
 }

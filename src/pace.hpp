@@ -50,7 +50,7 @@ struct Pace {
   friend bool operator==(const Pace&, const Pace&) = default;
 };
 
-static_assert(Pace{}.tone_ms() == TONE_MS && MOVE_MS - Pace{}.tone_ms() == GAP_MS, "the default pace as it was");
+static_assert(Pace{}.tone_ms() == TONE_MS && MOVE_MS - Pace{}.tone_ms() == GAP_MS, "the default pace is a tone of TONE_MS and a gap of GAP_MS");
 static_assert(std::uint64_t{SLOWEST_MOVE_MS} * TONE_MS < UINT32_MAX, "a tone's share is worked out in 32 bits");
 
 }  // namespace hanoi

@@ -17,7 +17,7 @@ namespace hanoi {
 // How long the main thread has to end the process after a stop request, or
 // else to begin completing a render's file, and how long from the signal the
 // completion may take. The answer time leaves the end of the process itself
-// room within the 100 ms that a stop promises.
+// room within the time that a stop promises to end the run in.
 inline constexpr std::chrono::milliseconds STOP_ANSWER_TIME{90};
 inline constexpr std::chrono::milliseconds STOP_RELEASE_TIME{1'000};
 

@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::string_view PREFIX = "hanoi: ";
 
+// The help text's figures are written out in it: these are what it says.
+static_assert(FASTEST_MOVE_MS == 20 && SLOWEST_MOVE_MS == 60'000 && LOUDEST_VOLUME == 400,
+              "the help text's --pace and --volume say the bounds that pace.hpp and sound_stage.hpp set");
+
 constexpr std::string_view HELP =
     "usage: hanoi [OPTION]... [DISCS]\n"
     "\n"

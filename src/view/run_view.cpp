@@ -82,7 +82,7 @@ void RunView::tone_starts(const Move& move, milliseconds gone) {
   wake_event_wait();
 }
 
-bool RunView::hold_while_paused() const {
+bool RunView::hold_while_paused() {
   if (!paused_.load()) {
     return false;
   }

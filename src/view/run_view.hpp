@@ -61,7 +61,7 @@ class RunView {
   // On the main thread, before each move: holds the run there while it is
   // paused, until space goes on, . lets one move through, or a stop request
   // comes, and says whether it did. The run's clock does not pass meanwhile.
-  [[nodiscard]] bool hold_while_paused() const;
+  [[nodiscard]] bool hold_while_paused();
 
   // On the main thread, before each move: the pace that + and - have set
   // since the last move, if they have.
@@ -109,7 +109,7 @@ class RunView {
   Shown shown_;
   std::optional<std::string> failure_;  // why a frame could not be written
   std::atomic<bool> paused_{false};
-  mutable std::atomic<bool> step_{false};  // . while paused: one move may go
+  std::atomic<bool> step_{false};  // . while paused: one move may go
   std::atomic<std::uint32_t> move_ms_;     // the pace, as + and - set it
   std::atomic<bool> pace_changed_{false};
   std::atomic<bool> keys_shown_{false};

@@ -124,10 +124,11 @@ class TerminalScreen {
   void wait_for_event() const;
 
   // Gives the terminal back: the normal screen, the cursor shown, the modes
-  // as they were. Its write waits as write() does, but 300 ms at most; where
-  // a stop request cuts it short or the terminal takes no bytes meanwhile, it
-  // gives the terminal back as restore_terminal() does (its output started
-  // again), waiting at most 200 ms. Only the first call does anything.
+  // as they were. Its write waits as write() does, but briefly (a terminal
+  // stopped with Ctrl-S takes no bytes); where a stop request cuts it short
+  // or the terminal takes none meanwhile, it gives the terminal back as
+  // restore_terminal() does (its output started again), within the time that
+  // the release has. Only the first call does anything.
   TerminalWrite leave();
 
  private:
