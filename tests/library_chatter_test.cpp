@@ -40,8 +40,6 @@ struct ChatterCase {
 
 void PrintTo(const ChatterCase& chatter, std::ostream* out) { *out << chatter.name; }
 
-bool begins_with(const std::string& line, const std::string& start) { return line.rfind(start, 0) == 0; }
-
 class LibraryChatter : public ::testing::TestWithParam<ChatterCase> {};
 
 TEST_P(LibraryChatter, ComesOnlyWhereAskedForAndNeverHidesTheProgramsOwnLines) {
@@ -69,24 +67,24 @@ TEST_P(LibraryChatter, ComesOnlyWhereAskedForAndNeverHidesTheProgramsOwnLines) {
   options.environment["ASAN_OPTIONS"] = std::string(asan_options != nullptr ? asan_options : "") + ":detect_leaks=0";
   const auto result = run_process(HANOI_PROGRAM, options);
   EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_EQ(begins_with(result.out, "Found device: "), GetParam().device_lines) << result.out;
+  EXPECT_EQ(result.out.starts_with("Found device: "), GetParam().device_lines) << result.out;
   std::vector<std::string> own;
   bool alsa_lines = false;
   bool openal_lines = false;
   for (const std::string& line : split_lines(result.err)) {
-    if (begins_with(line, "hanoi: ")) {
+    if (line.starts_with("hanoi: ")) {
       own.push_back(line);
     } else {
-      alsa_lines = alsa_lines || begins_with(line, ALSA_LINE);
-      openal_lines = openal_lines || begins_with(line, OPENAL_LINE);
-      EXPECT_TRUE(begins_with(line, ALSA_LINE) || begins_with(line, OPENAL_LINE)) << line;
+      alsa_lines = alsa_lines || line.starts_with(ALSA_LINE);
+      openal_lines = openal_lines || line.starts_with(OPENAL_LINE);
+      EXPECT_TRUE(line.starts_with(ALSA_LINE) || line.starts_with(OPENAL_LINE)) << line;
     }
   }
   EXPECT_EQ(own, PROGRAMS_OWN_LINES) << result.err;
   EXPECT_EQ(alsa_lines, GetParam().alsa_lines) << result.err;
   EXPECT_EQ(openal_lines, GetParam().openal_lines) << result.err;
   if (!GetParam().alsa_lines && !GetParam().openal_lines) {
-    EXPECT_TRUE(begins_with(result.err, PROGRAMS_OWN_LINES.front())) << result.err;
+    EXPECT_TRUE(result.err.starts_with(PROGRAMS_OWN_LINES.front())) << result.err;
   }
 }
 

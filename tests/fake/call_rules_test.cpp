@@ -93,12 +93,6 @@ TEST_P(BrokenCallLog, BreaksItsRule) {
   EXPECT_FALSE(keeps_the_call_rules(calls));
 }
 
-// The rules that do not read the pace, as the table takes them.
-template <::testing::AssertionResult (*rule)(const Calls&)>
-::testing::AssertionResult paceless(const Calls& calls, Pace /*pace*/) {
-  return rule(calls);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     CallRules, BrokenCallLog,
     ::testing::Values(

@@ -306,9 +306,7 @@ TEST_P(FaultSweep, ReportsExitsAndReleasesAsOpenAlAnswered) {
     EXPECT_EQ(line.rfind("hanoi: ", 0), 0U) << line;
   }
   EXPECT_CALLS(untimed(run.calls), fault.calls);
-  EXPECT_TRUE(releases_what_it_makes(run.calls));
-  EXPECT_TRUE(makes_current_before_each_al_call(run.calls));
-  EXPECT_TRUE(reads_errors_where_the_rules_say(run.calls));
+  EXPECT_TRUE(keeps_the_rules_of_every_end(run.calls));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(fault_cases()),

@@ -76,12 +76,7 @@ TEST_P(LiteralCallLog, IsWhatTheProgramCallsAndWhatTheTestsExpect) {
     ADD_FAILURE() << same.message();
   }
   EXPECT_CALLS(untimed(literal), log.model) << file;
-  EXPECT_TRUE(releases_what_it_makes(literal)) << file;
-  EXPECT_TRUE(makes_current_before_each_al_call(literal)) << file;
-  EXPECT_TRUE(reads_errors_where_the_rules_say(literal)) << file;
-  if (log.status == 0) {
-    EXPECT_TRUE(keeps_the_call_rules(literal)) << file;
-  }
+  EXPECT_TRUE(log.status == 0 ? keeps_the_call_rules(literal) : keeps_the_rules_of_every_end(literal)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,8 +361,8 @@ TEST(PlayTone, WaitsBeforeTheFirstMoveForAnOutputThatIsNotPlayingYetAndThenKeeps
   EXPECT_EQ(run.process.out, output_of(2, 3));
   EXPECT_EQ(run.process.err, START_WAIT_SAID);
   const Sleeps sleeps = sleeps_of(run.calls);
-  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<std::uint32_t>(1'724, START_LOOK_MS))
-      << "1,724 ms, the first look after 1,723";
+  // The first look after the clock moved, 1,723 ms in (the fake's readings).
+  EXPECT_EQ(sleeps.before_the_first_tone, std::vector<std::uint32_t>(1'723 / START_LOOK_MS + 1, START_LOOK_MS));
   EXPECT_TRUE(keeps_the_pace(run.calls));
   EXPECT_TRUE(puts_the_tones_on_the_grid(run.calls));
   ASSERT_FALSE(sleeps.after.empty());

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/call_rules.hpp"
 #include "support/fake_openal.hpp"
 #include "support/process.hpp"
 #include "tones.hpp"
@@ -99,24 +100,15 @@ TEST(SoundStage, AtAnotherPaceEachToneUploadsItsShareAndSleepsTheMove) {
   ASSERT_EQ(run.process.exit_status, 0) << run.process.err;
   EXPECT_EQ(run.process.out, output_of(2, 3));
   const std::string upload = ", 0x1101, data, " + std::to_string(2 * tone_sample_count(pace)) + ", 44100)";
-  const std::string tone_sleep = "sleep(" + std::to_string(pace.tone_ms()) + " ms)";
-  const std::string gap_sleep = "sleep(" + std::to_string(pace.move_ms - pace.tone_ms()) + " ms)";
   std::size_t uploads = 0;
-  for (auto call = run.calls.begin(); call != run.calls.end(); ++call) {
-    if (call->starts_with("alBufferData(")) {
+  for (const std::string& call : run.calls) {
+    if (call.starts_with("alBufferData(")) {
       ++uploads;
-      EXPECT_TRUE(call->ends_with(upload)) << *call;
-    }
-    if (call->starts_with("alSourcePlay(")) {
-      const auto sleeps = std::find_if(call, run.calls.end(), [](const std::string& c) { return c.starts_with("sleep("); });
-      ASSERT_NE(sleeps, run.calls.end());
-      EXPECT_EQ(*sleeps, tone_sleep);
-      const auto gap = std::find_if(sleeps + 1, run.calls.end(), [](const std::string& c) { return c.starts_with("sleep("); });
-      ASSERT_NE(gap, run.calls.end());
-      EXPECT_EQ(*gap, gap_sleep);
+      EXPECT_TRUE(call.ends_with(upload)) << call;
     }
   }
   EXPECT_EQ(uploads, 3U);
+  EXPECT_TRUE(keeps_the_pace(run.calls, pace));
 }
 
 struct HrtfCase {

@@ -297,6 +297,17 @@ const std::set<std::string> TESTED_AL_CALLS{"alGenSources", "alGenBuffers", "alB
 // Whether the alcGetError at `line` is read where the rules say: right before
 // an extension is asked for on the same device, or right after a member of
 // one resolved, or a context came back null.
+// Whether `call`, of `function`, is one whose ALC error the program reads
+// right after it: an enum value or an entry point that resolved, or a
+// context that came back null.
+bool alc_error_read_after(const std::string& function, const std::string& call) {
+  const std::string result = result_of(call);
+  if (function == "alcGetEnumValue" || function == "alcGetProcAddress") {
+    return result != "0" && result != "null";
+  }
+  return function == "alcCreateContext" && result == "null";
+}
+
 bool alc_error_read_in_place(const Calls& calls, std::size_t line) {
   const std::string device = first_argument(calls[line]);
   if (line + 1 < calls.size() && function_of(calls[line + 1]) == "alcIsExtensionPresent" &&
@@ -306,13 +317,7 @@ bool alc_error_read_in_place(const Calls& calls, std::size_t line) {
   if (line == 0 || first_argument(calls[line - 1]) != device) {
     return false;
   }
-  const std::string& before = calls[line - 1];
-  const std::string function = function_of(before);
-  const std::string result = result_of(before);
-  if (function == "alcGetEnumValue" || function == "alcGetProcAddress") {
-    return result != "0" && result != "null";
-  }
-  return function == "alcCreateContext" && result == "null";
+  return alc_error_read_after(function_of(calls[line - 1]), calls[line - 1]);
 }
 
 }  // namespace
@@ -333,11 +338,7 @@ bool alc_error_read_in_place(const Calls& calls, std::size_t line) {
         (line == 0 || calls[line - 1].rfind("alcGetError(" + first_argument(call) + ")", 0) != 0)) {
       return broken(line, call, "asks for an extension without clearing the device's ALC error first");
     }
-    const std::string result = result_of(call);
-    const bool resolved = (function == "alcGetEnumValue" || function == "alcGetProcAddress") && result != "0" &&
-                          result != "null";
-    const bool no_context = function == "alcCreateContext" && result == "null";
-    if ((resolved || no_context) && next != "alcGetError") {
+    if (alc_error_read_after(function, call) && next != "alcGetError") {
       return broken(line, call, "is not followed by the read of its ALC error");
     }
     if (function == "alcGetError" && !alc_error_read_in_place(calls, line)) {
@@ -467,32 +468,42 @@ bool alc_error_read_in_place(const Calls& calls, std::size_t line) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult keeps_the_call_rules(const Calls& calls, Pace pace) {
-  using Rule = std::pair<const char*, ::testing::AssertionResult (*)(const Calls&, Pace)>;
-  const std::vector<Rule> rules{
-      {"releases what it makes", [](const Calls& logged, Pace) { return releases_what_it_makes(logged); }},
-      {"makes the context current before each AL call",
-       [](const Calls& logged, Pace) { return makes_current_before_each_al_call(logged); }},
-      {"reads each error where the rules say",
-       [](const Calls& logged, Pace) { return reads_errors_where_the_rules_say(logged); }},
-      {"keeps the pace", keeps_the_pace}};
-  const std::vector<Rule> clock_rules{
-      {"waits for the clock to move", [](const Calls& logged, Pace) { return waits_for_the_clock_to_move(logged); }},
-      {"puts the tones on the grid", puts_the_tones_on_the_grid},
-      {"deletes each tone once mixed", deletes_each_tone_once_mixed}};
-  const bool on_clock = device_in(calls).rate != 0;
-  for (const auto* kept : {&rules, &clock_rules}) {
-    if (kept == &clock_rules && !on_clock) {
-      break;
-    }
-    for (const auto& [name, rule] : *kept) {
-      if (auto result = rule(calls, pace); !result) {
-        return ::testing::AssertionFailure() << "the log breaks the rule that it " << name << ": "
-                                             << result.message();
-      }
+namespace {
+
+using Rule = std::pair<const char*, ::testing::AssertionResult (*)(const Calls&, Pace)>;
+
+// The first of `rules` that `calls` breaks, named; success where it keeps
+// them all.
+::testing::AssertionResult keeps_each(const std::vector<Rule>& rules, const Calls& calls, Pace pace) {
+  for (const auto& [name, rule] : rules) {
+    if (auto result = rule(calls, pace); !result) {
+      return ::testing::AssertionFailure() << "the log breaks the rule that it " << name << ": " << result.message();
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult keeps_the_rules_of_every_end(const Calls& calls) {
+  return keeps_each({{"releases what it makes", paceless<releases_what_it_makes>},
+                     {"makes the context current before each AL call", paceless<makes_current_before_each_al_call>},
+                     {"reads each error where the rules say", paceless<reads_errors_where_the_rules_say>}},
+                    calls, Pace{});
+}
+
+::testing::AssertionResult keeps_the_call_rules(const Calls& calls, Pace pace) {
+  if (auto every_end = keeps_the_rules_of_every_end(calls); !every_end) {
+    return every_end;
+  }
+  if (auto paced = keeps_each({{"keeps the pace", keeps_the_pace}}, calls, pace); !paced || device_in(calls).rate == 0) {
+    return paced;
+  }
+  // Those of the clock, where the log reads one.
+  return keeps_each({{"waits for the clock to move", paceless<waits_for_the_clock_to_move>},
+                     {"puts the tones on the grid", puts_the_tones_on_the_grid},
+                     {"deletes each tone once mixed", deletes_each_tone_once_mixed}},
+                    calls, pace);
 }
 
 }  // namespace hanoi::testing

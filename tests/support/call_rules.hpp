@@ -100,6 +100,17 @@ LoggedDevice device_in(const Calls& calls);
 // reading the clock, until the first that shows it moved since the first.
 ::testing::AssertionResult waits_for_the_clock_to_move(const Calls& calls);
 
+// A rule that reads no pace, as a table of rules that do takes it.
+template <::testing::AssertionResult (*rule)(const Calls&)>
+::testing::AssertionResult paceless(const Calls& calls, Pace /*pace*/) {
+  return rule(calls);
+}
+
+// The rules that a log keeps however its run ended: it releases what it
+// makes, makes its context current before each AL call and reads each error
+// where the rules say.
+::testing::AssertionResult keeps_the_rules_of_every_end(const Calls& calls);
+
 // All of the above that hold for `calls`: those of the clock where the log
 // reads one.
 ::testing::AssertionResult keeps_the_call_rules(const Calls& calls, Pace pace = {});

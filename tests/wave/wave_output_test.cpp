@@ -50,6 +50,11 @@ class WaveOutput : public ::testing::Test {
   WaveWriterRun writer_;
 };
 
+// Why the beat on the wave writer is left out of a cross build's suite.
+constexpr const char* BEAT_UNDER_AN_EMULATOR =
+    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by milliseconds on "
+    "a loaded machine, and a tone then misses its beat; the native build's suite runs it";
+
 // Disc d sounds the d-th pitch of the table, played sharp (tone_figures.hpp).
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 
@@ -108,10 +113,7 @@ class WaveBeat : public WaveOutput, public ::testing::WithParamInterface<StageCa
 // work, and a tone's start only hands it the move.
 TEST_P(WaveBeat, FiveDiscsSoundThirtyOneWholeTonesOnASteadyBeat) {
   if (!EMULATOR.empty()) {
-    HANOI_LEAVE_OUT("the beat on the wave writer",
-                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
-                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
-                    "runs it");
+    HANOI_LEAVE_OUT("the beat on the wave writer", BEAT_UNDER_AN_EMULATOR);
   }
   // The run, drawn on a terminal or not.
   std::vector<std::string> arguments = GetParam().options;
@@ -168,10 +170,7 @@ class WavePace : public WaveOutput, public ::testing::WithParamInterface<PaceCas
 // still holds a third of its peak: ends_abruptly is for the default's.)
 TEST_P(WavePace, EveryToneStartsOnThePacesBeat) {
   if (!EMULATOR.empty()) {
-    HANOI_LEAVE_OUT("the beat on the wave writer",
-                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
-                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
-                    "runs it");
+    HANOI_LEAVE_OUT("the beat on the wave writer", BEAT_UNDER_AN_EMULATOR);
   }
   const Pace pace{GetParam().move_ms};
   std::vector<std::string> arguments{"--pace", std::to_string(pace.move_ms)};
@@ -202,10 +201,7 @@ INSTANTIATE_TEST_SUITE_P(WaveOutput, WavePace,
 // the moves before it keep theirs. No two tones come closer than a gap.
 TEST_F(WaveOutput, APaceKeyGoesOnAtTheNewPaceFromTheNextBeat) {
   if (!EMULATOR.empty()) {
-    HANOI_LEAVE_OUT("the beat on the wave writer",
-                    "under qemu-user a move's emulated work between its wait and the reading of the clock varies by "
-                    "milliseconds on a loaded machine, and a tone then misses its beat; the native build's suite "
-                    "runs it");
+    HANOI_LEAVE_OUT("the beat on the wave writer", BEAT_UNDER_AN_EMULATOR);
   }
   const Pace before{100};
   const Pace after = before.faster();
