@@ -35,6 +35,7 @@
 #include "support/process.hpp"
 #include "support/readable_name.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/shell.hpp"
 #include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
@@ -198,29 +199,24 @@ TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
 }
 
 // What a render writes on a terminal, with its standard output going to the
-// terminal too or to `moves_file`: script(1) runs it on a terminal of its own
-// and gives what the terminal showed.
-ProcessResult render_on_a_terminal(const std::string& file, const std::optional<std::string>& moves_file) {
-  ProcessOptions options;
-  // The shell cannot start a cross build's program by itself.
-  std::string command = EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ";
-  command += "'" HANOI_PROGRAM "' --render '" + file + "' 12";
+// terminal too or to `moves_file`; nothing where script(1) is not installed.
+std::optional<ProcessResult> render_on_a_terminal(const std::string& file,
+                                                  const std::optional<std::string>& moves_file) {
+  std::string command = program_in_shell() + " --render '" + file + "' 12";
   if (moves_file) {
     command += " >'" + *moves_file + "'";
   }
-  options.arguments = {"-qec", command, "/dev/null"};
-  options.environment = {{"ALSOFT_DRIVERS", "null"}};
-  return run_process(SCRIPT, options);
+  return on_a_terminal(command);
 }
 
 TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheEnd) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
-  }
   const auto result = render_on_a_terminal(folder_.file("run.wav"), folder_.file("moves.txt"));
-  ASSERT_EQ(result.exit_status, 0) << result.out;
+  if (!result) {
+    return;
+  }
+  ASSERT_EQ(result->exit_status, 0) << result->out;
   EXPECT_EQ(split_lines(read_file(folder_.file("moves.txt"))).size(), 4'096U);
-  const std::string& terminal = result.out;
+  const std::string& terminal = result->out;
   EXPECT_NE(terminal.find("\rhanoi: move "), std::string::npos) << terminal;
   EXPECT_NE(terminal.find(" of 4095, "), std::string::npos) << terminal;
   EXPECT_NE(terminal.find(" of sound rendered, "), std::string::npos) << terminal;
@@ -233,13 +229,13 @@ TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheE
 }
 
 TEST_F(Render, ShowsNoProgressOnTheTerminalThatTheMovesGoTo) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
-  }
   const auto result = render_on_a_terminal(folder_.file("run.wav"), std::nullopt);
-  ASSERT_EQ(result.exit_status, 0) << result.out;
-  EXPECT_EQ(result.out.find("hanoi: move "), std::string::npos);
-  EXPECT_NE(result.out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
+  if (!result) {
+    return;
+  }
+  ASSERT_EQ(result->exit_status, 0) << result->out;
+  EXPECT_EQ(result->out.find("hanoi: move "), std::string::npos);
+  EXPECT_NE(result->out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
 }
 
 // Where a render may still hold the last of a tone after its samples: the

@@ -28,6 +28,7 @@
 #include "support/process.hpp"
 #include "support/readable_name.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/shell.hpp"
 #include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
@@ -56,11 +57,6 @@ std::optional<Decoded> decode(const std::string& path) {
     decoded.samples.insert(decoded.samples.end(), block.begin(), block.begin() + read * 2);
   }
   return decoded;
-}
-
-// The program started as a shell sees it, under the emulator of a cross build.
-std::string program_in_shell() {
-  return (EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ") + "'" HANOI_PROGRAM "'";
 }
 
 // A pipeline of bash's, which ends with the status that `script` gives.
@@ -404,17 +400,14 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderNamedFormat,
 // On a terminal, a render into standard output shows no status line: its
 // lines go to standard error, the terminal's.
 TEST(StreamOnATerminal, ShowsTheLinesAndNoStatusLine) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
-  }
   const ScratchFolder folder;
-  ProcessOptions options;
-  options.arguments = {"-qec", program_in_shell() + " --render - 12 >'" + folder.file("run.au") + "'", "/dev/null"};
-  options.environment = NULL_BACKEND;
-  const auto result = run_process(SCRIPT, options);
-  ASSERT_EQ(result.exit_status, 0) << result.out;
-  EXPECT_NE(result.out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
-  EXPECT_EQ(result.out.find("hanoi: move "), std::string::npos);
+  const auto result = on_a_terminal(program_in_shell() + " --render - 12 >'" + folder.file("run.au") + "'");
+  if (!result) {
+    return;
+  }
+  ASSERT_EQ(result->exit_status, 0) << result->out;
+  EXPECT_NE(result->out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
+  EXPECT_EQ(result->out.find("hanoi: move "), std::string::npos);
   const auto decoded = decode(folder.file("run.au"));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(static_cast<std::uint64_t>(decoded->samples.size()), frames_of_moves(4095) * 2);
