@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/render_support.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/shell.hpp"
@@ -18,23 +19,6 @@
 
 namespace hanoi::testing {
 namespace {
-
-// The program on the real OpenAL Soft, whose device listing is the null
-// backend's alone: a render, or a live run on no sound card.
-ProcessResult run_on_null_backend(const std::vector<std::string>& arguments) {
-  ProcessOptions options;
-  options.arguments = arguments;
-  options.environment = {{"ALSOFT_DRIVERS", "null"}};
-  return run_process(HANOI_PROGRAM, options);
-}
-
-float peak_of(const std::vector<float>& samples) {
-  float peak = 0.0F;
-  for (const float sample : samples) {
-    peak = std::max(peak, std::fabs(sample));
-  }
-  return peak;
-}
 
 struct PaceCase {
   const char* name;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "audio/sound_file.hpp"
+#include "render/render_support.hpp"
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
@@ -48,38 +49,6 @@ using namespace std::chrono_literals;
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 constexpr std::array<std::size_t, 7> MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
 
-// A sound file as libsndfile reads it, channels apart.
-struct StereoFile {
-  int format = 0;
-  int rate = 0;
-  std::vector<float> left;
-  std::vector<float> right;
-};
-
-std::optional<StereoFile> read_stereo(const std::string& path) {
-  SF_INFO info{};
-  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
-  if (!file || info.channels != 2) {
-    return std::nullopt;
-  }
-  std::vector<float> frames(static_cast<std::size_t>(info.frames) * 2);
-  frames.resize(static_cast<std::size_t>(sf_readf_float(file.get(), frames.data(), info.frames)) * 2);
-  StereoFile stereo{info.format, info.samplerate, {}, {}};
-  for (std::size_t i = 0; i < frames.size(); i += 2) {
-    stereo.left.push_back(frames[i]);
-    stereo.right.push_back(frames[i + 1]);
-  }
-  return stereo;
-}
-
-float peak_of(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
-  float peak = 0.0F;
-  for (std::size_t i = begin; i < end && i < samples.size(); ++i) {
-    peak = std::max(peak, std::fabs(samples[i]));
-  }
-  return peak;
-}
-
 // The first frame from `from` on at which either channel is above `level`.
 std::optional<std::size_t> onset_after(const StereoFile& file, std::size_t from, float level) {
   for (std::size_t i = from; i < file.left.size(); ++i) {
@@ -88,15 +57,6 @@ std::optional<std::size_t> onset_after(const StereoFile& file, std::size_t from,
     }
   }
   return std::nullopt;
-}
-
-// The files in a folder, by name.
-std::set<std::string> files_in(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // A render, on the real OpenAL Soft, whose device listing is the null
