@@ -795,11 +795,12 @@ TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
     HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   const std::string name = "run." + test.extension;
-  if (const auto probe = render(folder_.file("probe." + test.extension), "0"); probe.exit_status == 64) {
-    HANOI_LEAVE_OUT("the full-disk render in ." + test.extension, "this libsndfile cannot write it");
-  }
   folder_.write(std::filesystem::path(folder).filename().string() + "/" + name, "earlier");
   const auto result = render(folder + "/" + name, std::to_string(test.discs));
+  // A format that this libsndfile cannot write is refused before the file.
+  if (result.exit_status == 64) {
+    HANOI_LEAVE_OUT("the full-disk render in ." + test.extension, "this libsndfile cannot write it");
+  }
   expect_failed_render(result, folder, folder + "/" + name,
                        std::string(std::strerror(ENOSPC)) + ": the file needs at least ");
   EXPECT_NE(result.err.find(" kB, and its file system had "), std::string::npos) << result.err;
