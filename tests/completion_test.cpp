@@ -30,10 +30,6 @@ const std::string QUOTING_NAME = "Kopfh\xC3\xB6rer 'Studio' \"x\" \\ *";
 // The folder that the completion finds the program in, on the PATH.
 std::string program_folder() { return std::filesystem::path(COMPLETED_PROGRAM).parent_path().string(); }
 
-std::map<std::string, std::string> null_backend() {
-  return {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", "/dev/null"}};
-}
-
 std::map<std::string, std::string> fake_with_awkward_names() {
   return {{"LD_LIBRARY_PATH", FAKE_OPENAL_FOLDER}, {"FAKE_OPENAL_DEVICES", AWKWARD_DEVICES}};
 }
@@ -88,12 +84,12 @@ TEST_P(CompletionTyped, GivesTheWholeArgumentAsItIs) {
 INSTANTIATE_TEST_SUITE_P(
     Completion, CompletionTyped,
     ::testing::Values(
-        TypedCase{"LongOption", "hanoi --spa\t3", null_backend(), {"--spatial", "3"}},
-        TypedCase{"DeviceWithASpace", "hanoi --device No\t2", null_backend(), {"--device", "No Output", "2"}},
-        TypedCase{"ShortDevice", "hanoi -d \t", null_backend(), {"-d", "No Output"}},
-        TypedCase{"DeviceAfterEquals", "hanoi --device=No\t", null_backend(), {"--device=No Output"}},
-        TypedCase{"DeviceInDoubleQuotes", "hanoi --device \"No\t", null_backend(), {"--device", "No Output"}},
-        TypedCase{"DeviceInSingleQuotes", "hanoi --device 'No\t", null_backend(), {"--device", "No Output"}},
+        TypedCase{"LongOption", "hanoi --spa\t3", NULL_BACKEND, {"--spatial", "3"}},
+        TypedCase{"DeviceWithASpace", "hanoi --device No\t2", NULL_BACKEND, {"--device", "No Output", "2"}},
+        TypedCase{"ShortDevice", "hanoi -d \t", NULL_BACKEND, {"-d", "No Output"}},
+        TypedCase{"DeviceAfterEquals", "hanoi --device=No\t", NULL_BACKEND, {"--device=No Output"}},
+        TypedCase{"DeviceInDoubleQuotes", "hanoi --device \"No\t", NULL_BACKEND, {"--device", "No Output"}},
+        TypedCase{"DeviceInSingleQuotes", "hanoi --device 'No\t", NULL_BACKEND, {"--device", "No Output"}},
         TypedCase{"DeviceThatWouldExpand", "hanoi --device $\t", fake_with_awkward_names(),
                   {"--device", EXPANDING_NAME}},
         TypedCase{"DeviceThatWouldExpandInDoubleQuotes", "hanoi --device \"$\t", fake_with_awkward_names(),
@@ -101,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"DeviceOfQuotesAndBackslashes", "hanoi -d K\t", fake_with_awkward_names(), {"-d", QUOTING_NAME}},
         TypedCase{"DeviceOfQuotesInDoubleQuotes", "hanoi -d \"K\t", fake_with_awkward_names(), {"-d", QUOTING_NAME}},
         TypedCase{"DeviceOfQuotesInSingleQuotes", "hanoi -d 'K\t", fake_with_awkward_names(), {"-d", QUOTING_NAME}},
-        TypedCase{"RenderFileWithASpace", "hanoi --render my\t", null_backend(), {"--render", "my run.wav"}},
-        TypedCase{"RenderFileAfterEquals", "hanoi 3 --render=ot\t", null_backend(), {"3", "--render=other.flac"}},
-        TypedCase{"Format", "hanoi --format fl\t", null_backend(), {"--format", "flac"}}),
+        TypedCase{"RenderFileWithASpace", "hanoi --render my\t", NULL_BACKEND, {"--render", "my run.wav"}},
+        TypedCase{"RenderFileAfterEquals", "hanoi 3 --render=ot\t", NULL_BACKEND, {"3", "--render=other.flac"}},
+        TypedCase{"Format", "hanoi --format fl\t", NULL_BACKEND, {"--format", "flac"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // What the completion offers for the last of `words`, called as bash calls
@@ -120,7 +116,7 @@ std::vector<std::string> offered(const std::vector<std::string>& words) {
                        "printf '%s\\0' \"${COMPREPLY[@]}\"",
                        COMPLETION_SCRIPT};
   options.arguments.insert(options.arguments.end(), words.begin(), words.end());
-  options.environment = null_backend();
+  options.environment = NULL_BACKEND;
   const auto result = run_process(BASH, options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   auto replies = split_at_nuls(result.out);

@@ -10,31 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "support/left_out.hpp"
+#include "render/render_support.hpp"
 #include "support/process.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/shell.hpp"
 #include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
 namespace hanoi::testing {
 namespace {
-
-// The program on the real OpenAL Soft, whose device listing is the null
-// backend's alone: a render, or a live run on no sound card.
-ProcessResult run_on_null_backend(const std::vector<std::string>& arguments) {
-  ProcessOptions options;
-  options.arguments = arguments;
-  options.environment = {{"ALSOFT_DRIVERS", "null"}};
-  return run_process(HANOI_PROGRAM, options);
-}
-
-float peak_of(const std::vector<float>& samples) {
-  float peak = 0.0F;
-  for (const float sample : samples) {
-    peak = std::max(peak, std::fabs(sample));
-  }
-  return peak;
-}
 
 struct PaceCase {
   const char* name;
@@ -109,21 +93,15 @@ TEST_F(RenderControls, OfSomeMovesBeginsAtTheFirstWithTheLinesOfALiveRun) {
 // Its status line on a terminal counts from the first move rendered, of all
 // the tower's moves.
 TEST_F(RenderControls, OfSomeMovesCountsItsProgressFromTheFirst) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the render's status line of some moves", "script(1) is not installed");
+  const auto result = on_a_terminal(program_in_shell() + " --render '" + folder_.file("some.wav") +
+                                    "' --from 4000 --to 4095 12 >'" + folder_.file("moves.txt") + "'");
+  if (!result) {
+    return;
   }
-  // The shell cannot start a cross build's program by itself.
-  std::string command = EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ";
-  command += "'" HANOI_PROGRAM "' --render '" + folder_.file("some.wav") + "' --from 4000 --to 4095 12 >'" +
-             folder_.file("moves.txt") + "'";
-  ProcessOptions options;
-  options.arguments = {"-qec", command, "/dev/null"};
-  options.environment = {{"ALSOFT_DRIVERS", "null"}};
-  const auto result = run_process(SCRIPT, options);
-  ASSERT_EQ(result.exit_status, 0) << result.out;
+  ASSERT_EQ(result->exit_status, 0) << result->out;
   EXPECT_EQ(split_lines(read_file(folder_.file("moves.txt"))).size(), 97U);
-  EXPECT_NE(result.out.find("\rhanoi: move 4000 of 4095, "), std::string::npos) << result.out;
-  EXPECT_EQ(result.out.find("hanoi: move 1 of"), std::string::npos) << result.out;
+  EXPECT_NE(result->out.find("\rhanoi: move 4000 of 4095, "), std::string::npos) << result->out;
+  EXPECT_EQ(result->out.find("hanoi: move 1 of"), std::string::npos) << result->out;
 }
 
 // The volume scales the mix: 100 is the render without it to the byte, 0 is

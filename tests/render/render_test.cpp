@@ -30,11 +30,13 @@
 #include <vector>
 
 #include "audio/sound_file.hpp"
+#include "render/render_support.hpp"
 #include "support/fake_openal.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/readable_name.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/shell.hpp"
 #include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
@@ -47,38 +49,6 @@ using namespace std::chrono_literals;
 constexpr std::array<double, 4> DISC_PITCH{0.0, 277.18 * SHARP, 293.66 * SHARP, 311.13 * SHARP};
 constexpr std::array<std::size_t, 7> MOVED_DISCS{1, 2, 1, 3, 1, 2, 1};
 
-// A sound file as libsndfile reads it, channels apart.
-struct StereoFile {
-  int format = 0;
-  int rate = 0;
-  std::vector<float> left;
-  std::vector<float> right;
-};
-
-std::optional<StereoFile> read_stereo(const std::string& path) {
-  SF_INFO info{};
-  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
-  if (!file || info.channels != 2) {
-    return std::nullopt;
-  }
-  std::vector<float> frames(static_cast<std::size_t>(info.frames) * 2);
-  frames.resize(static_cast<std::size_t>(sf_readf_float(file.get(), frames.data(), info.frames)) * 2);
-  StereoFile stereo{info.format, info.samplerate, {}, {}};
-  for (std::size_t i = 0; i < frames.size(); i += 2) {
-    stereo.left.push_back(frames[i]);
-    stereo.right.push_back(frames[i + 1]);
-  }
-  return stereo;
-}
-
-float peak_of(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
-  float peak = 0.0F;
-  for (std::size_t i = begin; i < end && i < samples.size(); ++i) {
-    peak = std::max(peak, std::fabs(samples[i]));
-  }
-  return peak;
-}
-
 // The first frame from `from` on at which either channel is above `level`.
 std::optional<std::size_t> onset_after(const StereoFile& file, std::size_t from, float level) {
   for (std::size_t i = from; i < file.left.size(); ++i) {
@@ -87,15 +57,6 @@ std::optional<std::size_t> onset_after(const StereoFile& file, std::size_t from,
     }
   }
   return std::nullopt;
-}
-
-// The files in a folder, by name.
-std::set<std::string> files_in(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // A render, on the real OpenAL Soft, whose device listing is the null
@@ -198,29 +159,24 @@ TEST_F(Render, ThreeDiscsSoundSevenTonesOnTheRunsGridWithTheLinesOfALiveRun) {
 }
 
 // What a render writes on a terminal, with its standard output going to the
-// terminal too or to `moves_file`: script(1) runs it on a terminal of its own
-// and gives what the terminal showed.
-ProcessResult render_on_a_terminal(const std::string& file, const std::optional<std::string>& moves_file) {
-  ProcessOptions options;
-  // The shell cannot start a cross build's program by itself.
-  std::string command = EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ";
-  command += "'" HANOI_PROGRAM "' --render '" + file + "' 12";
+// terminal too or to `moves_file`; nothing where script(1) is not installed.
+std::optional<ProcessResult> render_on_a_terminal(const std::string& file,
+                                                  const std::optional<std::string>& moves_file) {
+  std::string command = program_in_shell() + " --render '" + file + "' 12";
   if (moves_file) {
     command += " >'" + *moves_file + "'";
   }
-  options.arguments = {"-qec", command, "/dev/null"};
-  options.environment = {{"ALSOFT_DRIVERS", "null"}};
-  return run_process(SCRIPT, options);
+  return on_a_terminal(command);
 }
 
 TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheEnd) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
-  }
   const auto result = render_on_a_terminal(folder_.file("run.wav"), folder_.file("moves.txt"));
-  ASSERT_EQ(result.exit_status, 0) << result.out;
+  if (!result) {
+    return;
+  }
+  ASSERT_EQ(result->exit_status, 0) << result->out;
   EXPECT_EQ(split_lines(read_file(folder_.file("moves.txt"))).size(), 4'096U);
-  const std::string& terminal = result.out;
+  const std::string& terminal = result->out;
   EXPECT_NE(terminal.find("\rhanoi: move "), std::string::npos) << terminal;
   EXPECT_NE(terminal.find(" of 4095, "), std::string::npos) << terminal;
   EXPECT_NE(terminal.find(" of sound rendered, "), std::string::npos) << terminal;
@@ -233,13 +189,13 @@ TEST_F(Render, ShowsItsProgressOnATerminalThatTheMovesDoNotGoToAndErasesItAtTheE
 }
 
 TEST_F(Render, ShowsNoProgressOnTheTerminalThatTheMovesGoTo) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
-  }
   const auto result = render_on_a_terminal(folder_.file("run.wav"), std::nullopt);
-  ASSERT_EQ(result.exit_status, 0) << result.out;
-  EXPECT_EQ(result.out.find("hanoi: move "), std::string::npos);
-  EXPECT_NE(result.out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
+  if (!result) {
+    return;
+  }
+  ASSERT_EQ(result->exit_status, 0) << result->out;
+  EXPECT_EQ(result->out.find("hanoi: move "), std::string::npos);
+  EXPECT_NE(result->out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
 }
 
 // Where a render may still hold the last of a tone after its samples: the
@@ -839,11 +795,12 @@ TEST_P(RenderFullDisk, FailsLeavingTheEarlierFileAndSaysTheRoom) {
     HANOI_LEAVE_OUT("the render tests on a file system of their own", "it cannot be mounted: " + *mounted.refusal());
   }
   const std::string name = "run." + test.extension;
-  if (const auto probe = render(folder_.file("probe." + test.extension), "0"); probe.exit_status == 64) {
-    HANOI_LEAVE_OUT("the full-disk render in ." + test.extension, "this libsndfile cannot write it");
-  }
   folder_.write(std::filesystem::path(folder).filename().string() + "/" + name, "earlier");
   const auto result = render(folder + "/" + name, std::to_string(test.discs));
+  // A format that this libsndfile cannot write is refused before the file.
+  if (result.exit_status == 64) {
+    HANOI_LEAVE_OUT("the full-disk render in ." + test.extension, "this libsndfile cannot write it");
+  }
   expect_failed_render(result, folder, folder + "/" + name,
                        std::string(std::strerror(ENOSPC)) + ": the file needs at least ");
   EXPECT_NE(result.err.find(" kB, and its file system had "), std::string::npos) << result.err;

@@ -16,18 +16,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "audio/sound_file.hpp"
+#include "render/render_support.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
 #include "support/readable_name.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/shell.hpp"
 #include "support/tone_figures.hpp"
 #include "wave/recording.hpp"
 
@@ -35,33 +35,6 @@ namespace hanoi::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A sound file's frames as libsndfile decodes them, as floats.
-struct Decoded {
-  int format = 0;
-  int rate = 0;
-  sf_count_t frames_in_header = 0;
-  std::vector<float> samples;
-};
-
-std::optional<Decoded> decode(const std::string& path) {
-  SF_INFO info{};
-  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
-  if (!file || info.channels != 2) {
-    return std::nullopt;
-  }
-  Decoded decoded{info.format, info.samplerate, info.frames, {}};
-  std::vector<float> block(8192);
-  for (sf_count_t read = 0; (read = sf_readf_float(file.get(), block.data(), 4096)) > 0;) {
-    decoded.samples.insert(decoded.samples.end(), block.begin(), block.begin() + read * 2);
-  }
-  return decoded;
-}
-
-// The program started as a shell sees it, under the emulator of a cross build.
-std::string program_in_shell() {
-  return (EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ") + "'" HANOI_PROGRAM "'";
-}
 
 // A pipeline of bash's, which ends with the status that `script` gives.
 ProcessResult run_shell(const std::string& script) {
@@ -71,24 +44,9 @@ ProcessResult run_shell(const std::string& script) {
   return run_process("/bin/bash", options);
 }
 
-ProcessResult run_program(const std::vector<std::string>& arguments) {
-  ProcessOptions options;
-  options.arguments = arguments;
-  options.environment = NULL_BACKEND;
-  return run_process(HANOI_PROGRAM, options);
-}
-
 // What a live run of `discs` discs prints on the null backend: the lines that
 // a render prints too.
-std::string lines_of_a_live_run(const std::string& discs) { return run_program({discs}).out; }
-
-std::set<std::string> files_in(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+std::string lines_of_a_live_run(const std::string& discs) { return run_on_null_backend({discs}).out; }
 
 struct StreamCase {
   std::string name;
@@ -113,26 +71,26 @@ TEST_P(StreamFormat, HoldsTheFilesSamplesWithTheLinesOnStandardError) {
   const StreamCase& stream = GetParam();
   std::vector<std::string> arguments{"--render", "-", "2"};
   arguments.insert(arguments.end(), stream.format.begin(), stream.format.end());
-  const auto streamed = run_program(arguments);
+  const auto streamed = run_on_null_backend(arguments);
   ASSERT_EQ(streamed.exit_status, 0) << streamed.err;
   EXPECT_EQ(streamed.err, lines_of_a_live_run("2"));
   const std::string file = folder_.file("file." + stream.extension);
-  const auto rendered = run_program({"--render", file, "2"});
+  const auto rendered = run_on_null_backend({"--render", file, "2"});
   ASSERT_EQ(rendered.exit_status, 0) << rendered.err;
   folder_.write("stream." + stream.extension, streamed.out);
 
   if (stream.byte_for_byte) {
     EXPECT_TRUE(streamed.out == read_file(file)) << "the stream differs from the file";
   }
-  const auto from_stream = decode(folder_.file("stream." + stream.extension));
-  const auto from_file = decode(file);
+  const auto from_stream = read_stereo(folder_.file("stream." + stream.extension));
+  const auto from_file = read_stereo(file);
   ASSERT_TRUE(from_stream && from_file);
   EXPECT_EQ(from_stream->format & SF_FORMAT_TYPEMASK, stream.container) << std::hex << from_stream->format;
   EXPECT_EQ(from_stream->rate, from_file->rate);
-  EXPECT_TRUE(from_stream->samples == from_file->samples)
-      << from_stream->samples.size() << " samples streamed, " << from_file->samples.size() << " in the file";
+  EXPECT_TRUE(from_stream->left == from_file->left && from_stream->right == from_file->right)
+      << from_stream->left.size() << " frames streamed, " << from_file->left.size() << " in the file";
   if (stream.container != SF_FORMAT_OGG) {
-    EXPECT_EQ(static_cast<std::uint64_t>(from_stream->samples.size()), frames_of_moves(3) * 2);
+    EXPECT_EQ(static_cast<std::uint64_t>(from_stream->left.size()), frames_of_moves(3));
   }
   EXPECT_EQ(from_stream->frames_in_header, stream.frames_in_header ? from_file->frames_in_header : SF_COUNT_MAX);
 }
@@ -172,9 +130,9 @@ TEST_P(StreamIntoSox, ReadsTheWholeRunFromThePipe) {
   const auto result = run_shell("set -o pipefail; " + program_in_shell() + " --render -" + format +
                                 " 3 2>/dev/null | '" SOX "' -t " + reader.sox_type + " - '" + copy + "'");
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  const auto decoded = decode(copy);
+  const auto decoded = read_stereo(copy);
   ASSERT_TRUE(decoded);
-  const auto frames = static_cast<double>(decoded->samples.size() / 2);
+  const auto frames = static_cast<double>(decoded->left.size());
   // A lossy encoder's delay and padding make its stream a little longer.
   EXPECT_NEAR(frames, static_cast<double>(frames_of_moves(7)), reader.lossless ? 0.0 : 2'500.0);
   EXPECT_EQ(find_tones(read_recording(copy)).size(), 7U);
@@ -258,7 +216,7 @@ TEST_F(StreamIntoNode, AFifoGetsTheStreamOfTheWholeFileAndStays) {
   reading.arguments = {fifo};
   reading.timeout = 20s;
   RunningProcess reader("/bin/cat", reading);
-  const auto streamed = run_program({"--render", fifo, "2"});
+  const auto streamed = run_on_null_backend({"--render", fifo, "2"});
   const auto read = reader.finish();
   EXPECT_EQ(streamed.exit_status, 0) << streamed.err;
   EXPECT_EQ(streamed.out, lines_of_a_live_run("2")) << "the lines go to standard output, as for a file";
@@ -268,7 +226,7 @@ TEST_F(StreamIntoNode, AFifoGetsTheStreamOfTheWholeFileAndStays) {
   EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO was replaced";
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{"f.wav"});
   const std::string file = folder_.file("file.wav");
-  ASSERT_EQ(run_program({"--render", file, "2"}).exit_status, 0);
+  ASSERT_EQ(run_on_null_backend({"--render", file, "2"}).exit_status, 0);
   EXPECT_TRUE(read.out == read_file(file)) << read.out.size() << " bytes read";
 }
 
@@ -279,7 +237,7 @@ TEST_F(StreamIntoNode, ACharacterDeviceTakesTheStreamAndStays) {
   if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
     HANOI_LEAVE_OUT("the test of a render into a device node", std::string("mknod: ") + std::strerror(errno));
   }
-  const auto result = run_program({"--render", node, "3"});
+  const auto result = run_on_null_backend({"--render", node, "3"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, lines_of_a_live_run("3"));
   struct stat status {};
@@ -295,7 +253,7 @@ TEST_F(StreamIntoNode, ADeviceThatTakesNoWriteFailsTheRunAndSaysWhy) {
   if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
     HANOI_LEAVE_OUT("the test of a render into a device node", std::string("mknod: ") + std::strerror(errno));
   }
-  const auto result = run_program({"--render", node, "3"});
+  const auto result = run_on_null_backend({"--render", node, "3"});
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "hanoi: cannot write \"" + node + "\": " + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(result.out, "") << "the header's write fails before the audio is opened";
@@ -316,7 +274,7 @@ TEST_F(StreamIntoNode, ASocketIsRefusedAndStays) {
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bind takes the generic address
   ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-  const auto result = run_program({"--render", path, "2"});
+  const auto result = run_on_null_backend({"--render", path, "2"});
   close(listening);
   EXPECT_EQ(result.exit_status, 64);
   EXPECT_EQ(result.out, "") << "no device listing: OpenAL was not loaded";
@@ -342,7 +300,7 @@ class StreamRefusal : public ::testing::TestWithParam<RefusalCase> {};
 // naming those that can.
 TEST_P(StreamRefusal, NamesTheFormatsThatCanBeHad) {
   const RefusalCase& refusal = GetParam();
-  const auto result = run_program(refusal.arguments);
+  const auto result = run_on_null_backend(refusal.arguments);
   EXPECT_EQ(result.exit_status, 64);
   EXPECT_EQ(result.out, "") << "nothing streamed";
   const auto lines = split_lines(result.err);
@@ -388,9 +346,9 @@ class RenderNamedFormat : public ::testing::TestWithParam<NamedFormatCase> {
 // --format names the format of a file whose extension names another, or none.
 TEST_P(RenderNamedFormat, WritesTheFileInIt) {
   const std::string file = folder_.file(GetParam().file);
-  const auto result = run_program({"--render", file, "--format", GetParam().format, "1"});
+  const auto result = run_on_null_backend({"--render", file, "--format", GetParam().format, "1"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  const auto decoded = decode(file);
+  const auto decoded = read_stereo(file);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->format & SF_FORMAT_TYPEMASK, GetParam().container) << std::hex << decoded->format;
   EXPECT_EQ(files_in(folder_.path()), std::set<std::string>{GetParam().file});
@@ -404,20 +362,17 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderNamedFormat,
 // On a terminal, a render into standard output shows no status line: its
 // lines go to standard error, the terminal's.
 TEST(StreamOnATerminal, ShowsTheLinesAndNoStatusLine) {
-  if (std::string(SCRIPT).empty()) {
-    HANOI_LEAVE_OUT_MISSING("the tests of a render on a terminal", "script(1) is not installed");
-  }
   const ScratchFolder folder;
-  ProcessOptions options;
-  options.arguments = {"-qec", program_in_shell() + " --render - 12 >'" + folder.file("run.au") + "'", "/dev/null"};
-  options.environment = NULL_BACKEND;
-  const auto result = run_process(SCRIPT, options);
-  ASSERT_EQ(result.exit_status, 0) << result.out;
-  EXPECT_NE(result.out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
-  EXPECT_EQ(result.out.find("hanoi: move "), std::string::npos);
-  const auto decoded = decode(folder.file("run.au"));
+  const auto result = on_a_terminal(program_in_shell() + " --render - 12 >'" + folder.file("run.au") + "'");
+  if (!result) {
+    return;
+  }
+  ASSERT_EQ(result->exit_status, 0) << result->out;
+  EXPECT_NE(result->out.find("Moving disc size 1/1 from 1 to 2"), std::string::npos);
+  EXPECT_EQ(result->out.find("hanoi: move "), std::string::npos);
+  const auto decoded = read_stereo(folder.file("run.au"));
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(static_cast<std::uint64_t>(decoded->samples.size()), frames_of_moves(4095) * 2);
+  EXPECT_EQ(static_cast<std::uint64_t>(decoded->left.size()), frames_of_moves(4095));
 }
 
 }  // namespace

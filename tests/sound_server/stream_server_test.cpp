@@ -12,6 +12,7 @@
 #include "sound_server/sound_server.hpp"
 #include "support/left_out.hpp"
 #include "support/process.hpp"
+#include "support/shell.hpp"
 
 namespace hanoi::testing {
 namespace {
@@ -29,10 +30,8 @@ TEST(StreamIntoPaplay, HearsEveryToneOfThePipedRun) {
   }
   MonitorRecorder recorder(*server);
   ASSERT_TRUE(recorder.wait_for_sound(10s)) << server->log();
-  const std::string program =
-      (EMULATOR.empty() ? "" : "'" + std::string(EMULATOR) + "' ") + "'" HANOI_PROGRAM "'";
   ProcessOptions options =
-      server->client({"-o", "pipefail", "-c", program + " --render - 3 2>/dev/null | '" PAPLAY "'"});
+      server->client({"-o", "pipefail", "-c", program_in_shell() + " --render - 3 2>/dev/null | '" PAPLAY "'"});
   options.environment["ALSOFT_DRIVERS"] = "null";
   const auto played = run_process("/bin/bash", options);
   ASSERT_EQ(played.exit_status, 0) << played.err << server->log();

@@ -43,15 +43,6 @@ double pitch_of(const std::vector<float>& samples, std::size_t begin, std::size_
   return periods * rate / (crossings.back() - crossings.front());
 }
 
-// The loudest of samples [begin, end).
-float peak_of(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
-  float peak = 0.0F;
-  for (std::size_t i = begin; i < end; ++i) {
-    peak = std::max(peak, std::abs(samples[i]));
-  }
-  return peak;
-}
-
 // How loud samples [begin, end) still are in their last half-period, where a
 // sine of `frequency` reaches its full swing once, against their peak. Without
 // a pitch, the stretch is taken whole.
@@ -94,6 +85,14 @@ double root_mean_square(const std::vector<float>& samples, std::size_t begin, st
 }
 
 }  // namespace
+
+float peak_of(const std::vector<float>& samples, std::size_t begin, std::size_t end) {
+  float peak = 0.0F;
+  for (std::size_t i = begin; i < end && i < samples.size(); ++i) {
+    peak = std::max(peak, std::abs(samples[i]));
+  }
+  return peak;
+}
 
 Recording read_recording(const std::string& path) {
   SF_INFO info{};

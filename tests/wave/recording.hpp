@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct Tone {
 // hundredth of the recording's peak, ended by 5 ms below it; its pitch comes
 // from the interpolated times of its rising zero crossings.
 std::vector<Tone> find_tones(const Recording& recording);
+
+// The loudest of samples [begin, end), of those there are.
+float peak_of(const std::vector<float>& samples, std::size_t begin = 0, std::size_t end = SIZE_MAX);
 
 // How loud a tone is in each channel of its recording: the root mean square
 // of its samples there, from its start over its length.
